@@ -1,0 +1,33 @@
+# One INTERFACE target carries the warnings, definitions and sanitizer flags of every target.
+add_library(kestrova_options INTERFACE)
+target_compile_options(kestrova_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+  -Wcast-qual -Wformat=2 -Wimplicit-fallthrough)
+if(KESTROVA_WERROR)
+  target_compile_options(kestrova_options INTERFACE -Werror)
+endif()
+# Every byte/text boundary in Qt code names its encoding.
+target_compile_definitions(kestrova_options INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS
+  TAVREN_SITE_HOST="${TAVREN_SITE_HOST}")
+if(KESTROVA_SANITIZE)
+  set(kestrova_san_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_compile_options(kestrova_options INTERFACE ${kestrova_san_flags})
+  target_link_options(kestrova_options INTERFACE ${kestrova_san_flags})
+endif()
+
+# kestrova_add_gtest(NAME LABEL area SOURCES ... LIBS ... [ENV ...])
+# Registers each GoogleTest case as its own CTest test, labelled by area.
+include(GoogleTest)
+function(kestrova_add_gtest name)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE kestrova_options GTest::gtest GTest::gtest_main ${ARG_LIBS})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
+               ENVIRONMENT "${ARG_ENV};QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()

@@ -1,0 +1,20 @@
+// Conversion between the site's UTF-8 and CP932, the code page of everything Kestrova writes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestrova {
+
+// UTF-8 page bytes to CP932. Forms are decoded leniently (only the lead byte's 0x80 and 0x20
+// bits and the continuation bytes' range are checked); a form that is cut short or has a bad
+// continuation byte makes the whole result empty. A well-formed four-byte character becomes
+// "?", as does every code unit without a CP932 code and a unit of value 0, so the result never
+// holds a zero byte.
+std::string Utf8ToCp932(std::string_view text);
+
+// CP932 to UTF-8, for showing engine texts on screen or in a terminal; undecodable bytes
+// become U+FFFD.
+std::string Cp932ToUtf8(std::string_view text);
+
+}  // namespace kestrova

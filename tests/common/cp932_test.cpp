@@ -1,0 +1,79 @@
+#include "common/cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kestrova {
+namespace {
+
+TEST(Utf8ToCp932, ConvertsWellFormedText) {
+    struct Case {
+        std::string utf8, cp932;
+    } cases[] = {
+        {"plain ASCII <a href=\"/spot/1\">", "plain ASCII <a href=\"/spot/1\">"},
+        {"\xE6\x9D\xB1\xE4\xBA\xAC", "\x93\x8C\x8B\x9E"},  // 東京
+        {"\xE3\x80\x80", "\x81\x40"},                      // ideographic space
+        {"\xEF\xBD\xB1", "\xB1"},                          // half-width katakana ｱ
+        {"\xEA\xB0\x80", "?"},                             // Hangul syllable 가
+        {"\xED\xA0\x80", "?"},                             // an encoded lone surrogate
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8ToCp932(c.utf8), c.cp932) << c.utf8;
+}
+
+TEST(Utf8ToCp932, MalformedTextGivesEmptyText) {
+    const std::string cases[] = {
+        "abc\xE6\x9D",  // ends inside a three-byte form
+        "\xE3"
+        "a",                 // lone lead byte before ASCII
+        "x\xC3",             // ends inside a two-byte form
+        "\xE6\x9D\x41",      // bad second continuation byte
+        "\xF0\x9F",          // a four-byte form cut short inside its three-byte reading
+        "\xF5\x80\x80\x80",  // F5 is no four-byte lead: a three-byte form, then a lone byte
+    };
+    for (const std::string& c : cases)
+        EXPECT_EQ(Utf8ToCp932(c), "") << c;
+}
+
+TEST(Utf8ToCp932, FourByteCharacterBecomesOneQuestionMark) {
+    // 😀 between two kanji: the rest of the line survives.
+    EXPECT_EQ(Utf8ToCp932("\xE6\x9D\xB1\xF0\x9F\x98\x80\xE4\xBA\xAC"), "\x93\x8C?\x8B\x9E");
+    EXPECT_EQ(Utf8ToCp932("\xF0\x9F\x98\x80\xF0\x9F\x98\x80"), "??");
+}
+
+TEST(Utf8ToCp932, ValueZeroNeverBecomesAZeroByte) {
+    // Overlong forms of U+0000, a stray-continuation form worth 0, and a literal NUL.
+    const std::string cases[] = {"\xC0\x80", "\xE0\x80\x80", "\x80\x80", std::string("\0", 1)};
+    for (const std::string& c : cases)
+        EXPECT_EQ(Utf8ToCp932("a" + c + "b"), "a?b");
+}
+
+TEST(Utf8ToCp932, LenientFormsDecodeByTheirFormula) {
+    EXPECT_EQ(Utf8ToCp932("\xC1\x81"), "A");         // overlong "A"
+    EXPECT_EQ(Utf8ToCp932("\x81\x81"), "A");         // stray continuation + one byte
+    EXPECT_EQ(Utf8ToCp932("\xA0\x80\x81"), "\x01");  // stray 0xA0 starts a three-byte form
+}
+
+TEST(Utf8ToCp932, TableIsBuiltOnceAcrossThreads) {
+    std::vector<std::thread> threads;
+    std::vector<std::string> results(4);
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&results, i] { results[i] = Utf8ToCp932("\xE4\xBB\xB6"); });
+    }
+    for (auto& t : threads)
+        t.join();
+    for (const auto& r : results)
+        EXPECT_EQ(r, "\x8C\x8F");  // 件
+}
+
+TEST(Cp932ToUtf8, RoundTripsAndMarksBadBytes) {
+    EXPECT_EQ(Cp932ToUtf8("\x93\x8C\x8B\x9E abc"), "\xE6\x9D\xB1\xE4\xBA\xAC abc");
+    EXPECT_EQ(Cp932ToUtf8("a\x93"), "a\xEF\xBF\xBD");  // cut-off double-byte character
+}
+
+}  // namespace
+}  // namespace kestrova

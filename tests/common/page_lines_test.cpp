@@ -1,0 +1,71 @@
+#include "common/page_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace kestrova {
+namespace {
+
+class PageLinesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ =
+            std::filesystem::temp_directory_path() /
+            ("kestrova-lines-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::vector<std::string> Load(const std::string& bytes) {
+        const auto path = dir_ / "page.dat";
+        std::ofstream(path, std::ios::binary) << bytes;
+        PageLines lines;
+        LoadPageLines(lines, path);
+        std::vector<std::string> out;
+        for (int i = 0; i < lines.Count(); ++i)
+            out.push_back(lines.Line(i));
+        return out;
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(PageLinesTest, SplitsOnEveryKindOfLineEnd) {
+    using V = std::vector<std::string>;
+    struct Case {
+        std::string bytes;
+        V expected;
+    } cases[] = {
+        {"a\r\nb", {"a", "b"}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"a\rb\nc", {"a", "b", "c"}},
+        {"a\r\n", {"a"}},
+        {"\r\n", {""}},
+        {"", {}},
+        {std::string("a\0b\r\nc", 6), {"a"}},
+        {"\xEF\xBB\xBFx\ny", {"\xEF\xBB\xBFx", "y"}},
+        {"\n\n", {"", ""}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Load(c.bytes), c.expected);
+}
+
+TEST_F(PageLinesTest, UnreadableFileRaisesAndKeepsTheList) {
+    const auto path = dir_ / "page.dat";
+    std::ofstream(path) << "first\nsecond\n";
+    PageLines lines;
+    LoadPageLines(lines, path);
+    ASSERT_EQ(lines.Count(), 2);
+    EXPECT_THROW(LoadPageLines(lines, dir_ / "missing.dat"), PageFileError);
+    EXPECT_THROW(LoadPageLines(lines, dir_), PageFileError);  // a folder is no page
+    EXPECT_EQ(lines.Count(), 2);
+}
+
+}  // namespace
+}  // namespace kestrova

@@ -1,0 +1,40 @@
+# Debian 12 packages Kestrova needs, and a helper that installs only the missing ones.
+# Sourced by tools/test and tools/demo.
+
+BUILD_PACKAGES=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-translations-l10n
+  libcurl4-openssl-dev
+  fonts-ipafont-gothic
+)
+
+TEST_PACKAGES=(
+  "${BUILD_PACKAGES[@]}"
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  clang-format clang libclang-rt-14-dev libfuzzer-14-dev
+  dbus xvfb xdotool x11-utils imagemagick
+  g++-mingw-w64-x86-64-posix
+  python3 python3-requests python3-bs4
+)
+
+DEMO_PACKAGES=(
+  "${BUILD_PACKAGES[@]}"
+  libcpp-httplib-dev xdg-utils
+)
+
+ensure_packages() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
