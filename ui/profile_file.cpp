@@ -234,7 +234,9 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
     }
     if (!lines_.empty())
         EnsureLineEnd(lines_.back(), lineEnd);
-    lines_.push_back("[" + std::string(section) + "]" + lineEnd);
+    std::string headerLine = "[";
+    headerLine.append(section).append("]").append(lineEnd);
+    lines_.push_back(std::move(headerLine));
     lines_.push_back(keyLine + lineEnd);
 }
 
