@@ -2,12 +2,18 @@
 
 #include <QStringList>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace kestrova::test {
 
 PrivateSessionBus::PrivateSessionBus() {
     daemon_.setProgram(QStringLiteral("dbus-daemon"));
     daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--print-address"),
                           QStringLiteral("--nofork")});
+    // A test killed on timeout must not leave its daemon behind.
+    daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     daemon_.start(QIODevice::ReadOnly);
     if (!daemon_.waitForStarted(5000)) {
         error_ =
