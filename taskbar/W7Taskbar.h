@@ -19,7 +19,8 @@ enum class TTaskBarProgressState : std::uint8_t {
 bool InitializeTaskbarAPI();
 // A value outside the enumeration counts as tbpsNone.
 bool SetTaskbarProgressState(TTaskBarProgressState state);
-// Shows the bar at completed of total; the values go to the desktop as they are.
+// Shows the bar at completed of total. The taskbar takes the values as they are; a dock draws
+// their ratio, kept within 0..1 (an empty bar for a total of 0).
 bool SetTaskbarProgressValue(std::int64_t completed, std::int64_t total);
 
 }  // namespace kestrova
