@@ -127,7 +127,7 @@ std::string ResultsPage(const SiteModel& model, int area, int category, std::str
     SearchForm(html, area, category);
     Sidebar(html, model);
     html.Line(1, "<main class=\"results\">");
-    html.Line(2, "<h3>検索条件</h3>");
+    html.Line(2, "<h3>検索結果</h3>");
     html.Line(2, "<p class=\"conditions\">" + std::string(where) + "</p>");
     html.Line(2, "<a href=\"/spots/map\" class=\"btn btn-map\">地図で探す</a>");
     HitList(html, hits);

@@ -262,6 +262,8 @@ class SiteServer::Impl {
 
     void Apply(RedirectSetup& setup, const httplib::Request&, httplib::Response& response) {
         response.set_redirect(setup.location, setup.status);
+        response.set_content(
+            "<html><body><a href=\"" + setup.location + "\">moved</a></body></html>", kHtml);
     }
 
     // Waits for `stall`; false when the server stops meanwhile.
