@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string_view>
@@ -121,7 +120,6 @@ struct Transfer {
     BlockFileWriter writer;
     DownloadLimits limits;
     Clock::time_point lastByte = Clock::now();
-    bool tooLarge = false;
 };
 
 // The transfer callbacks, kept together: body bytes, header bytes and the stall watch.
@@ -130,11 +128,8 @@ static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void*
     auto& transfer = *static_cast<Transfer*>(user);
     transfer.lastByte = Clock::now();
     const std::size_t n = size * count;
-    if (!transfer.writer.Take({data, n}, transfer.limits.maxBodyBytes)) {
-        transfer.tooLarge = true;
-        return 0;  // ends the transfer with a write error
-    }
-    return n;
+    // Returning less than was handed over ends the transfer: the body went above the cap.
+    return transfer.writer.Take({data, n}, transfer.limits.maxBodyBytes) ? n : 0;
 }
 
 static std::size_t OnHeader(char*, std::size_t size, std::size_t count, void* user) {

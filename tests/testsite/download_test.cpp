@@ -2,6 +2,8 @@
 // sent, and how each kind of failure leaves the file.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -109,6 +111,18 @@ TEST_F(DownloadTest, SendsExactlyTheFixedRequest) {
                                                       requests[0].headers.end());
     EXPECT_EQ(received, expected);
     EXPECT_EQ(requests[0].headers.size(), expected.size()) << "a header line came twice";
+}
+
+TEST_F(DownloadTest, IgnoresProxiesNamedInTheEnvironment) {
+    ClosedPort proxy;
+    const std::string proxyUrl = "http://" + proxy.Host();
+    setenv("http_proxy", proxyUrl.c_str(), 1);
+    setenv("ALL_PROXY", proxyUrl.c_str(), 1);
+    site.ServeBody("/page", "direct");
+    EXPECT_EQ(Get("/page"), DownloadStatus::Complete);
+    EXPECT_EQ(ReadFileBytes(file), "direct");
+    unsetenv("http_proxy");
+    unsetenv("ALL_PROXY");
 }
 
 // Whatever fails before the first body byte leaves no file, also where an old page was.
