@@ -72,7 +72,7 @@ class EntryBuilder {
         const std::string city = CityName();
         const std::string town = rng_.Pick(kTowns);
         entry.insurers = Insurers();
-        entry.name = Name(quirk, city, entry.insurers.front());
+        entry.name = Name(quirk, city + town, entry.insurers.front());
         entry.address = Address(city, town);
         entry.tel = Telephone();
         if (quirk != Quirk::MissingRows && rng_.Percent(85))
@@ -106,11 +106,12 @@ class EntryBuilder {
         return insurers;
     }
 
-    std::string Name(Quirk quirk, const std::string& city, const Insurer& insurer) {
+    // `place` is the city and town, for the names of an insurer's own offices.
+    std::string Name(Quirk quirk, const std::string& place, const Insurer& insurer) {
         const std::string stem = rng_.Pick(kNameStems);
         if (quirk == Quirk::Ampersand)
             return "株式会社" + stem + "&amp;" + rng_.Pick(kNameStems) + "パートナーズ";
-        std::string name = CategoryName(stem, city, ShortName(insurer));
+        std::string name = CategoryName(stem, place, ShortName(insurer));
         if (quirk == Quirk::FullWidthSpace)
             name += "　";  // the site keeps a trailing ideographic space
         return name;
@@ -124,7 +125,7 @@ class EntryBuilder {
         return insurer.nameJa;
     }
 
-    std::string CategoryName(const std::string& stem, const std::string& city,
+    std::string CategoryName(const std::string& stem, const std::string& place,
                              const std::string& insurer) {
         switch (category_) {
             case 0: {
@@ -140,11 +141,11 @@ class EntryBuilder {
             case 3:
                 return "一般社団法人" + stem + "保険協会";
             case 4:
-                return insurer + " " + city + "支店";
+                return insurer + " " + place + "支店";
             case 5:
                 return "株式会社" + stem + "オートサービス";
             case 6:
-                return insurer + " " + city + "サービスセンター";
+                return insurer + " " + place + "サービスセンター";
             case 7:
                 return stem + "健康保険組合";
             default:

@@ -1,6 +1,9 @@
 // The simulated directory site's content: deterministic fictional entries for every
 // prefecture and category. Pages are rendered from it, and the rows a harvest must give are
-// derived from it, so both always agree.
+// derived from it, so both always agree. A few entries carry what real pages carry; the first
+// five hits of 北海道 × 代理店 carry one each, in this order: "&amp;" in the name, an emoji in
+// the comment, double quotes in the comment, a name ending in an ideographic space, no FAX
+// and no 駐車場 row.
 #pragma once
 
 #include <cstdint>
