@@ -12,7 +12,7 @@ TEST_PACKAGES=(
   "${BUILD_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   clang-format clang libclang-rt-14-dev libfuzzer-14-dev
-  dbus xvfb xdotool x11-utils imagemagick
+  dbus xvfb xdotool x11-utils imagemagick iproute2
   g++-mingw-w64-x86-64-posix
   python3 python3-requests python3-bs4
 )

@@ -1,0 +1,103 @@
+// e2e_expected_csv HOST AREAS CATEGORIES: prints the CSV file a harvest of the simulated site
+// must give for a selection. AREAS and CATEGORIES are comma-separated list positions (0-based,
+// in list order), or "all". Rows come from the site's model, never from its pages.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/cp932.h"
+#include "testsite/expected_rows.h"
+#include "testsite/site_model.h"
+
+namespace {
+
+using kestrova::testsite::SiteEntry;
+using kestrova::testsite::SiteModel;
+
+constexpr int kAreaCount = 47;
+constexpr int kCategoryCount = 9;
+
+// The header names, in column order, as a spreadsheet shows them.
+constexpr const char* kHeaderNames[] = {
+    "会社コード",
+    "会社名",
+    "保険会社名",
+    "保険会社名（英語表記）",
+    "分類",
+    "住所",
+    "電話番号",
+    "FAX番号",
+    "営業時間",
+    "定休日",
+    "アクセス、行き方",
+    "駐車場",
+    "その他のサービス",
+    "特記事項",
+    "コメント",
+    "更新日",
+    "ページURL",
+};
+
+std::vector<int> ParsePositions(const std::string& text, int count) {
+    std::vector<int> positions;
+    if (text == "all") {
+        for (int i = 0; i < count; ++i)
+            positions.push_back(i);
+        return positions;
+    }
+    std::istringstream items(text);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        char* end = nullptr;
+        const long value = std::strtol(item.c_str(), &end, 10);
+        if (item.empty() || *end != '\0' || value < 0 || value >= count)
+            throw std::invalid_argument("not a list position: '" + item + "'");
+        positions.push_back(static_cast<int>(value));
+    }
+    return positions;
+}
+
+std::vector<const SiteEntry*> Hits(const SiteModel& model, const std::vector<int>& areas,
+                                   const std::vector<int>& categories) {
+    const bool everything = static_cast<int>(areas.size()) == kAreaCount &&
+                            static_cast<int>(categories.size()) == kCategoryCount;
+    if (everything)
+        return model.AllHits();
+    std::vector<const SiteEntry*> hits;  // prefecture-major, then category, then page order
+    for (int area : areas)
+        for (int category : categories)
+            for (const SiteEntry* entry : model.SearchHits(area, category))
+                hits.push_back(entry);
+    return hits;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: e2e_expected_csv HOST AREAS CATEGORIES\n";
+        return 2;
+    }
+    try {
+        const std::string host = argv[1];
+        const auto areas = ParsePositions(argv[2], kAreaCount);
+        const auto categories = ParsePositions(argv[3], kCategoryCount);
+        const SiteModel& model = kestrova::testsite::DefaultSiteModel();
+
+        kestrova::testsite::CsvFields header;
+        for (std::size_t i = 0; i < header.size(); ++i)
+            header[i] = kestrova::Utf8ToCp932(kHeaderNames[i]);
+        std::string csv = kestrova::testsite::CsvLine(header);
+        for (const SiteEntry* entry : Hits(model, areas, categories))
+            csv += kestrova::testsite::CsvLine(
+                *kestrova::testsite::ExpectedFields(model, entry->id, host));
+        std::fwrite(csv.data(), 1, csv.size(), stdout);
+    } catch (const std::exception& error) {
+        std::cerr << "e2e_expected_csv: " << error.what() << "\n";
+        return 2;
+    }
+    return 0;
+}
