@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "common/cp932.h"
-#include "tests/fetch/test_files.h"
+#include "tests/testsite/temp_dir.h"
 
 namespace kestrova {
 namespace {
+
+using testing::ReadFileBytes;
+using testing::TempDir;
 
 class CsvFileTest : public ::testing::Test {
   protected:
@@ -31,12 +34,12 @@ TEST_F(CsvFileTest, WritesTheHeaderThenEachRowWithCrLf) {
     ASSERT_TRUE(csv);
     csv->WriteHeader();
     // Rows reach the file as soon as they are written, before the file is closed.
-    const std::string headerOnly = ReadFile(path);
+    const std::string headerOnly = ReadFileBytes(path);
     SpotRecord record;
     record[0] = "1";
     record[16] = "u";
     csv->WriteRow(record);
-    const std::string withRow = ReadFile(path);
+    const std::string withRow = ReadFileBytes(path);
     csv->Close();
 
     const std::string header = Utf8ToCp932(
@@ -51,7 +54,7 @@ TEST_F(CsvFileTest, WritesTheHeaderThenEachRowWithCrLf) {
         expectedRow += ",\"\"";
     expectedRow += ",\"u\"\r\n";
     EXPECT_EQ(withRow, header + expectedRow);
-    EXPECT_EQ(ReadFile(path), header + expectedRow);
+    EXPECT_EQ(ReadFileBytes(path), header + expectedRow);
 }
 
 TEST_F(CsvFileTest, FailuresAreReportedNotHidden) {

@@ -7,14 +7,17 @@
 #include <vector>
 
 #include "common/cp932.h"
-#include "tests/fetch/test_files.h"
+#include "tests/testsite/temp_dir.h"
 
 namespace kestrova {
 namespace {
 
+using testing::TempDir;
+using testing::WriteFileBytes;
+
 PageLines PageOf(const std::string& bytes) {
     TempDir dir;
-    WriteFile(dir.Path() / "page.html", bytes);
+    WriteFileBytes(dir.Path() / "page.html", bytes);
     PageLines page;
     LoadPageLines(page, dir.Path() / "page.html");
     return page;

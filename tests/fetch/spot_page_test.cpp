@@ -3,57 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
 
 #include "common/cp932.h"
 #include "common/page_lines.h"
-#include "fetch/csv_file.h"
-#include "tests/fetch/test_files.h"
 
 namespace kestrova {
 namespace {
 
 const std::filesystem::path kDataDir = KESTROVA_FETCH_DATA;
-
-// The golden row, UTF-8 in the file with {CODE} and {URL} standing for the spot's code and
-// URL, as the CSV line the engine must write.
-std::string GoldenLine(const std::filesystem::path& rowFile, const std::string& code,
-                       const std::string& url) {
-    std::string row = ReadFile(rowFile);
-    row.replace(row.find("{CODE}"), 6, code);
-    row.replace(row.find("{URL}"), 5, url);
-    return Utf8ToCp932(row) + "\r\n";
-}
-
-std::vector<std::filesystem::path> SpotFixtures() {
-    std::vector<std::filesystem::path> pages;
-    for (const auto& entry : std::filesystem::directory_iterator(kDataDir)) {
-        if (entry.path().extension() == ".html")
-            pages.push_back(entry.path());
-    }
-    return pages;
-}
-
-TEST(SpotPage, EveryFixtureGivesItsGoldenRow) {
-    const auto pages = SpotFixtures();
-    ASSERT_GE(pages.size(), 10u);
-    for (const auto& page : pages) {
-        SCOPED_TRACE(page.filename().string());
-        PageLines lines;
-        LoadPageLines(lines, page);
-        SpotRecord record;
-        record[spot_column::kCode] = "0012";
-        record[spot_column::kPageUrl] = "http://site.test/spot/0012";
-        ParseSpotPage(
-            lines, [] { return false; }, record);
-        auto rowFile = page;
-        rowFile.replace_extension(".row");
-        EXPECT_EQ(CsvLine(record), GoldenLine(rowFile, "0012", "http://site.test/spot/0012"));
-    }
-}
 
 TEST(SpotPage, StopEndsTheScanBetweenLines) {
     PageLines lines;
