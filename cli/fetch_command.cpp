@@ -1,6 +1,7 @@
 #include "cli/fetch_command.h"
 
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -39,6 +40,17 @@ class PrivateTempDir {
   private:
     std::optional<std::filesystem::path> path_;
 };
+
+// The width of the terminal `stream` writes to, or 0 when it is not a terminal.
+int TerminalColumns(std::FILE* stream) {
+    const int fd = ::fileno(stream);
+    if (::isatty(fd) != 1)
+        return 0;
+    winsize size{};
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
 
 int ExitStatusOf(const JobResult& result, bool interrupted, const FetchArgs& args, std::FILE* err) {
     if (result.outcome == JobOutcome::OutputNotWritable) {
@@ -85,7 +97,7 @@ int Run(const FetchArgs& args, std::FILE* err) {
     settings.spotPause = args.delay;
 
     const volatile std::sig_atomic_t& stopFlag = InstallStopSignals();
-    TerminalObserver observer(stopFlag, err, args.quiet, ::isatty(::fileno(err)) == 1);
+    TerminalObserver observer(stopFlag, err, args.quiet, TerminalColumns(err));
     const JobResult result = RunJob(settings, SelectionOf(args), observer);
     observer.Finish();
     return ExitStatusOf(result, stopFlag != 0, args, err);

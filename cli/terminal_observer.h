@@ -14,8 +14,9 @@ namespace kestrova {
 class TerminalObserver : public JobObserver {
   public:
     // `stopFlag` is raised (set non-zero) from a signal handler; `out` is the terminal stream.
+    // With `barColumns` above 0 the bar is redrawn in place, in lines narrower than that.
     TerminalObserver(const volatile std::sig_atomic_t& stopFlag, std::FILE* out, bool quiet,
-                     bool drawBar);
+                     int barColumns);
 
     bool StopRequested() override;
     void ProgressInit(std::int32_t totalSteps) override;
@@ -33,7 +34,7 @@ class TerminalObserver : public JobObserver {
     const volatile std::sig_atomic_t& stopFlag_;
     std::FILE* out_;
     bool quiet_;
-    bool drawBar_;
+    int barColumns_;
     bool barShown_ = false;
     std::int32_t totalSteps_ = 0;
     std::int32_t stepsDone_ = 0;
@@ -41,8 +42,9 @@ class TerminalObserver : public JobObserver {
     std::int32_t hits_ = 0;
 };
 
-// The bar line: "[####------] search 3/10  entry 2/5  <status>".
+// The bar line, "[####----------------] 3/10  <status>", at most `columns` - 1 wide (CJK
+// characters count two): the bar covers the searches, the current one filled by its spots.
 std::string ProgressLine(std::int32_t stepsDone, std::int32_t totalSteps, std::int32_t spotsDone,
-                         std::int32_t hits, const std::string& statusUtf8);
+                         std::int32_t hits, const std::string& statusUtf8, int columns);
 
 }  // namespace kestrova
