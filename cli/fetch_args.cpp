@@ -181,6 +181,27 @@ ParsedArgs ParseFetchArgs(std::span<const std::string_view> arguments) {
     }
 }
 
+namespace {
+
+// "01 代理店, 02 事故連絡先, ..." wrapped for the usage text.
+std::string CategoryCodeList() {
+    std::string list;
+    std::string line;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(kCategoryItems.size()); ++i) {
+        const std::string item =
+            CategoryCode(i) + " " + std::string(kCategoryItems[static_cast<std::size_t>(i)]) +
+            (i + 1 < static_cast<std::int32_t>(kCategoryItems.size()) ? "," : "");
+        if (!line.empty() && line.size() + item.size() > 60) {
+            list += line + "\n                     ";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + item;
+    }
+    return list + line;
+}
+
+}  // namespace
+
 std::string UsageText() {
     return R"(Usage: kestrova-fetch --area LIST --category LIST --output FILE
                       [--host HOST[:PORT]] [--delay-ms N] [--quiet]
@@ -188,16 +209,19 @@ std::string UsageText() {
 Harvests the directory site's entries for the chosen prefectures and categories
 into a CSV file (CP932, CR LF), the same file the Kestrova window writes.
 
-  --area LIST        "all", or prefecture numbers 1-47 separated by commas (13 is Tokyo)
-  --category LIST    "all", or category codes separated by commas: 01 agencies,
-                     02 accident contacts, 03 claim offices, 04 insurance corporations,
-                     05 sales offices, 06 partner repair shops, 08 service centres,
-                     09 health insurance societies, 99 others ("1" is "01")
+  --area LIST        "all", or prefecture numbers 1-47 separated by commas
+                     (1 北海道 ... 13 東京都 ... 47 沖縄県)
+  --category LIST    "all", or category codes separated by commas ("1" is "01"):
+                     )" +
+           CategoryCodeList() + R"(
   --output FILE      the CSV file to write (replaced if it exists)
   --host HOST[:PORT] the directory site (default: )" TAVREN_SITE_HOST R"()
   --delay-ms N       pause after each entry page, in milliseconds (default: 500)
   --quiet            print errors only
   --help, --version
+
+Ctrl-C (or SIGTERM) stops the run after the page being read; every row fetched so far
+stays in the file. A second Ctrl-C ends the program at once.
 
 Exit status: 0 rows written, 1 nothing found, 2 usage error, 3 the site could not be
 reached, 4 the output file could not be written, 5 the run ended on an error,
