@@ -18,16 +18,18 @@ class ProfileWriteError : public std::runtime_error {
 
 class ProfileFile {
   public:
-    // Reads the file when it exists; a missing, unreadable or garbage file reads as empty.
+    // Reads the file when it exists; a missing, unreadable or garbage (binary) file reads as empty.
     explicit ProfileFile(std::filesystem::path path);
 
     // Section and key names match without regard to ASCII case.
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
     // An existing key's line is replaced in place; a new key goes at the end of its section; a
-    // new section at the end of the file.
+    // new section at the end of the file. Throws std::invalid_argument for a text holding a line
+    // break or a zero byte, a key with "=" and a section with "]".
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
-    // Writes the file back; throws ProfileWriteError when it cannot.
+    // Writes the file back through a temp file and a rename, so a failed save leaves the old file
+    // whole; throws ProfileWriteError when it cannot, or when the file is marked read-only.
     void Save() const;
 
   private:
