@@ -206,6 +206,8 @@ ProfileFile::ProfileFile(std::filesystem::path path) : path_(std::move(path)) {
 
 std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue) const {
+    section = TrimBlanks(section);  // the file's names are read without their blanks too
+    key = TrimBlanks(key);
     if (const auto at = FindKey(lines_, section, key))
         return std::string(Classify(lines_, *at).value);
     return std::string(defaultValue);
@@ -216,8 +218,12 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
     RequireOneLine(section, "section name");
     RequireOneLine(key, "key name");
     RequireOneLine(value, "value");
-    if (TrimBlanks(key).empty() || key.find('=') != std::string_view::npos ||
-        section.find(']') != std::string_view::npos) {
+    section = TrimBlanks(section);
+    key = TrimBlanks(key);
+    // A key line must read back as one: not empty, no "=" in the name, not taken for a section
+    // header or a comment.
+    if (key.empty() || key.find('=') != std::string_view::npos || key.starts_with('[') ||
+        key.starts_with(';') || section.find(']') != std::string_view::npos) {
         throw std::invalid_argument("unusable profile section or key name");
     }
     const std::string keyLine = std::string(key) + "=" + std::string(value);
@@ -234,7 +240,9 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
     }
     if (!lines_.empty())
         EnsureLineEnd(lines_.back(), lineEnd);
-    lines_.push_back("[" + std::string(section) + "]" + lineEnd);
+    std::string headerLine = "[";
+    headerLine.append(section).append("]").append(lineEnd);
+    lines_.push_back(std::move(headerLine));
     lines_.push_back(keyLine + lineEnd);
 }
 

@@ -26,7 +26,7 @@ class ProfileFile {
                            std::string_view defaultValue) const;
     // An existing key's line is replaced in place; a new key goes at the end of its section; a
     // new section at the end of the file. Throws std::invalid_argument for a text holding a line
-    // break or a zero byte, a key with "=" and a section with "]".
+    // break or a zero byte, a key with "=" or starting with "[" or ";", and a section with "]".
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     // Writes the file back through a temp file and a rename, so a failed save leaves the old file
     // whole; throws ProfileWriteError when it cannot, or when the file is marked read-only.

@@ -173,12 +173,18 @@ TEST_F(ProfileFileTest, FailedSaveRaisesTheWriteErrorAndKeepsTheOldFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
-TEST_F(ProfileFileTest, RefusesTextsThatWouldBreakTheLineStructure) {
+TEST_F(ProfileFileTest, RefusesNamesAndValuesThatWouldNotReadBack) {
     ProfileFile profile(path_);
     EXPECT_THROW(profile.WriteString("Config", "Area", "1\n[X]"), std::invalid_argument);
     EXPECT_THROW(profile.WriteString("Config", "A=B", "1"), std::invalid_argument);
     EXPECT_THROW(profile.WriteString("Con]fig", "Area", "1"), std::invalid_argument);
     EXPECT_THROW(profile.WriteString("Config", " ", "1"), std::invalid_argument);
+    EXPECT_THROW(profile.WriteString("Config", ";Area", "1"), std::invalid_argument);
+    EXPECT_THROW(profile.WriteString("Config", "[Area", "1"), std::invalid_argument);
+    // Blanks around names count as little when writing as they do in the file.
+    profile.WriteString(" Config ", " Area ", "1");
+    EXPECT_EQ(profile.ReadString("Config", "Area", ""), "1");
+    EXPECT_EQ(profile.ReadString("  Config", "Area\t", ""), "1");
 }
 
 }  // namespace

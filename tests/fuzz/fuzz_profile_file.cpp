@@ -1,0 +1,104 @@
+// The profile file on arbitrary file bytes: a written key reads back after a save, and keys
+// the write did not name keep their values.
+// fuzz-sources: ui/profile_file.cpp
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "ui/profile_file.h"
+
+namespace kestrova {
+namespace {
+
+void Require(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "property broken: %s\n", what);
+        std::abort();
+    }
+}
+
+// Owns a private folder for the settings file.
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "fuzz-profile-XXXXXX").string();
+        Require(mkdtemp(pattern.data()) != nullptr, "cannot create a temp folder");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Input bytes with the line breaks and zero bytes taken out, then trimmed the way values are.
+std::string OneLine(std::string_view bytes) {
+    std::string line;
+    for (char c : bytes) {
+        if (c != '\r' && c != '\n' && c != '\0')
+            line.push_back(c);
+    }
+    const std::size_t first = line.find_first_not_of(" \t\v\f");
+    if (first == std::string::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(" \t\v\f") - first + 1);
+}
+
+}  // namespace
+}  // namespace kestrova
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    using namespace kestrova;
+    static TempFolder folder;
+    const std::filesystem::path path = folder.Path() / "tvr.ini";
+    const std::string_view input(reinterpret_cast<const char*>(bytes), size);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(input.data(), static_cast<std::streamsize>(input.size()));
+
+    // The first bytes pick the section and key (one of them made of input bytes); the last few
+    // bytes give the value.
+    auto byteAt = [&](std::size_t i) { return i < size ? bytes[i] : std::uint8_t{0}; };
+    static constexpr std::string_view kSections[] = {"Config", "CONFIG", "Other"};
+    static constexpr std::string_view kKeys[] = {"Area", "Category", "area", "New Key"};
+    const std::string_view section = kSections[byteAt(0) % 3];
+    const std::string inputKey = OneLine(input.substr(std::min<std::size_t>(2, size), 6));
+    const std::string key = byteAt(1) % 5 == 4 ? inputKey : std::string(kKeys[byteAt(1) % 4]);
+    const std::string value = OneLine(input.substr(size - std::min<std::size_t>(size, 12)));
+    constexpr std::string_view kUnset = "\x01unset";
+
+    ProfileFile before(path);
+    const std::string probeBefore = before.ReadString(section, "Probe", kUnset);
+    const std::string elsewhereBefore = before.ReadString("Elsewhere", key, kUnset);
+    try {
+        before.WriteString(section, key, value);
+    } catch (const std::invalid_argument&) {
+        return 0;  // a key no caller could use: "=" in it, or blanks only
+    }
+    before.Save();
+
+    const ProfileFile after(path);
+    Require(after.ReadString(section, key, kUnset) == value, "the written value did not come back");
+    Require(after.ReadString("Elsewhere", key, kUnset) == elsewhereBefore,
+            "a write changed the key in another section");
+    auto isProbe = [](std::string_view name) {
+        return name.size() == 5 && (name[0] | 0x20) == 'p' && (name[1] | 0x20) == 'r' &&
+               (name[2] | 0x20) == 'o' && (name[3] | 0x20) == 'b' && (name[4] | 0x20) == 'e';
+    };
+    Require(isProbe(key) || after.ReadString(section, "Probe", kUnset) == probeBefore,
+            "a write changed another key of its section");
+    return 0;
+}

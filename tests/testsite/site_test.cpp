@@ -1,0 +1,298 @@
+// The simulated site: its pages have the line shapes a harvest relies on, its content is
+// deterministic, and the expected rows it publishes agree with what its pages show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/cp932.h"
+#include "common/download.h"
+#include "common/page_lines.h"
+#include "common/page_text.h"
+#include "fetch/item_lists.h"
+#include "tests/testsite/temp_dir.h"
+#include "testsite/expected_rows.h"
+#include "testsite/site_pages.h"
+#include "testsite/site_server.h"
+
+namespace kestrova::testsite {
+namespace {
+
+using testing::TempDir;
+
+const std::string kSearchPath = "/search/spots?utf8=%E2%9C%93";
+const std::string kCommit = "&commit=%E6%A4%9C%E7%B4%A2";
+
+std::string Query(int area, int category) {
+    return "&pref_code=" + IntText(area + 1, 2) + "&category_code=" + SiteCategoryCode(category);
+}
+
+// A page's text as a harvest keeps it: trimmed, in CP932, tags stripped, trimmed again.
+std::string Shown(const std::string& line) {
+    return TrimBlanks(StripTags(Utf8ToCp932(TrimBlanks(line))));
+}
+
+class SitePagesTest : public ::testing::Test {
+  protected:
+    // The page at `target` as the harvest reads it: downloaded to a file, read back as lines.
+    std::vector<std::string> Lines(const std::string& target) {
+        EXPECT_EQ(DownloadToFile(site.Url(target), dir / "page.html"), DownloadStatus::Complete);
+        PageLines page;
+        LoadPageLines(page, dir / "page.html");
+        std::vector<std::string> lines;
+        for (std::int32_t i = 0; i < page.Count(); ++i)
+            lines.push_back(page.Line(i));
+        return lines;
+    }
+
+    const SiteModel& model = DefaultSiteModel();
+    SiteServer site;
+    TempDir dir;
+};
+
+struct SearchPage {
+    std::vector<std::string> countTexts;  // shown text of every h3 line without attributes
+    std::vector<std::string> linkIds;     // the ids of the lines opening with "<a " to /spot/
+    int attributedH3WithCount = 0;        // h3 lines with attributes that also hold "件"
+    int otherSpotLinks = 0;               // /spot/ links on lines not opening with "<a "
+};
+
+SearchPage ReadSearchPage(const std::vector<std::string>& lines) {
+    SearchPage page;
+    const std::string ken = Utf8ToCp932("件");
+    for (const std::string& line : lines) {
+        const std::string trimmed = TrimBlanks(line);
+        if (HeadIs(trimmed, 2, "h3>"))
+            page.countTexts.push_back(Shown(line));
+        else if (HeadIs(trimmed, 2, "h3 ") && TextPos(ken, Shown(line)) > 0)
+            ++page.attributedH3WithCount;
+        const std::int32_t spot = TextPos("/spot/", trimmed);
+        if (spot == 0)
+            continue;
+        if (!HeadIs(trimmed, 1, "<a ")) {
+            ++page.otherSpotLinks;
+            continue;
+        }
+        const std::string rest = CopyText(trimmed, spot + 6, 100);
+        page.linkIds.push_back(rest.substr(0, rest.find('"')));
+    }
+    return page;
+}
+
+TEST_F(SitePagesTest, SearchPagesCarryTheCountLineAndOneLinkLinePerHit) {
+    int zeroHitPair = -1;
+    for (int pair = 0; pair < 47 * 9 && zeroHitPair < 0; ++pair) {
+        if (model.SearchHits(pair / 9, pair % 9).empty())
+            zeroHitPair = pair;
+    }
+    ASSERT_GE(zeroHitPair, 0) << "some search should find nothing";
+    const std::vector<std::string> queries = {Query(0, 0), Query(12, 6), Query(46, 8),
+                                              Query(zeroHitPair / 9, zeroHitPair % 9), ""};
+    for (const std::string& query : queries) {
+        SCOPED_TRACE("query " + query);
+        const std::vector<std::string> ids = ExpectedSpotIds(model, query);
+        const SearchPage page = ReadSearchPage(Lines(kSearchPath + query + kCommit));
+        // The first h3 without attributes has no count; the count line follows it.
+        ASSERT_EQ(page.countTexts.size(), 2u);
+        EXPECT_EQ(TextPos(Utf8ToCp932("件"), page.countTexts[0]), 0);
+        EXPECT_EQ(page.countTexts[1],
+                  Utf8ToCp932(GroupedCount(ids.size()) + "件の代理店が見つかりました"));
+        EXPECT_EQ(page.linkIds, ids);
+        EXPECT_GE(page.attributedH3WithCount, 1);
+        EXPECT_GE(page.otherSpotLinks, 1);
+    }
+}
+
+TEST_F(SitePagesTest, EverythingPageListsTheWholeSiteWithAGroupedCount) {
+    const std::vector<std::string> ids = ExpectedSpotIds(model, "");
+    ASSERT_EQ(ids.size(), model.Entries().size());
+    ASSERT_GT(ids.size(), 1000u);
+    EXPECT_EQ(GroupedCount(ids.size()).find(','), GroupedCount(ids.size()).size() - 4);
+    std::vector<std::string> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "ids repeat";
+}
+
+TEST(SiteCountTest, GroupsDigitsFromAThousandUp) {
+    EXPECT_EQ(GroupedCount(0), "0");
+    EXPECT_EQ(GroupedCount(999), "999");
+    EXPECT_EQ(GroupedCount(1000), "1,000");
+    EXPECT_EQ(GroupedCount(1234567), "1,234,567");
+}
+
+TEST_F(SitePagesTest, QueryTheSiteDoesNotKnowListsNothing) {
+    for (const std::string query :
+         {"&pref_code=48&category_code=01", "&pref_code=01&category_code=07", "&pref_code=1"}) {
+        SCOPED_TRACE(query);
+        EXPECT_TRUE(ExpectedSpotIds(model, query).empty());
+        const SearchPage page = ReadSearchPage(Lines(kSearchPath + query + kCommit));
+        EXPECT_TRUE(page.linkIds.empty());
+        EXPECT_EQ(page.countTexts.back(), Utf8ToCp932("0件の代理店が見つかりました"));
+    }
+}
+
+// The spot page's fields read by its line shapes: h1, the th label lines with the value two
+// lines below, and the insurer block's p lines, up to the 更新日 row.
+struct SpotPage {
+    CsvFields fields;
+    std::vector<std::string> labels;
+    bool valuesTwoBelow = true;
+};
+
+SpotPage ReadSpotPage(const std::vector<std::string>& lines) {
+    static const std::vector<std::string> kLabels = {
+        "保険会社名/分類",  "住所",   "電話番号",         "FAX",      "営業時間", "定休日",
+        "アクセス、行き方", "駐車場", "その他のサービス", "特記事項", "コメント", "更新日"};
+    SpotPage page;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string trimmed = TrimBlanks(lines[i]);
+        if (HeadIs(trimmed, 1, "<h1"))
+            page.fields[1] = Shown(trimmed);
+        if (!HeadIs(trimmed, 1, "<th"))
+            continue;
+        const std::string label = Cp932ToUtf8(Shown(trimmed));
+        page.labels.push_back(label);
+        const auto known = std::find(kLabels.begin(), kLabels.end(), label);
+        if (known == kLabels.end())
+            continue;
+        const auto column = static_cast<std::size_t>(known - kLabels.begin()) + 4;
+        if (column == 4) {
+            for (std::size_t k = i + 1; k < std::min(lines.size(), i + 15); ++k) {
+                const std::string s = Utf8ToCp932(TrimBlanks(lines[k]));
+                if (HeadIs(s, 1, "</l") || HeadIs(s, 1, "</u") || HeadIs(s, 1, "</t"))
+                    break;
+                const std::size_t target = TextPos("company-ja\"", s) > 0   ? 2
+                                           : TextPos("company-en\"", s) > 0 ? 3
+                                           : TextPos("category\"", s) > 0   ? 4
+                                                                            : 0;
+                if (HeadIs(s, 1, "<p ") && target != 0)
+                    page.fields[target] = TrimBlanks(StripTags(s));
+                if (target == 4)
+                    break;
+            }
+        } else {
+            page.valuesTwoBelow = page.valuesTwoBelow && TrimBlanks(lines[i + 1]) == "<td>";
+            std::string value = Shown(lines[i + 2]);
+            if (column == 6)
+                value = ReplaceAllNoCase(value, "TEL", "");
+            if (column == 7)
+                value = ReplaceAllNoCase(value, "FAX", "");
+            page.fields[column] = TrimBlanks(value);
+        }
+        if (column == 15)
+            break;
+    }
+    return page;
+}
+
+TEST_F(SitePagesTest, SpotPagesShowTheExpectedFields) {
+    std::vector<std::string> ids = ExpectedSpotIds(model, Query(0, 0));  // every quirk
+    ids.resize(std::min<std::size_t>(ids.size(), 8));
+    for (const std::string& query : {Query(26, 4), Query(12, 0), std::string()}) {
+        const auto more = ExpectedSpotIds(model, query);
+        ids.insert(ids.end(), more.begin(), more.begin() + std::min<std::size_t>(3, more.size()));
+    }
+    for (const std::string& id : ids) {
+        SCOPED_TRACE("spot " + id);
+        const auto expected = ExpectedFields(model, id, site.Host());
+        ASSERT_TRUE(expected);
+        SpotPage page = ReadSpotPage(Lines("/spot/" + id));
+        page.fields[0] = id;
+        page.fields[16] = "http://" + site.Host() + "/spot/" + id;
+        EXPECT_EQ(page.fields, *expected);
+        EXPECT_TRUE(page.valuesTwoBelow);
+        ASSERT_FALSE(page.labels.empty());
+        EXPECT_EQ(page.labels.front(), "保険会社名/分類");
+        EXPECT_EQ(page.labels.back(), "更新日");
+    }
+}
+
+TEST_F(SitePagesTest, QuirksOfRealPagesShowInTheExpectedRows) {
+    std::vector<CsvFields> rows;
+    for (const std::string& id : ExpectedSpotIds(model, Query(0, 0)))
+        rows.push_back(*ExpectedFields(model, id, site.Host()));
+    const auto any = [&rows](auto holds) { return std::any_of(rows.begin(), rows.end(), holds); };
+    const auto has = [](const std::string& field, const std::string& utf8) {
+        return field.find(Utf8ToCp932(utf8)) != std::string::npos;
+    };
+    EXPECT_TRUE(any([&](const CsvFields& f) { return has(f[1], "&amp;"); }));
+    EXPECT_TRUE(any([&](const CsvFields& f) { return has(f[14], "。?"); }));  // the emoji
+    EXPECT_TRUE(any([&](const CsvFields& f) {
+        return has(f[14], "\"安心\"") && has(CsvLine(f), "\"\"安心\"\"");
+    }));
+    EXPECT_TRUE(any([&](const CsvFields& f) {  // a name ending in an ideographic space
+        return f[1].size() > 2 && f[1].substr(f[1].size() - 2) == Utf8ToCp932("　");
+    }));
+    EXPECT_TRUE(any([](const CsvFields& f) { return f[7].empty() && f[11].empty(); }));
+}
+
+TEST_F(SitePagesTest, UnknownSpotIsANotFoundPageWithABody) {
+    const std::string url = site.Url("/spot/1");
+    EXPECT_EQ(DownloadToFile(url, dir / "page.html"), DownloadStatus::Complete);
+    const std::string body = testing::ReadFileBytes(dir / "page.html");
+    EXPECT_NE(body.find("<h1>ページが見つかりません</h1>"), std::string::npos);
+    EXPECT_EQ(AnswerSiteRequest(model, "/spot/1").status, 404);
+    EXPECT_EQ(AnswerSiteRequest(model, "/spot/" + model.Entries()[0].id).status, 200);
+}
+
+TEST(SiteModelTest, ContentIsDeterministicAndCoversTheWholeSelection) {
+    const SiteModel again;
+    const SiteModel other({12345, 40});
+    ASSERT_EQ(again.Entries().size(), DefaultSiteModel().Entries().size());
+    EXPECT_EQ(RenderEverythingPage(again), RenderEverythingPage(DefaultSiteModel()));
+    for (std::size_t i = 0; i < again.Entries().size(); i += 97)
+        EXPECT_EQ(RenderSpotPage(again.Entries()[i]),
+                  RenderSpotPage(DefaultSiteModel().Entries()[i]));
+    EXPECT_NE(RenderEverythingPage(other), RenderEverythingPage(again));
+
+    for (int area = 0; area < static_cast<int>(kAreaItems.size()); ++area) {
+        for (int category = 0; category < static_cast<int>(kCategoryItems.size()); ++category) {
+            const auto hits = again.SearchHits(area, category);
+            EXPECT_LE(hits.size(), 40u);
+            for (const SiteEntry* entry : hits) {
+                EXPECT_EQ(entry->area, area);
+                EXPECT_EQ(entry->category, category);
+                EXPECT_NE(entry->address.find(kAreaItems[static_cast<std::size_t>(area)]),
+                          std::string::npos);
+            }
+        }
+    }
+}
+
+TEST(CsvLineTest, QuotesEveryFieldAndDoublesQuotes) {
+    CsvFields fields;
+    fields[0] = "1";
+    fields[14] = "say \"hi\"";
+    fields[16] = "http://h/spot/1";
+    EXPECT_EQ(CsvLine(fields),
+              "\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+              "\"say \"\"hi\"\"\",\"\",\"http://h/spot/1\"\r\n");
+}
+
+TEST(SiteServerTest, SetupsOverrideTheSiteAndEveryRequestIsRecorded) {
+    SiteServer site;
+    TempDir dir;
+    const auto get = [&](const std::string& target) {
+        EXPECT_EQ(DownloadToFile(site.Url(target), dir / "p"), DownloadStatus::Complete);
+        return testing::ReadFileBytes(dir / "p");
+    };
+    const std::string spot = "/spot/" + DefaultSiteModel().Entries()[0].id;
+    site.ServeBody(spot, "by path");
+    site.ServeBody(spot + "?x=1", "by target");
+    EXPECT_EQ(get(spot), "by path");
+    EXPECT_EQ(get(spot + "?x=1"), "by target");
+    EXPECT_EQ(get(spot + "?x=2"), "by path");
+    site.ClearSetups();
+    EXPECT_NE(get(spot).find("spot-name"), std::string::npos);
+
+    const auto requests = site.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[1].target, spot + "?x=1");
+    EXPECT_EQ(requests[1].Header("accept-language"), "ja-JP");
+    site.ClearRequests();
+    EXPECT_TRUE(site.Requests().empty());
+}
+
+}  // namespace
+}  // namespace kestrova::testsite

@@ -1,0 +1,75 @@
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "testsite/site_pages.h"
+
+namespace kestrova::testsite {
+namespace {
+
+// The query's parameters, undecoded (the site's own codes are plain digits).
+std::map<std::string, std::string, std::less<>> QueryParameters(std::string_view query) {
+    std::map<std::string, std::string, std::less<>> parameters;
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        const std::size_t eq = pair.find('=');
+        parameters.emplace(std::string(pair.substr(0, eq)),
+                           eq == std::string_view::npos ? "" : std::string(pair.substr(eq + 1)));
+        query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+    }
+    return parameters;
+}
+
+// "01".."47" to 0..46, anything else to -1.
+int AreaIndex(std::string_view code) {
+    if (code.size() != 2 || code[0] < '0' || code[0] > '9' || code[1] < '0' || code[1] > '9')
+        return -1;
+    const int number = (code[0] - '0') * 10 + (code[1] - '0');
+    return number >= 1 && number <= 47 ? number - 1 : -1;
+}
+
+int CategoryIndex(std::string_view code) {
+    for (int i = 0; i < 9; ++i) {
+        if (SiteCategoryCode(i) == code)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+SearchQuery ParseSearchQuery(std::string_view query) {
+    const auto parameters = QueryParameters(query);
+    const auto value = [&parameters](std::string_view name) {
+        const auto found = parameters.find(name);
+        return found == parameters.end() ? std::string() : found->second;
+    };
+    const std::string pref = value("pref_code");
+    const std::string category = value("category_code");
+    if (pref.empty() && category.empty())  // the form's "any" choices are empty values
+        return {true, -1, -1};
+    return {false, AreaIndex(pref), CategoryIndex(category)};
+}
+
+PageAnswer AnswerSiteRequest(const SiteModel& model, std::string_view target) {
+    const std::size_t question = target.find('?');
+    const std::string_view path = target.substr(0, question);
+    const std::string_view query =
+        question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
+    if (path == "/")
+        return {200, RenderTopPage()};
+    if (path == "/search/spots") {
+        const SearchQuery search = ParseSearchQuery(query);
+        return {200, search.everything ? RenderEverythingPage(model)
+                                       : RenderSearchPage(model, search.area, search.category)};
+    }
+    constexpr std::string_view kSpotPrefix = "/spot/";
+    if (path.substr(0, kSpotPrefix.size()) == kSpotPrefix) {
+        if (const SiteEntry* entry = model.FindEntry(std::string(path.substr(kSpotPrefix.size()))))
+            return {200, RenderSpotPage(*entry)};
+    }
+    return {404, RenderNotFoundPage()};
+}
+
+}  // namespace kestrova::testsite

@@ -1,0 +1,74 @@
+// The simulated directory site's content: deterministic fictional entries for every
+// prefecture and category. Pages are rendered from it, and the rows a harvest must give are
+// derived from it, so both always agree. A few entries carry what real pages carry; the first
+// five hits of 北海道 × 代理店 carry one each, in this order: "&amp;" in the name, an emoji in
+// the comment, double quotes in the comment, a name ending in an ideographic space, no FAX
+// and no 駐車場 row.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kestrova::testsite {
+
+// Texts are UTF-8 HTML text content exactly as the page shows it ("&amp;" stays as is).
+struct Insurer {
+    std::string nameJa;
+    std::string nameEn;
+};
+
+struct SiteEntry {
+    std::string id;    // the digits after "/spot/"
+    int area = 0;      // prefecture index 0..46 (北海道 = 0)
+    int category = 0;  // category index 0..8 in the selection list's order
+    std::string name;
+    std::vector<Insurer> insurers;  // at least one; the page lists them in this order
+    std::string address;
+    std::string tel;                      // without the "TEL " the page puts before it
+    std::optional<std::string> fax;       // no FAX row when absent
+    std::optional<std::string> homepage;  // a row whose label harvests ignore
+    std::string hours;
+    std::string holidays;
+    std::string access;
+    std::optional<std::string> parking;  // no 駐車場 row when absent
+    std::string services;
+    std::string notes;
+    std::vector<std::string> commentLines;  // the page joins them with <br>
+    std::string updated;
+};
+
+struct SiteOptions {
+    std::uint64_t seed = 20261216;
+    int maxHitsPerSearch = 40;  // each prefecture × category search has 0..max hits
+};
+
+class SiteModel {
+  public:
+    explicit SiteModel(const SiteOptions& options = {});
+
+    // Every entry, in prefecture, category, page order.
+    const std::vector<SiteEntry>& Entries() const { return entries_; }
+    const SiteEntry* FindEntry(const std::string& id) const;
+
+    // The entries one search lists, in page order; areas and categories are list indexes.
+    std::vector<const SiteEntry*> SearchHits(int area, int category) const;
+    // The entries the search over the whole site lists, in page order.
+    std::vector<const SiteEntry*> AllHits() const;
+
+  private:
+    std::vector<SiteEntry> entries_;
+    std::vector<std::size_t> pairStart_;  // first entry of each search, plus the end
+    std::unordered_map<std::string, std::size_t> byId_;
+    std::vector<std::size_t> allOrder_;
+};
+
+// The one model the demo site and the default test server serve (built once, thread-safely).
+const SiteModel& DefaultSiteModel();
+
+// The site's code of a category list index ("01" ... "99"), empty outside 0..8.
+std::string SiteCategoryCode(int category);
+
+}  // namespace kestrova::testsite
