@@ -16,6 +16,9 @@ class JobObserver {
     virtual void ProgressStep() = 0;
     // The status line, CP932, e.g. "北海道 - 代理店 取得中 2/5件".
     virtual void ShowCount(const std::string& statusCp932) = 0;
+    // The numbers behind the next status line, for front ends that draw their own progress;
+    // called right before each ShowCount.
+    virtual void SpotCounts(std::int32_t /*done*/, std::int32_t /*hits*/) {}
     // A row has reached the CSV file.
     virtual void RowWritten() = 0;
 };

@@ -1,0 +1,96 @@
+// Parse time of spot pages of the simulated site: one as the site renders it, and one padded
+// to the size of a real directory page (about 30 KB: long navigation, related entries).
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/page_lines.h"
+#include "fetch/spot_page.h"
+#include "testsite/site_model.h"
+#include "testsite/site_pages.h"
+
+namespace kestrova {
+namespace {
+
+constexpr std::size_t kRealPageBytes = 30'000;
+
+std::string SitePage() {
+    return testsite::RenderSpotPage(testsite::DefaultSiteModel().Entries().front());
+}
+
+// The site's page with a block of related entries before </body>, as real pages carry.
+std::string RealSizedPage() {
+    std::string page = SitePage();
+    std::string related = "  <section class=\"related\">\n    <ul>\n";
+    for (int i = 0; page.size() + related.size() < kRealPageBytes; ++i)
+        related += "      <li><a href=\"/spot/" + std::to_string(200000 + i) +
+                   "\"><span class=\"name\">近隣の保険代理店 第" + std::to_string(i) +
+                   "営業所</span><span class=\"addr\">北海道札幌市中央区</span></a></li>\n";
+    related += "    </ul>\n  </section>\n";
+    page.insert(page.rfind("</body>"), related);
+    return page;
+}
+
+// PageLines come from a file, as in a run.
+class PageFile {
+  public:
+    explicit PageFile(const std::string& html) {
+        std::string dir =
+            (std::filesystem::temp_directory_path() / "kestrova-bench-XXXXXX").string();
+        if (::mkdtemp(dir.data()) != nullptr)
+            dir_ = dir;
+        std::ofstream(Path(), std::ios::binary) << html;
+    }
+    ~PageFile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+    std::filesystem::path Path() const { return dir_ / "spot.html"; }
+
+  private:
+    std::filesystem::path dir_;
+};
+
+void BM_ParseSpotPage(benchmark::State& state, const std::string& html) {
+    const PageFile file(html);
+    PageLines page;
+    LoadPageLines(page, file.Path());
+    const StopCheck neverStop = [] { return false; };
+    SpotRecord record;
+    ParseSpotPage(page, neverStop, record);  // builds the code table outside the timing
+    for (auto _ : state) {
+        SpotRecord fields;
+        ParseSpotPage(page, neverStop, fields);
+        benchmark::DoNotOptimize(fields);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(html.size()));
+    state.counters["page_bytes"] = static_cast<double>(html.size());
+}
+BENCHMARK_CAPTURE(BM_ParseSpotPage, site_page, SitePage());
+BENCHMARK_CAPTURE(BM_ParseSpotPage, real_sized_page, RealSizedPage());
+
+// Reading the temp file back as lines, then parsing: the engine's whole work per spot page
+// besides the download.
+void BM_LoadAndParseSpotPage(benchmark::State& state, const std::string& html) {
+    const PageFile file(html);
+    const StopCheck neverStop = [] { return false; };
+    for (auto _ : state) {
+        PageLines page;
+        LoadPageLines(page, file.Path());
+        SpotRecord fields;
+        ParseSpotPage(page, neverStop, fields);
+        benchmark::DoNotOptimize(fields);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(html.size()));
+}
+BENCHMARK_CAPTURE(BM_LoadAndParseSpotPage, real_sized_page, RealSizedPage());
+
+}  // namespace
+}  // namespace kestrova

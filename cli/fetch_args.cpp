@@ -1,0 +1,243 @@
+#include "cli/fetch_args.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "common/cp932.h"
+#include "fetch/item_lists.h"
+#include "fetch/search_page.h"
+
+namespace kestrova {
+namespace {
+
+constexpr std::int64_t kMaxDelayMs = 3'600'000;
+
+struct UsageFailure {
+    std::string message;
+};
+
+// A whole decimal number of 1 to 9 digits, nothing else (no sign, no blank).
+std::optional<std::int64_t> Decimal(std::string_view text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos)
+        return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::vector<std::string_view> SplitCommas(std::string_view list) {
+    std::vector<std::string_view> items;
+    for (;;) {
+        const auto comma = list.find(',');
+        items.push_back(list.substr(0, comma));
+        if (comma == std::string_view::npos)
+            return items;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+// "all", or a comma list whose items `indexOf` maps to list positions; the positions come back
+// sorted and without repeats, as the window's ticks would give them.
+template <typename IndexOf>
+std::vector<std::int32_t> ParseList(std::string_view option, std::string_view value,
+                                    std::int32_t listSize, IndexOf indexOf) {
+    std::vector<std::int32_t> indexes;
+    if (value == "all") {
+        for (std::int32_t i = 0; i < listSize; ++i)
+            indexes.push_back(i);
+        return indexes;
+    }
+    for (std::string_view item : SplitCommas(value)) {
+        const std::optional<std::int32_t> index = indexOf(item);
+        if (!index)
+            throw UsageFailure{std::string(option) + ": '" + std::string(item) +
+                               "' is not one of the accepted values"};
+        indexes.push_back(*index);
+    }
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    return indexes;
+}
+
+std::optional<std::int32_t> AreaIndexOf(std::string_view item) {
+    const auto number = Decimal(item);
+    if (!number || *number < 1 || *number > static_cast<std::int64_t>(kAreaItems.size()))
+        return std::nullopt;
+    return static_cast<std::int32_t>(*number - 1);
+}
+
+// The site's category codes, with or without the leading zero ("1" is "01").
+std::optional<std::int32_t> CategoryIndexOf(std::string_view item) {
+    const auto number = Decimal(item);
+    if (!number)
+        return std::nullopt;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(kCategoryItems.size()); ++i) {
+        if (Decimal(CategoryCode(i)) == number)
+            return i;
+    }
+    return std::nullopt;
+}
+
+// HOST or HOST:PORT, with nothing that would change the URL's path or authority.
+void CheckHost(std::string_view host) {
+    const auto bad = host.find_first_of("/?#@\\ \t");
+    if (host.empty() || bad != std::string_view::npos)
+        throw UsageFailure{"--host: '" + std::string(host) + "' is not HOST or HOST:PORT"};
+    const auto colon = host.rfind(':');
+    if (colon != std::string_view::npos && host.find(']') == std::string_view::npos) {
+        const auto port = Decimal(host.substr(colon + 1));
+        if (colon == 0 || !port || *port < 1 || *port > 65535)
+            throw UsageFailure{"--host: '" + std::string(host) + "' has no valid port"};
+    }
+}
+
+ParsedArgs Parse(std::span<const std::string_view> arguments) {
+    ParsedArgs parsed;
+    bool haveArea = false;
+    bool haveCategory = false;
+    bool haveOutput = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view name = arguments[i];
+        std::optional<std::string_view> inlineValue;
+        if (const auto equals = name.find('='); name.starts_with("--") && equals != name.npos) {
+            inlineValue = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        }
+        const auto value = [&]() -> std::string_view {
+            if (inlineValue)
+                return *inlineValue;
+            if (i + 1 >= arguments.size())
+                throw UsageFailure{std::string(name) + ": a value is missing"};
+            return arguments[++i];
+        };
+        const auto noValue = [&] {
+            if (inlineValue)
+                throw UsageFailure{std::string(name) + ": takes no value"};
+        };
+
+        if (name == "--help" || name == "-h") {
+            noValue();
+            parsed.action = ArgsAction::Help;
+            return parsed;
+        } else if (name == "--version") {
+            noValue();
+            parsed.action = ArgsAction::Version;
+            return parsed;
+        } else if (name == "--quiet" || name == "-q") {
+            noValue();
+            parsed.args.quiet = true;
+        } else if (name == "--area") {
+            parsed.args.areaIndexes =
+                ParseList(name, value(), static_cast<std::int32_t>(kAreaItems.size()), AreaIndexOf);
+            haveArea = true;
+        } else if (name == "--category") {
+            parsed.args.categoryIndexes = ParseList(
+                name, value(), static_cast<std::int32_t>(kCategoryItems.size()), CategoryIndexOf);
+            haveCategory = true;
+        } else if (name == "--output") {
+            const std::string_view path = value();
+            if (path.empty())
+                throw UsageFailure{"--output: the file name is empty"};
+            parsed.args.output = std::filesystem::path(path);
+            haveOutput = true;
+        } else if (name == "--host") {
+            const std::string_view host = value();
+            CheckHost(host);
+            parsed.args.host = std::string(host);
+        } else if (name == "--delay-ms") {
+            const std::string_view text = value();
+            const auto delay = Decimal(text);
+            if (!delay || *delay > kMaxDelayMs)
+                throw UsageFailure{"--delay-ms: '" + std::string(text) +
+                                   "' is not a number of milliseconds from 0 to 3600000"};
+            parsed.args.delay = std::chrono::milliseconds(*delay);
+        } else {
+            throw UsageFailure{std::string(name) + ": unknown argument"};
+        }
+    }
+    if (!haveArea)
+        throw UsageFailure{"--area is required"};
+    if (!haveCategory)
+        throw UsageFailure{"--category is required"};
+    if (!haveOutput)
+        throw UsageFailure{"--output is required"};
+    parsed.action = ArgsAction::Run;
+    return parsed;
+}
+
+}  // namespace
+
+ParsedArgs ParseFetchArgs(std::span<const std::string_view> arguments) {
+    try {
+        return Parse(arguments);
+    } catch (const UsageFailure& failure) {
+        ParsedArgs parsed;
+        parsed.action = ArgsAction::UsageError;
+        parsed.error = failure.message;
+        return parsed;
+    }
+}
+
+namespace {
+
+// "01 代理店, 02 事故連絡先, ..." wrapped for the usage text.
+std::string CategoryCodeList() {
+    std::string list;
+    std::string line;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(kCategoryItems.size()); ++i) {
+        const std::string item =
+            CategoryCode(i) + " " + std::string(kCategoryItems[static_cast<std::size_t>(i)]) +
+            (i + 1 < static_cast<std::int32_t>(kCategoryItems.size()) ? "," : "");
+        if (!line.empty() && line.size() + item.size() > 60) {
+            list += line + "\n                     ";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + item;
+    }
+    return list + line;
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return R"(Usage: kestrova-fetch --area LIST --category LIST --output FILE
+                      [--host HOST[:PORT]] [--delay-ms N] [--quiet]
+
+Harvests the directory site's entries for the chosen prefectures and categories
+into a CSV file (CP932, CR LF), the same file the Kestrova window writes.
+
+  --area LIST        "all", or prefecture numbers 1-47 separated by commas
+                     (1 北海道 ... 13 東京都 ... 47 沖縄県)
+  --category LIST    "all", or category codes separated by commas ("1" is "01"):
+                     )" +
+           CategoryCodeList() + R"(
+  --output FILE      the CSV file to write (replaced if it exists)
+  --host HOST[:PORT] the directory site (default: )" TAVREN_SITE_HOST R"()
+  --delay-ms N       pause after each entry page, in milliseconds (default: 500)
+  --quiet            print errors only
+  --help, --version
+
+Ctrl-C (or SIGTERM) stops the run after the page being read; every row fetched so far
+stays in the file. A second Ctrl-C ends the program at once.
+
+Exit status: 0 rows written, 1 nothing found, 2 usage error, 3 the site could not be
+reached, 4 the output file could not be written, 5 the run ended on an error,
+130 interrupted (the rows fetched so far are kept).
+)";
+}
+
+Selection SelectionOf(const FetchArgs& args) {
+    Selection selection;
+    for (const std::int32_t index : args.categoryIndexes)
+        selection.categories.push_back(
+            {index, Utf8ToCp932(kCategoryItems[static_cast<std::size_t>(index)])});
+    for (const std::int32_t index : args.areaIndexes)
+        selection.areas.push_back(
+            {index, Utf8ToCp932(kAreaItems[static_cast<std::size_t>(index)])});
+    return selection;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,41 @@
+// The command line of kestrova-fetch, parsed into a run's selection and settings.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fetch/selection.h"
+
+namespace kestrova {
+
+struct FetchArgs {
+    std::vector<std::int32_t> areaIndexes;      // positions in kAreaItems, in list order
+    std::vector<std::int32_t> categoryIndexes;  // positions in kCategoryItems, in list order
+    std::filesystem::path output;
+    std::string host = TAVREN_SITE_HOST;
+    std::chrono::milliseconds delay{500};
+    bool quiet = false;
+};
+
+enum class ArgsAction { Run, Help, Version, UsageError };
+
+struct ParsedArgs {
+    ArgsAction action = ArgsAction::UsageError;
+    FetchArgs args;
+    std::string error;  // for UsageError: what is wrong, naming the argument
+};
+
+// Parses the arguments after the program name.
+ParsedArgs ParseFetchArgs(std::span<const std::string_view> arguments);
+
+std::string UsageText();
+
+// The selection the window would hand the job for the same ticks (item texts in CP932).
+Selection SelectionOf(const FetchArgs& args);
+
+}  // namespace kestrova

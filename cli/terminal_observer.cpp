@@ -1,0 +1,103 @@
+#include "cli/terminal_observer.h"
+
+#include <algorithm>
+
+#include "common/cp932.h"
+
+namespace kestrova {
+namespace {
+
+constexpr std::int32_t kBarWidth = 20;
+
+// Terminal columns a UTF-8 text takes: ASCII one, everything else (kana, kanji) two.
+int DisplayWidth(const std::string& text) {
+    int width = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            width += 1;
+        else if (byte >= 0xC0)
+            width += 2;
+    }
+    return width;
+}
+
+}  // namespace
+
+std::string ProgressLine(std::int32_t stepsDone, std::int32_t totalSteps, std::int32_t spotsDone,
+                         std::int32_t hits, const std::string& statusUtf8, int columns) {
+    double fraction = 0;
+    if (totalSteps > 0) {
+        const double inSearch =
+            hits > 0 ? std::clamp(static_cast<double>(spotsDone) / hits, 0.0, 1.0) : 0.0;
+        fraction = std::clamp((std::max(stepsDone - 1, 0) + inSearch) / totalSteps, 0.0, 1.0);
+    }
+    const auto filled = static_cast<std::int32_t>(fraction * kBarWidth);
+    std::string line = "[";
+    line.append(static_cast<std::size_t>(filled), '#');
+    line.append(static_cast<std::size_t>(kBarWidth - filled), '-');
+    line += "] " + std::to_string(stepsDone) + "/" + std::to_string(totalSteps);
+    if (statusUtf8.empty())
+        return line;
+    // A line wider than the terminal would wrap, and the carriage return could not redraw it.
+    if (DisplayWidth(line) + 2 + DisplayWidth(statusUtf8) < columns)
+        return line + "  " + statusUtf8;
+    return DisplayWidth(statusUtf8) < columns ? statusUtf8 : line;
+}
+
+TerminalObserver::TerminalObserver(const volatile std::sig_atomic_t& stopFlag, std::FILE* out,
+                                   bool quiet, int barColumns)
+    : stopFlag_(stopFlag), out_(out), quiet_(quiet), barColumns_(quiet ? 0 : barColumns) {}
+
+bool TerminalObserver::StopRequested() {
+    return stopFlag_ != 0;
+}
+
+void TerminalObserver::ProgressInit(std::int32_t totalSteps) {
+    totalSteps_ = totalSteps;
+    stepsDone_ = 0;
+}
+
+void TerminalObserver::ProgressStep() {
+    ++stepsDone_;
+    spotsDone_ = 0;
+    hits_ = 0;
+    if (barColumns_ > 0)
+        Redraw({});
+}
+
+void TerminalObserver::SpotCounts(std::int32_t done, std::int32_t hits) {
+    spotsDone_ = done;
+    hits_ = hits;
+}
+
+void TerminalObserver::ShowCount(const std::string& statusCp932) {
+    if (quiet_)
+        return;
+    const std::string status = Cp932ToUtf8(statusCp932);
+    if (barColumns_ > 0) {
+        Redraw(status);
+    } else {
+        std::fprintf(out_, "%s\n", status.c_str());
+        std::fflush(out_);
+    }
+}
+
+void TerminalObserver::Redraw(const std::string& statusUtf8) {
+    // Carriage return and erase-line redraw the bar in place.
+    const std::string line =
+        ProgressLine(stepsDone_, totalSteps_, spotsDone_, hits_, statusUtf8, barColumns_);
+    std::fprintf(out_, "\r\x1b[K%s", line.c_str());
+    std::fflush(out_);
+    barShown_ = true;
+}
+
+void TerminalObserver::Finish() {
+    if (barShown_) {
+        std::fputc('\n', out_);
+        std::fflush(out_);
+        barShown_ = false;
+    }
+}
+
+}  // namespace kestrova

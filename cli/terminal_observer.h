@@ -1,0 +1,50 @@
+// The fetch job's front end in a terminal: status lines on stderr, a progress bar when stderr
+// is a terminal, and a stop flag raised by a signal.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "fetch/job_observer.h"
+
+namespace kestrova {
+
+class TerminalObserver : public JobObserver {
+  public:
+    // `stopFlag` is raised (set non-zero) from a signal handler; `out` is the terminal stream.
+    // With `barColumns` above 0 the bar is redrawn in place, in lines narrower than that.
+    TerminalObserver(const volatile std::sig_atomic_t& stopFlag, std::FILE* out, bool quiet,
+                     int barColumns);
+
+    bool StopRequested() override;
+    void ProgressInit(std::int32_t totalSteps) override;
+    void ProgressStep() override;
+    void ShowCount(const std::string& statusCp932) override;
+    void SpotCounts(std::int32_t done, std::int32_t hits) override;
+    void RowWritten() override {}
+
+    // Ends the line the bar was drawn on, so later messages start on their own line.
+    void Finish();
+
+  private:
+    void Redraw(const std::string& statusUtf8);
+
+    const volatile std::sig_atomic_t& stopFlag_;
+    std::FILE* out_;
+    bool quiet_;
+    int barColumns_;
+    bool barShown_ = false;
+    std::int32_t totalSteps_ = 0;
+    std::int32_t stepsDone_ = 0;
+    std::int32_t spotsDone_ = 0;
+    std::int32_t hits_ = 0;
+};
+
+// The bar line, "[####----------------] 3/10  <status>", at most `columns` - 1 wide (CJK
+// characters count two): the bar covers the searches, the current one filled by its spots.
+std::string ProgressLine(std::int32_t stepsDone, std::int32_t totalSteps, std::int32_t spotsDone,
+                         std::int32_t hits, const std::string& statusUtf8, int columns);
+
+}  // namespace kestrova

@@ -1,0 +1,112 @@
+#include "fetch/fetch_job.h"
+
+#include <exception>
+#include <optional>
+#include <system_error>
+
+#include "common/cp932.h"
+#include "fetch/csv_file.h"
+#include "fetch/fetch_run.h"
+#include "fetch/item_lists.h"
+#include "fetch/search_page.h"
+
+namespace kestrova {
+namespace {
+
+bool EverythingSelected(const Selection& selection) {
+    return selection.categories.size() == kCategoryItems.size() &&
+           selection.areas.size() == kAreaItems.size();
+}
+
+// One search per prefecture and category, prefecture-major; the stop flag ends the run after
+// the search it was raised in.
+void SearchEachPair(FetchRun& run, const Selection& selection, JobObserver& observer) {
+    run.TotalSteps =
+        static_cast<std::int32_t>(selection.categories.size() * selection.areas.size());
+    observer.ProgressInit(run.TotalSteps);
+    for (const SelectedItem& area : selection.areas) {
+        for (const SelectedItem& category : selection.categories) {
+            run.StatusPrefix = area.textCp932 + " - " + category.textCp932;
+            observer.ProgressStep();
+            run.FetchSearch(BuildQuery(area.index, category.index));
+            if (observer.StopRequested())
+                break;
+        }
+        if (observer.StopRequested())
+            break;
+    }
+}
+
+// With every prefecture and category ticked, the site is searched once, with no query.
+void SearchEverything(FetchRun& run, JobObserver& observer) {
+    run.TotalSteps = 1;
+    observer.ProgressInit(run.TotalSteps);
+    observer.ProgressStep();
+    run.StatusPrefix = Utf8ToCp932("全都道府県 - 全分類");
+    run.FetchSearch("");
+}
+
+JobOutcome OutcomeOf(const JobResult& result) {
+    if (result.rowsWritten > 0)
+        return JobOutcome::RowsWritten;
+    if (result.failedDownloads > 0)
+        return JobOutcome::SiteUnreachable;
+    return JobOutcome::NothingFound;
+}
+
+void RemoveTempFile(const EngineSettings& settings) {
+    std::error_code ignored;
+    if (!settings.tempFile.empty())
+        std::filesystem::remove(settings.tempFile, ignored);
+}
+
+// Runs the searches; an error inside ends them and lands in result.error.
+void RunSearches(const EngineSettings& settings, const Selection& selection, JobObserver& observer,
+                 CsvFile& csv, JobResult& result) {
+    std::optional<FetchRun> run;
+    try {
+        csv.WriteHeader();
+        run.emplace(settings, observer, csv);
+        if (EverythingSelected(selection))
+            SearchEverything(*run, observer);
+        else
+            SearchEachPair(*run, selection, observer);
+    } catch (const std::exception& error) {
+        result.error = error.what();
+    } catch (...) {
+        result.error = "unexpected error";
+    }
+    if (run) {
+        result.rowsWritten = run->RowsWritten();
+        result.failedDownloads = run->FailedDownloads();
+    }
+}
+
+}  // namespace
+
+JobResult RunJob(const EngineSettings& settings, const Selection& selection,
+                 JobObserver& observer) {
+    JobResult result;
+    try {
+        std::optional<CsvFile> csv = CsvFile::Create(settings.outputPath);
+        if (!csv) {
+            result.outcome = JobOutcome::OutputNotWritable;
+        } else {
+            RunSearches(settings, selection, observer, *csv, result);
+            csv->Close();
+            result.outcome = OutcomeOf(result);
+        }
+    } catch (const std::exception& error) {
+        if (result.error.empty())
+            result.error = error.what();
+        result.outcome = OutcomeOf(result);
+    } catch (...) {
+        if (result.error.empty())
+            result.error = "unexpected error";
+        result.outcome = OutcomeOf(result);
+    }
+    RemoveTempFile(settings);
+    return result;
+}
+
+}  // namespace kestrova

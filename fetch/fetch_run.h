@@ -1,0 +1,54 @@
+// The state of one run and the two page fetches it is made of: a search and a spot.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/page_lines.h"
+#include "fetch/csv_file.h"
+#include "fetch/engine_settings.h"
+#include "fetch/job_observer.h"
+
+namespace kestrova {
+
+class FetchRun {
+  public:
+    // The run writes its rows to `csv` and reports to `observer`; both outlive it.
+    FetchRun(const EngineSettings& settings, JobObserver& observer, CsvFile& csv);
+
+    // Searches with `query` (empty: the whole site) and writes one row per spot link found, up
+    // to the page's hit count.
+    void FetchSearch(std::string_view query);
+    // Fetches one spot page and writes its row, whatever the page held.
+    void FetchSpot(std::string_view spotPath);
+
+    // The status line: prefix, " 取得中 ", done, "/", hits, "件" (CP932).
+    std::string StatusText() const;
+
+    // Shown before the counts in the status line (CP932).
+    std::string StatusPrefix;
+    // The run's progress range.
+    std::int32_t TotalSteps = 0;
+    // Of the current search: hits the page reported, spots handed to FetchSpot so far.
+    std::int32_t HitCount = 0;
+    std::int32_t DoneCount = 0;
+
+    std::int32_t RowsWritten() const { return rowsWritten_; }
+    std::int32_t FailedDownloads() const { return failedDownloads_; }
+
+  private:
+    // Downloads `url` into the temp file and reads it back; a failed download reads as the part
+    // of the page that arrived, or as an empty page.
+    PageLines LoadPage(const std::string& url);
+    void ShowCount();
+    bool StopRequested() { return observer_.StopRequested(); }
+
+    const EngineSettings& settings_;
+    JobObserver& observer_;
+    CsvFile& csv_;
+    std::int32_t rowsWritten_ = 0;
+    std::int32_t failedDownloads_ = 0;
+};
+
+}  // namespace kestrova

@@ -1,0 +1,44 @@
+// One spot page of the directory site turned into the 17 fields of a CSV row.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/page_lines.h"
+#include "fetch/stop_check.h"
+
+namespace kestrova {
+
+inline constexpr std::int32_t kSpotColumnCount = 17;
+
+// The fields of one row, CP932, in column order (see CsvHeaderNames()).
+using SpotRecord = std::array<std::string, kSpotColumnCount>;
+
+namespace spot_column {
+inline constexpr std::int32_t kCode = 0;
+inline constexpr std::int32_t kName = 1;
+inline constexpr std::int32_t kInsurerJa = 2;
+inline constexpr std::int32_t kInsurerEn = 3;
+inline constexpr std::int32_t kCategory = 4;  // also the column of the insurer block's label
+inline constexpr std::int32_t kPhone = 6;
+inline constexpr std::int32_t kFax = 7;
+inline constexpr std::int32_t kUpdated = 15;
+inline constexpr std::int32_t kPageUrl = 16;
+}  // namespace spot_column
+
+// The 17 CSV header names, CP932.
+const std::array<std::string, kSpotColumnCount>& CsvHeaderNames();
+
+// The column a spot page's row label (CP932, the whole text) fills: 4 to 15, or -1.
+std::int32_t LabelColumn(std::string_view labelCp932);
+
+// The spot code: the spot path after its first "/", or empty when it has none.
+std::string SpotCode(std::string_view spotPath);
+
+// Fills columns 1 to 15 of `record` from the page's lines; the stop check is polled between
+// lines and ends the scan early.
+void ParseSpotPage(const PageLines& page, const StopCheck& stopRequested, SpotRecord& record);
+
+}  // namespace kestrova

@@ -1,0 +1,311 @@
+// Whole runs against the simulated site on loopback: what was requested, in which order, what
+// the front end was told, and the CSV file left behind.
+#include "fetch/fetch_job.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "common/cp932.h"
+#include "fetch/csv_file.h"
+#include "fetch/item_lists.h"
+#include "fetch/search_page.h"
+#include "tests/fetch/recording_observer.h"
+#include "tests/testsite/temp_dir.h"
+#include "testsite/expected_rows.h"
+#include "testsite/site_server.h"
+
+namespace kestrova {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testsite::SiteServer;
+
+const std::filesystem::path kDataDir = KESTROVA_FETCH_DATA;
+
+std::string SearchTarget(const std::string& query) {
+    return "/search/spots?utf8=%E2%9C%93" + query + "&commit=%E6%A4%9C%E7%B4%A2";
+}
+
+// A results page: the count line, then one link line per spot path.
+std::string ResultsPage(const std::string& countLine, const std::vector<std::string>& spotPaths) {
+    std::string html = "<html>\n<body>\n" + countLine + "\n<ul>\n";
+    for (const std::string& path : spotPaths)
+        html += "<li>\n<a href=\"/" + path + "\" class=\"spot\">" + path + "</a>\n</li>\n";
+    return html + "</ul>\n</body>\n</html>\n";
+}
+
+Selection Pick(std::initializer_list<int> areas, std::initializer_list<int> categories) {
+    Selection selection;
+    for (int area : areas)
+        selection.areas.push_back({area, Utf8ToCp932(kAreaItems[static_cast<std::size_t>(area)])});
+    for (int category : categories)
+        selection.categories.push_back(
+            {category, Utf8ToCp932(kCategoryItems[static_cast<std::size_t>(category)])});
+    return selection;
+}
+
+Selection Everything() {
+    Selection selection;
+    for (std::size_t i = 0; i < kAreaItems.size(); ++i)
+        selection.areas.push_back({static_cast<int>(i), Utf8ToCp932(kAreaItems[i])});
+    for (std::size_t i = 0; i < kCategoryItems.size(); ++i)
+        selection.categories.push_back({static_cast<int>(i), Utf8ToCp932(kCategoryItems[i])});
+    return selection;
+}
+
+std::string HeaderLine() {
+    return CsvLine(CsvHeaderNames());
+}
+
+// The golden row beside a fixture page, UTF-8 with {CODE} and {URL} for the spot's code and URL.
+std::string GoldenLine(const std::string& stem, const std::string& host) {
+    std::string row = ReadFileBytes(kDataDir / (stem + ".row"));
+    row.replace(row.find("{CODE}"), 6, stem);
+    row.replace(row.find("{URL}"), 5, "http://" + host + "/spot/" + stem);
+    return Utf8ToCp932(row) + "\r\n";
+}
+
+class FetchJobTest : public ::testing::Test {
+  protected:
+    EngineSettings Settings() const {
+        EngineSettings settings;
+        settings.siteHost = site.Host();
+        settings.tempFile = dir / "tmp.dat";
+        settings.outputPath = dir / "out.csv";
+        settings.spotPause = std::chrono::milliseconds(0);
+        return settings;
+    }
+
+    JobResult Run(const Selection& selection, const EngineSettings& settings) {
+        const JobResult result = RunJob(settings, selection, observer);
+        EXPECT_FALSE(std::filesystem::exists(settings.tempFile));
+        return result;
+    }
+    JobResult Run(const Selection& selection) { return Run(selection, Settings()); }
+
+    std::vector<std::string> Targets() const {
+        std::vector<std::string> targets;
+        for (const auto& request : site.Requests())
+            targets.push_back(request.target);
+        return targets;
+    }
+    std::string Csv() const { return ReadFileBytes(dir / "out.csv"); }
+
+    SiteServer site{nullptr};  // serves only what a test sets up; anything else is a 404 page
+    TempDir dir;
+    RecordingObserver observer;
+};
+
+TEST_F(FetchJobTest, SpotFixturesGiveTheirGoldenRows) {
+    std::vector<std::string> stems;
+    for (const auto& entry : std::filesystem::directory_iterator(kDataDir)) {
+        if (entry.path().extension() != ".html")
+            continue;
+        const std::string stem = entry.path().stem().string();
+        const int status = stem == "not_found" ? 404 : 200;
+        site.ServeBody("/spot/" + stem, ReadFileBytes(entry.path()), status);
+        stems.push_back(stem);
+    }
+    ASSERT_GE(stems.size(), 13u);
+    std::vector<std::string> paths;
+    for (const std::string& stem : stems)
+        paths.push_back("spot/" + stem);
+    site.ServeBody(SearchTarget(BuildQuery(12, 0)),
+                   ResultsPage("<h3>" + std::to_string(stems.size()) + "件</h3>", paths));
+
+    const JobResult result = Run(Pick({12}, {0}));
+
+    std::string expected = HeaderLine();
+    for (const std::string& stem : stems)
+        expected += GoldenLine(stem, site.Host());
+    EXPECT_EQ(Csv(), expected);
+    EXPECT_EQ(result.outcome, JobOutcome::RowsWritten);
+    EXPECT_EQ(result.rowsWritten, static_cast<std::int32_t>(stems.size()));
+    EXPECT_EQ(result.failedDownloads, 0);
+    EXPECT_EQ(result.error, "");
+}
+
+TEST_F(FetchJobTest, AFailedDownloadNeverRepeatsTheEarlierSpot) {
+    site.ServeBody("/spot/full", ReadFileBytes(kDataDir / "full.html"));
+    site.CloseWithoutResponse("/spot/gone");
+    site.ServeBody("/spot/tel_fax", ReadFileBytes(kDataDir / "tel_fax.html"));
+    site.ServeBody(
+        SearchTarget(BuildQuery(0, 0)),
+        ResultsPage("<h3>4件</h3>", {"spot/full", "spot/gone", "spot/bad path", "spot/tel_fax"}));
+
+    const JobResult result = Run(Pick({0}, {0}));
+
+    const auto emptyRow = [&](const std::string& code) {
+        std::string row = "\"" + code + "\"";
+        for (int i = 0; i < 15; ++i)
+            row += ",\"\"";
+        return row + ",\"http://" + site.Host() + "/spot/" + code + "\"\r\n";
+    };
+    EXPECT_EQ(Csv(), HeaderLine() + GoldenLine("full", site.Host()) + emptyRow("gone") +
+                         emptyRow("bad path") + GoldenLine("tel_fax", site.Host()));
+    EXPECT_EQ(result.outcome, JobOutcome::RowsWritten);
+    EXPECT_EQ(result.failedDownloads, 2);
+}
+
+TEST_F(FetchJobTest, SearchesRunPrefectureMajorWithAStepBeforeEach) {
+    struct Case {
+        Selection selection;
+        std::vector<std::string> queries;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {Pick({12}, {0}),
+         {BuildQuery(12, 0)},
+         {"init 1", "step", "status 東京都 - 代理店 取得中 0/0件"}},
+        {Pick({0, 12}, {0, 8}),
+         {BuildQuery(0, 0), BuildQuery(0, 8), BuildQuery(12, 0), BuildQuery(12, 8)},
+         {"init 4", "step", "status 北海道 - 代理店 取得中 0/0件", "step",
+          "status 北海道 - その他 取得中 0/0件", "step", "status 東京都 - 代理店 取得中 0/0件",
+          "step", "status 東京都 - その他 取得中 0/0件"}},
+        {Everything(), {""}, {"init 1", "step", "status 全都道府県 - 全分類 取得中 0/0件"}},
+    };
+    for (const Case& c : cases) {
+        site.ClearRequests();
+        observer.calls.clear();
+        const JobResult result = Run(c.selection);
+        std::vector<std::string> expectedTargets;
+        for (const std::string& query : c.queries)
+            expectedTargets.push_back(SearchTarget(query));
+        EXPECT_EQ(Targets(), expectedTargets);
+        EXPECT_EQ(observer.calls, c.calls);
+        // The site answers every search with its 404 page: no hits, and nothing failed.
+        EXPECT_EQ(result.outcome, JobOutcome::NothingFound);
+        EXPECT_EQ(Csv(), HeaderLine());
+    }
+}
+
+TEST_F(FetchJobTest, HitCountLimitsTheSpotsAndFewerLinksEndTheSearchEarly) {
+    site.ServeBody(SearchTarget(BuildQuery(0, 0)),
+                   ResultsPage("<h3>3件</h3>", {"spot/1", "spot/2", "spot/3", "spot/4", "spot/5"}));
+    site.ServeBody(SearchTarget(BuildQuery(0, 1)),
+                   ResultsPage("<h3>1,004件</h3>", {"spot/6", "spot/7"}));
+
+    const JobResult result = Run(Pick({0}, {0, 1}));
+
+    EXPECT_EQ(Targets(), (std::vector<std::string>{
+                             SearchTarget(BuildQuery(0, 0)), "/spot/1", "/spot/2", "/spot/3",
+                             SearchTarget(BuildQuery(0, 1)), "/spot/6", "/spot/7"}));
+    EXPECT_EQ(observer.calls, (std::vector<std::string>{
+                                  "init 2", "step", "row", "status 北海道 - 代理店 取得中 1/3件",
+                                  "row", "status 北海道 - 代理店 取得中 2/3件", "row",
+                                  "status 北海道 - 代理店 取得中 3/3件", "step", "row",
+                                  "status 北海道 - 事故連絡先 取得中 1/1004件", "row",
+                                  "status 北海道 - 事故連絡先 取得中 2/1004件"}));
+    EXPECT_EQ(result.rowsWritten, 5);
+    EXPECT_EQ(result.outcome, JobOutcome::RowsWritten);
+}
+
+TEST_F(FetchJobTest, ACountThatDoesNotParseMeansNoHits) {
+    const std::string countLines[] = {"<h3>12 件</h3>", "<h3 class=\"count\">2件</h3>",
+                                      "<h3>0件</h3>", "<h3>二件</h3>"};
+    for (const std::string& countLine : countLines) {
+        site.ClearRequests();
+        observer.calls.clear();
+        site.ServeBody(SearchTarget(BuildQuery(0, 0)), ResultsPage(countLine, {"spot/1"}));
+        const JobResult result = Run(Pick({0}, {0}));
+        EXPECT_EQ(Targets().size(), 1u) << countLine;
+        EXPECT_EQ(observer.calls.back(), "status 北海道 - 代理店 取得中 0/0件");
+        EXPECT_EQ(result.outcome, JobOutcome::NothingFound);
+        EXPECT_EQ(Csv(), HeaderLine());
+    }
+}
+
+TEST_F(FetchJobTest, StopDuringASpotKeepsItsRowAndStartsNoFurtherSearch) {
+    site.ServeBody(SearchTarget(BuildQuery(0, 0)),
+                   ResultsPage("<h3>2件</h3>", {"spot/1", "spot/2"}));
+    site.ServeBody("/spot/1", ReadFileBytes(kDataDir / "full.html"));
+    // Raised once the spot page has been requested: while it is being read.
+    observer.stopWhen = [&] {
+        for (const std::string& target : Targets())
+            if (target == "/spot/1")
+                return true;
+        return false;
+    };
+
+    const JobResult result = Run(Pick({0, 1}, {0}));
+
+    EXPECT_EQ(Targets(), (std::vector<std::string>{SearchTarget(BuildQuery(0, 0)), "/spot/1"}));
+    EXPECT_EQ(observer.calls, (std::vector<std::string>{"init 2", "step", "row",
+                                                        "status 北海道 - 代理店 取得中 1/2件"}));
+    EXPECT_EQ(result.rowsWritten, 1);
+    const std::string csv = Csv();
+    EXPECT_EQ(csv.substr(0, HeaderLine().size() + 4), HeaderLine() + "\"1\",");
+    EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
+}
+
+TEST_F(FetchJobTest, AnUnreachableSiteIsNotNothingFound) {
+    const testsite::ClosedPort closed;
+    EngineSettings settings = Settings();
+    settings.siteHost = closed.Host();
+
+    const JobResult result = Run(Pick({0}, {0, 1}), settings);
+
+    EXPECT_EQ(result.outcome, JobOutcome::SiteUnreachable);
+    EXPECT_EQ(result.failedDownloads, 2);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(Csv(), HeaderLine());
+}
+
+TEST_F(FetchJobTest, AnOutputThatCannotBeOpenedEndsTheRunAtOnce) {
+    EngineSettings settings = Settings();
+    settings.outputPath = dir / "missing" / "out.csv";
+
+    const JobResult result = Run(Pick({0}, {0}), settings);
+
+    EXPECT_EQ(result.outcome, JobOutcome::OutputNotWritable);
+    EXPECT_TRUE(Targets().empty());
+    EXPECT_TRUE(observer.calls.empty());
+}
+
+TEST_F(FetchJobTest, AnUnreadableTempFileEndsTheJobThroughItsClosingSteps) {
+    // A folder where the temp file should be: it exists, but cannot be read as a page.
+    EngineSettings settings = Settings();
+    settings.tempFile = dir / "busy";
+    std::filesystem::create_directory(settings.tempFile);
+    testing::WriteFileBytes(settings.tempFile / "keep", "x");
+    site.ServeBody(SearchTarget(BuildQuery(0, 0)), ResultsPage("<h3>1件</h3>", {"spot/1"}));
+
+    const JobResult result = RunJob(settings, Pick({0}, {0, 1}), observer);
+
+    EXPECT_NE(result.error.find("busy"), std::string::npos) << result.error;
+    EXPECT_EQ(Targets().size(), 1u);
+    EXPECT_EQ(observer.calls, (std::vector<std::string>{"init 2", "step"}));
+    EXPECT_EQ(Csv(), HeaderLine());
+    EXPECT_NE(result.outcome, JobOutcome::RowsWritten);
+}
+
+TEST(FetchJobHarvest, RowsMatchTheSitesOwnEntries) {
+    // 北海道 × 代理店 holds every quirk the site's pages carry.
+    SiteServer site;
+    TempDir dir;
+    RecordingObserver observer;
+    EngineSettings settings;
+    settings.siteHost = site.Host();
+    settings.tempFile = dir / "tmp.dat";
+    settings.outputPath = dir / "out.csv";
+    settings.spotPause = std::chrono::milliseconds(0);
+
+    const JobResult result = RunJob(settings, Pick({0}, {0}), observer);
+
+    const auto ids = testsite::ExpectedSpotIds(testsite::DefaultSiteModel(), BuildQuery(0, 0));
+    ASSERT_GE(ids.size(), 5u);
+    std::string expected = HeaderLine();
+    for (const std::string& id : ids)
+        expected += testsite::CsvLine(
+            *testsite::ExpectedFields(testsite::DefaultSiteModel(), id, site.Host()));
+    EXPECT_EQ(ReadFileBytes(dir / "out.csv"), expected);
+    EXPECT_EQ(result.rowsWritten, static_cast<std::int32_t>(ids.size()));
+}
+
+}  // namespace
+}  // namespace kestrova

@@ -1,0 +1,30 @@
+// A JobObserver that remembers every call, for checking what a run reported and in what order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/cp932.h"
+#include "fetch/job_observer.h"
+
+namespace kestrova {
+
+class RecordingObserver : public JobObserver {
+  public:
+    bool StopRequested() override { return stopWhen && stopWhen(); }
+    void ProgressInit(std::int32_t totalSteps) override {
+        calls.push_back("init " + std::to_string(totalSteps));
+    }
+    void ProgressStep() override { calls.push_back("step"); }
+    void ShowCount(const std::string& statusCp932) override {
+        calls.push_back("status " + Cp932ToUtf8(statusCp932));
+    }
+    void RowWritten() override { calls.push_back("row"); }
+
+    std::function<bool()> stopWhen;
+    std::vector<std::string> calls;  // "init N", "step", "status <UTF-8 text>", "row"
+};
+
+}  // namespace kestrova
