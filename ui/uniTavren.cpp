@@ -1,6 +1,7 @@
 #include "ui/uniTavren.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPalette>
 #include <QShowEvent>
 #include <array>
@@ -67,6 +68,16 @@ TFrmMain::TFrmMain(std::filesystem::path programFolder, EngineSettings engine, D
 }
 
 TFrmMain::~TFrmMain() {
+    if (workerThread_) {
+        // The worker may be waiting on a call into this window: let such calls through (they do
+        // nothing now) until it has stopped.
+        workerThread_->AbandonWindow();
+        workerThread_->requestInterruption();
+        while (!workerThread_->wait(QDeadlineTimer(20))) {
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        }
+        workerThread_.reset();
+    }
     if (FrmMain == this) {
         FrmMain = nullptr;
     }
@@ -79,6 +90,7 @@ void TFrmMain::CreateControls() {
 
     btnAction = std::make_unique<QPushButton>(QString::fromUtf8("取得開始 (&R)"), this);
     btnAction->setGeometry(form::kBtnAction);
+    connect(btnAction.get(), &QPushButton::clicked, this, [this] { btnActionClick(); });
 
     prgBar = std::make_unique<QProgressBar>(this);
     prgBar->setGeometry(form::kPrgBar);
@@ -90,6 +102,7 @@ void TFrmMain::CreateControls() {
     btnCancel = std::make_unique<QPushButton>(QString::fromUtf8("キャンセル (&C)"), this);
     btnCancel->setGeometry(form::kBtnCancel);
     btnCancel->setEnabled(false);
+    connect(btnCancel.get(), &QPushButton::clicked, this, [this] { btnCancelClick(); });
 
     chkCtgr = std::make_unique<TCheckBox>(QString::fromUtf8(" 分類選択 : "), this);
     chkCtgr->setGeometry(form::kChkCtgr);

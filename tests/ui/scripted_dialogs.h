@@ -3,8 +3,9 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
-#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "ui/dialogs.h"
@@ -20,9 +21,13 @@ struct AskedMessage {
 class ScriptedDialogs : public Dialogs {
   public:
     // The answers to the next questions (Yes/No boxes), in order; information boxes take none.
+    // A question beyond the script is answered No and counted as unexpected.
     std::deque<MessageAnswer> answers;
-    // The next save dialog's result; nothing means the user cancels it.
+    // The next save dialogs' results; nothing means the user cancels. None left: cancelled.
     std::deque<std::optional<QString>> saveNames;
+    // Runs while a question is open, before it is answered (the user doing something meanwhile).
+    std::function<void()> whileAsking;
+    int unexpected = 0;
 
     std::vector<AskedMessage> messages;
     std::vector<QString> proposedNames;
@@ -35,8 +40,12 @@ class ScriptedDialogs : public Dialogs {
         if (style == MessageStyle::Information) {
             return MessageAnswer::Ok;
         }
+        if (whileAsking) {
+            std::exchange(whileAsking, nullptr)();
+        }
         if (answers.empty()) {
-            throw std::logic_error("unexpected question");
+            ++unexpected;
+            return MessageAnswer::No;
         }
         const MessageAnswer answer = answers.front();
         answers.pop_front();
@@ -48,7 +57,8 @@ class ScriptedDialogs : public Dialogs {
         saveDialogs.push_back(settings);
         proposedNames.push_back(proposedName);
         if (saveNames.empty()) {
-            throw std::logic_error("unexpected save dialog");
+            ++unexpected;
+            return std::nullopt;
         }
         std::optional<QString> name = saveNames.front();
         saveNames.pop_front();

@@ -31,7 +31,7 @@ class WindowTest : public ::testing::Test {
 
     TFrmMain& Window() {
         if (!window_) {
-            window_ = std::make_unique<TFrmMain>(Folder(), EngineSettings{}, dialogs_);
+            window_ = std::make_unique<TFrmMain>(Folder(), engine_, dialogs_);
         }
         return *window_;
     }
@@ -49,6 +49,7 @@ class WindowTest : public ::testing::Test {
     void CloseWindow() { window_.reset(); }
 
     ScriptedDialogs dialogs_;
+    EngineSettings engine_;
 
   private:
     QTemporaryDir folder_;

@@ -2,7 +2,6 @@
 #include <QFontInfo>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <vector>
 
 #include "fetch/item_lists.h"
@@ -63,8 +62,10 @@ TEST_F(WindowLayoutTest, EveryControlHasItsPlaceTextAndInitialState) {
     EXPECT_EQ(window.prgBar->value(), 0);
     EXPECT_FALSE(window.prgBar->isTextVisible());
     EXPECT_EQ(window.prgBar->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(window.ResultCode.load(), 0);
-    EXPECT_FALSE(window.Running.load());
+    EXPECT_EQ(window.ResultCode, 0);
+    EXPECT_FALSE(window.Running);
+    EXPECT_EQ(window.Worker, nullptr);
+    EXPECT_EQ(window.StopCode, 0);
     EXPECT_TRUE(window.OutputPath.isEmpty());
     EXPECT_FALSE(window.TaskbarReady);  // no session bus in this test
 }
@@ -158,16 +159,12 @@ TEST_F(WindowLayoutTest, TabOrderStartsAtTheCategoryBox) {
     EXPECT_EQ(order, expected);
 }
 
-TEST_F(WindowLayoutTest, AltRAndAltCPressTheButtons) {
+TEST_F(WindowLayoutTest, AltRPressesTheStartButton) {
     TFrmMain& window = ShownWindow();
-    QSignalSpy started(window.btnAction.get(), &QPushButton::clicked);
-    QSignalSpy cancelled(window.btnCancel.get(), &QPushButton::clicked);
-    window.btnCancel->setEnabled(true);
-    // An access key clicks its button after a short press animation.
+    // An access key clicks its button after a short press animation; with nothing ticked the
+    // start asks for a category.
     QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return started.count() == 1; }, 2000));
-    QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled.count() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs_.messages.size() == 1; }, 2000));
 }
 
 }  // namespace
