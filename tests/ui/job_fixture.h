@@ -126,6 +126,39 @@ class JobTest : public WindowTest {
         return file.readAll().toStdString();
     }
 
+    // A file cut short by a stop: the header and every row as the site gives it, except that
+    // the row of a spot the stop came in may hold only what the engine read before it (its
+    // code and URL at least). Returns the number of rows.
+    static std::size_t ExpectStoppedRun(const std::string& written, const std::string& complete) {
+        const std::vector<std::string> rows = Lines(written);
+        const std::vector<std::string> expected = Lines(complete);
+        EXPECT_GE(rows.size(), 2u) << "no row written";
+        EXPECT_LE(rows.size(), expected.size());
+        for (std::size_t i = 0; i < rows.size() && i < expected.size(); ++i) {
+            if (i + 1 < rows.size()) {
+                EXPECT_EQ(rows[i], expected[i]) << "line " << i;
+            } else {
+                EXPECT_EQ(rows[i].substr(0, rows[i].find(',')),
+                          expected[i].substr(0, expected[i].find(',')));
+                EXPECT_EQ(rows[i].substr(rows[i].rfind(',')),
+                          expected[i].substr(expected[i].rfind(',')));
+            }
+        }
+        return rows.size() - 1;
+    }
+
+    // CR LF lines, each with its line end.
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> lines;
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = text.find("\r\n", start);
+            const std::size_t next = end == std::string::npos ? text.size() : end + 2;
+            lines.push_back(text.substr(start, next - start));
+            start = next;
+        }
+        return lines;
+    }
+
     bool TempFileLeft() const { return std::filesystem::exists(Folder() / "tmp.dat"); }
 
     static std::vector<QString> Texts(const std::vector<AskedMessage>& messages) {

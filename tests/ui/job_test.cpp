@@ -248,12 +248,8 @@ TEST_F(JobTest, CancelYesMidRunKeepsTheRowsWrittenAndShowsNoMessage) {
     EXPECT_EQ(Texts(dialogs_.messages), std::vector<QString>{kCancelQuestion});
     EXPECT_EQ(dialogs_.unexpected, 0);
 
-    const std::string written = ReadFile(OutputFile());
-    const std::size_t rows =
-        static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n') - 1);
-    EXPECT_GE(rows, 1u);
+    const std::size_t rows = ExpectStoppedRun(ReadFile(OutputFile()), all);
     EXPECT_LT(rows, totalRows);
-    EXPECT_EQ(written, ExpectedCsv(areas, {pair.category}, rows));
     EXPECT_EQ(window.prgBar->maximum(), 6);
     EXPECT_FALSE(TempFileLeft());
     ExpectIdle(window);
@@ -272,17 +268,8 @@ TEST_F(JobTest, CancelYesDuringTheLastSpotStillWritesItsRow) {
     QTest::mouseClick(window.btnCancel.get(), Qt::LeftButton);
     ASSERT_TRUE(WaitForEnd(window));
     EXPECT_EQ(Texts(dialogs_.messages), std::vector<QString>{kCancelQuestion});
-    // Both rows are there; how much of the last page the engine reads after a stop is its own
-    // business, so the last row is checked by its code and URL.
-    const std::string written = ReadFile(OutputFile());
-    const std::string oneRow = ExpectedCsv({pair.area}, {pair.category}, 1);
-    ASSERT_TRUE(written.starts_with(oneRow));
-    const std::string lastRow = written.substr(oneRow.size());
-    const std::string expectedLast =
-        ExpectedCsv({pair.area}, {pair.category}).substr(oneRow.size());
-    EXPECT_EQ(std::count(lastRow.begin(), lastRow.end(), '\n'), 1);
-    EXPECT_EQ(lastRow.substr(0, lastRow.find(',')), expectedLast.substr(0, expectedLast.find(',')));
-    EXPECT_EQ(lastRow.substr(lastRow.rfind(',')), expectedLast.substr(expectedLast.rfind(',')));
+    EXPECT_EQ(ExpectStoppedRun(ReadFile(OutputFile()), ExpectedCsv({pair.area}, {pair.category})),
+              2u);
     ExpectIdle(window);
 }
 
@@ -343,9 +330,7 @@ TEST_P(CloseDuringRunTest, ClosingDuringARunAnsweredYesEndsOnceTheWorkerHasStopp
     EXPECT_FALSE(window.Running);
     EXPECT_EQ(Texts(dialogs_.messages), std::vector<QString>{kCloseQuestion});
     EXPECT_FALSE(TempFileLeft());
-    const std::string written = ReadFile(OutputFile());
-    EXPECT_TRUE(written.starts_with(Header()));
-    EXPECT_TRUE(ExpectedCsv({pair.area}, {pair.category}).starts_with(written));
+    ExpectStoppedRun(ReadFile(OutputFile()), ExpectedCsv({pair.area}, {pair.category}));
     if (GetParam().settingsWritable) {
         std::string categories(9, '0');
         std::string areas(47, '0');
