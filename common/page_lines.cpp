@@ -1,10 +1,10 @@
 #include "common/page_lines.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -16,8 +16,13 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
     if (!in) {
         throw PageFileError("cannot open " + path.string() + ": " + std::strerror(errno));
     }
+    // Read in large pieces: a page is read once per download, straight after it arrived.
+    std::string bytes;
     try {
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        char buffer[64 * 1024];
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+        }
         if (!in.bad())
             return bytes;
     } catch (const std::exception&) {
@@ -35,11 +40,17 @@ void LoadPageLines(PageLines& lines, const std::filesystem::path& path) {
         data = data.substr(0, nul);
 
     lines.Clear();
+    lines.lines_.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) + 1);
+    // The next CR and the next LF are each looked up with memchr and kept until passed.
+    std::size_t nextCr = std::min(data.find('\r'), data.size());
+    std::size_t nextLf = std::min(data.find('\n'), data.size());
     std::size_t pos = 0;
     while (pos < data.size()) {
-        std::size_t end = data.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos)
-            end = data.size();
+        if (nextCr < pos)
+            nextCr = std::min(data.find('\r', pos), data.size());
+        if (nextLf < pos)
+            nextLf = std::min(data.find('\n', pos), data.size());
+        const std::size_t end = std::min(nextCr, nextLf);
         lines.lines_.emplace_back(data.substr(pos, end - pos));
         pos = end;
         if (pos < data.size() && data[pos] == '\r')

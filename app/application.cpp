@@ -1,0 +1,38 @@
+#include "app/application.h"
+
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace kestrova {
+
+KestrovaApplication::KestrovaApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool KestrovaApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ShowException(&error);
+    } catch (...) {
+        ShowException(nullptr);
+    }
+    return false;
+}
+
+void ShowException(const std::exception* error) {
+    const QString message = error != nullptr ? QString::fromUtf8(error->what()) : QString();
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    box.addButton(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void InstallJapaneseTranslation(QTranslator& translator) {
+    if (translator.load(QStringLiteral("qtbase_ja"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&translator);
+    }
+}
+
+}  // namespace kestrova

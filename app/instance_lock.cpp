@@ -1,0 +1,58 @@
+#include "app/instance_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace kestrova {
+
+std::optional<InstanceLock> InstanceLock::TryAcquire(const std::filesystem::path& path) {
+    // O_NOFOLLOW: in a shared temp folder a planted symlink must not redirect the lock file.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    InstanceLock lock(fd);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return std::nullopt;
+    }
+    return lock;
+}
+
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+InstanceLock::~InstanceLock() {
+    if (fd_ >= 0) {
+        ::close(fd_);  // closing the last descriptor releases the flock
+    }
+}
+
+std::filesystem::path DefaultInstanceLockPath() {
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    if (runtimeDir != nullptr && *runtimeDir != '\0') {
+        return std::filesystem::path(runtimeDir) / "Tavren_Search.lock";
+    }
+    std::error_code error;
+    std::filesystem::path tempDir = std::filesystem::temp_directory_path(error);
+    if (error) {
+        tempDir = "/tmp";
+    }
+    return tempDir / ("Tavren_Search-" + std::to_string(::getuid()) + ".lock");
+}
+
+}  // namespace kestrova

@@ -1,0 +1,175 @@
+// A main window harvesting the simulated site on loopback, and what its runs must produce.
+#pragma once
+
+#include <QFile>
+#include <QProgressBar>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/cp932.h"
+#include "testsite/expected_rows.h"
+#include "testsite/site_server.h"
+#include "window_fixture.h"
+
+namespace kestrova::test {
+
+struct Pair {
+    int area;
+    int category;
+};
+
+class JobTest : public WindowTest {
+  protected:
+    // A small site: every search lists at most three spots.
+    static const testsite::SiteModel& Model() {
+        static const testsite::SiteModel model(testsite::SiteOptions{.maxHitsPerSearch = 3});
+        return model;
+    }
+
+    void SetUp() override {
+        engine_.siteHost = server_.Host();
+        engine_.spotPause = std::chrono::milliseconds(5);
+    }
+
+    // The first pair whose search lists exactly `hits` spots.
+    static Pair PairWithHits(std::size_t hits) {
+        for (int area = 0; area < 47; ++area) {
+            for (int category = 0; category < 9; ++category) {
+                if (Model().SearchHits(area, category).size() == hits) {
+                    return {area, category};
+                }
+            }
+        }
+        ADD_FAILURE() << "the site has no search with " << hits << " hits";
+        return {};
+    }
+
+    static void Tick(TFrmMain& window, const std::vector<Pair>& pairs) {
+        for (const Pair& pair : pairs) {
+            window.lstArea->SetChecked(pair.area, true);
+            window.lstCtgr->SetChecked(pair.category, true);
+        }
+    }
+
+    std::string OutputFile(const char* name = "out.csv") const {
+        return (Folder() / name).string();
+    }
+
+    // Clicks the start button and names `path` in the save dialog.
+    void Start(TFrmMain& window, const std::string& path) {
+        dialogs_.saveNames.push_back(QString::fromStdString(path));
+        QTest::mouseClick(window.btnAction.get(), Qt::LeftButton);
+    }
+
+    // Until the completion has run and the worker's thread is gone.
+    static bool WaitForEnd(TFrmMain& window) {
+        return QTest::qWaitFor([&] { return !window.Running && window.Worker == nullptr; }, 30000);
+    }
+
+    // Header and rows of a run over `areas` × `categories` (prefecture-major), as the site's
+    // model says.
+    std::string ExpectedCsv(const std::vector<int>& areas, const std::vector<int>& categories,
+                            std::size_t rowLimit = SIZE_MAX) const {
+        std::string csv = Header();
+        std::size_t rows = 0;
+        for (const int area : areas) {
+            for (const int category : categories) {
+                char query[64];
+                std::snprintf(query, sizeof query, "&pref_code=%02d&category_code=%s", area + 1,
+                              testsite::SiteCategoryCode(category).c_str());
+                for (const std::string& id : testsite::ExpectedSpotIds(Model(), query)) {
+                    if (rows++ == rowLimit) {
+                        return csv;
+                    }
+                    csv +=
+                        testsite::CsvLine(*testsite::ExpectedFields(Model(), id, server_.Host()));
+                }
+            }
+        }
+        return csv;
+    }
+
+    static std::string Header() {
+        testsite::CsvFields names;
+        const char* const utf8Names[17] = {"会社コード",
+                                           "会社名",
+                                           "保険会社名",
+                                           "保険会社名（英語表記）",
+                                           "分類",
+                                           "住所",
+                                           "電話番号",
+                                           "FAX番号",
+                                           "営業時間",
+                                           "定休日",
+                                           "アクセス、行き方",
+                                           "駐車場",
+                                           "その他のサービス",
+                                           "特記事項",
+                                           "コメント",
+                                           "更新日",
+                                           "ページURL"};
+        for (std::size_t column = 0; column < names.size(); ++column) {
+            names[column] = Utf8ToCp932(utf8Names[column]);
+        }
+        return testsite::CsvLine(names);
+    }
+
+    static std::string ReadFile(const std::string& path) {
+        QFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return "<missing>";
+        }
+        return file.readAll().toStdString();
+    }
+
+    // A file cut short by a stop: the header and every row as the site gives it, except that
+    // the row of a spot the stop came in may hold only what the engine read before it (its
+    // code and URL at least). Returns the number of rows.
+    static std::size_t ExpectStoppedRun(const std::string& written, const std::string& complete) {
+        const std::vector<std::string> rows = Lines(written);
+        const std::vector<std::string> expected = Lines(complete);
+        EXPECT_GE(rows.size(), 2u) << "no row written";
+        EXPECT_LE(rows.size(), expected.size());
+        for (std::size_t i = 0; i < rows.size() && i < expected.size(); ++i) {
+            if (i + 1 < rows.size()) {
+                EXPECT_EQ(rows[i], expected[i]) << "line " << i;
+            } else {
+                EXPECT_EQ(rows[i].substr(0, rows[i].find(',')),
+                          expected[i].substr(0, expected[i].find(',')));
+                EXPECT_EQ(rows[i].substr(rows[i].rfind(',')),
+                          expected[i].substr(expected[i].rfind(',')));
+            }
+        }
+        return rows.size() - 1;
+    }
+
+    // CR LF lines, each with its line end.
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> lines;
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = text.find("\r\n", start);
+            const std::size_t next = end == std::string::npos ? text.size() : end + 2;
+            lines.push_back(text.substr(start, next - start));
+            start = next;
+        }
+        return lines;
+    }
+
+    bool TempFileLeft() const { return std::filesystem::exists(Folder() / "tmp.dat"); }
+
+    static std::vector<QString> Texts(const std::vector<AskedMessage>& messages) {
+        std::vector<QString> texts;
+        for (const AskedMessage& message : messages) {
+            texts.push_back(message.text);
+        }
+        return texts;
+    }
+
+    testsite::SiteServer server_{&Model()};
+};
+
+}  // namespace kestrova::test

@@ -1,0 +1,171 @@
+// The main window as the user first sees it: geometry, texts, fonts, states, focus.
+#include <QFontInfo>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <vector>
+
+#include "fetch/item_lists.h"
+#include "window_fixture.h"
+
+namespace kestrova::test {
+namespace {
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+using WindowLayoutTest = WindowTest;
+
+TEST_F(WindowLayoutTest, WindowIsAFixedDialogFaceOfTheLayoutSize) {
+    TFrmMain& window = ShownWindow();
+    EXPECT_EQ(window.windowTitle(), Utf8("Kestrova"));
+    EXPECT_EQ(window.size(), QSize(324, 288));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    const Qt::WindowFlags flags = window.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window.palette().color(QPalette::Window), window.palette().color(QPalette::Button));
+    EXPECT_TRUE(window.autoFillBackground());
+}
+
+TEST_F(WindowLayoutTest, EveryControlHasItsPlaceTextAndInitialState) {
+    TFrmMain& window = ShownWindow();
+    struct Expected {
+        QWidget* control;
+        QRect geometry;
+        QString text;
+        bool enabled;
+    };
+    const std::vector<Expected> table = {
+        {window.btnAction.get(), {8, 184, 180, 32}, Utf8("取得開始 (&R)"), true},
+        {window.btnCancel.get(), {8, 218, 180, 32}, Utf8("キャンセル (&C)"), false},
+        {window.chkCtgr.get(), {11, 8, 90, 17}, Utf8(" 分類選択 : "), true},
+        {window.chkArea.get(), {199, 8, 110, 17}, Utf8(" 都道府県選択 :"), true},
+        {window.lstCtgr.get(), {8, 28, 180, 148}, {}, true},
+        {window.lstArea.get(), {196, 28, 120, 228}, {}, true},
+        {window.prgBar.get(), {0, 272, 324, 16}, {}, true},
+    };
+    for (const Expected& expected : table) {
+        SCOPED_TRACE(expected.text.toStdString());
+        EXPECT_EQ(expected.control->geometry(), expected.geometry);
+        EXPECT_EQ(expected.control->isEnabled(), expected.enabled);
+        EXPECT_TRUE(expected.control->isVisible());
+        if (auto* button = qobject_cast<QAbstractButton*>(expected.control)) {
+            EXPECT_EQ(button->text(), expected.text);
+            EXPECT_FALSE(button->isChecked());
+        }
+    }
+    EXPECT_EQ(window.prgBar->minimum(), 0);
+    EXPECT_EQ(window.prgBar->maximum(), 100);
+    EXPECT_EQ(window.prgBar->value(), 0);
+    EXPECT_FALSE(window.prgBar->isTextVisible());
+    EXPECT_EQ(window.prgBar->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(window.ResultCode, 0);
+    EXPECT_FALSE(window.Running);
+    EXPECT_EQ(window.Worker, nullptr);
+    EXPECT_EQ(window.StopCode, 0);
+    EXPECT_TRUE(window.OutputPath.isEmpty());
+    EXPECT_FALSE(window.TaskbarReady);  // no session bus in this test
+}
+
+TEST_F(WindowLayoutTest, StatusLineKeepsItsRightEdgeAndGrowsToTheLeft) {
+    TFrmMain& window = ShownWindow();
+    TStatusLabel& status = *window.lblStatus;
+    const QString idle = Utf8("\u3000\u3000");
+    EXPECT_EQ(status.text(), idle);
+    for (const QString& text :
+         {idle, Utf8("北海道 - 代理店 取得中 2/5件"),
+          Utf8("ページ情報取得中です。しばらくお待ちください。"), QString()}) {
+        status.SetText(text);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(status.text(), text);
+        EXPECT_EQ(status.x() + status.width(), 316);
+        EXPECT_EQ(status.y(), 259);
+        EXPECT_EQ(status.height(), 12);
+        EXPECT_EQ(status.width(), status.fontMetrics().horizontalAdvance(text));
+    }
+    EXPECT_TRUE(status.alignment() & Qt::AlignRight);
+}
+
+TEST_F(WindowLayoutTest, JapaneseGothicFaceAtTheLayoutsPixelHeights) {
+    TFrmMain& window = ShownWindow();
+    const QStringList gothicFaces = {Utf8("ＭＳ Ｐゴシック"), Utf8("IPAPGothic"),
+                                     Utf8("Noto Sans CJK JP")};
+    EXPECT_EQ(window.font().families(), gothicFaces);
+    struct Expected {
+        QWidget* control;
+        int pixels;
+    };
+    for (const Expected& expected :
+         {Expected{window.btnAction.get(), 12}, Expected{window.chkArea.get(), 12},
+          Expected{window.lblStatus.get(), 12}, Expected{window.lstCtgr.get(), 13},
+          Expected{window.lstArea.get(), 13}}) {
+        const QFontInfo used(expected.control->font());
+        EXPECT_TRUE(gothicFaces.contains(used.family())) << used.family().toStdString();
+        EXPECT_EQ(used.pixelSize(), expected.pixels);
+    }
+}
+
+TEST_F(WindowLayoutTest, ListsHoldTheirItemsInSixteenPixelRows) {
+    TFrmMain& window = ShownWindow();
+    struct Expected {
+        TCheckListBox* list;
+        std::vector<std::string_view> items;
+        int visibleRows;
+        bool scrolls;
+    };
+    const std::vector<Expected> table = {
+        {window.lstCtgr.get(), {kCategoryItems.begin(), kCategoryItems.end()}, 9, false},
+        {window.lstArea.get(), {kAreaItems.begin(), kAreaItems.end()}, 14, true},
+    };
+    for (const Expected& expected : table) {
+        TCheckListBox& list = *expected.list;
+        ASSERT_EQ(list.Count(), static_cast<int>(expected.items.size()));
+        for (int row = 0; row < list.Count(); ++row) {
+            EXPECT_EQ(list.ItemText(row),
+                      QString::fromUtf8(expected.items[row].data(),
+                                        static_cast<qsizetype>(expected.items[row].size())));
+            EXPECT_FALSE(list.Checked(row));
+        }
+        // A sunken two-pixel border round rows that fill the inside exactly.
+        EXPECT_EQ(list.frameWidth(), 2);
+        EXPECT_EQ(list.viewport()->height(), expected.visibleRows * 16);
+        const QRect lastVisible = list.visualRect(list.model()->index(expected.visibleRows - 1, 0));
+        EXPECT_EQ(lastVisible.height(), 16);
+        EXPECT_EQ(lastVisible.bottom(), list.viewport()->height() - 1);
+        EXPECT_EQ(list.verticalScrollBar()->isVisible(), expected.scrolls);
+        EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+        EXPECT_EQ(list.selectionMode(), QAbstractItemView::SingleSelection);
+        EXPECT_FALSE(list.testAttribute(Qt::WA_InputMethodEnabled));
+    }
+}
+
+TEST_F(WindowLayoutTest, TabOrderStartsAtTheCategoryBox) {
+    TFrmMain& window = ShownWindow();
+    EXPECT_EQ(QApplication::focusWidget(), window.chkCtgr.get());
+    std::vector<QWidget*> order;
+    QWidget* next = window.chkCtgr.get();
+    do {
+        if (next->focusPolicy() & Qt::TabFocus) {
+            order.push_back(next);
+        }
+        next = next->nextInFocusChain();
+    } while (next != window.chkCtgr.get());
+    const std::vector<QWidget*> expected = {window.chkCtgr.get(),   window.lstCtgr.get(),
+                                            window.chkArea.get(),   window.btnAction.get(),
+                                            window.btnCancel.get(), window.lstArea.get()};
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(WindowLayoutTest, AltRPressesTheStartButton) {
+    TFrmMain& window = ShownWindow();
+    // An access key clicks its button after a short press animation; with nothing ticked the
+    // start asks for a category.
+    QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs_.messages.size() == 1; }, 2000));
+}
+
+}  // namespace
+}  // namespace kestrova::test

@@ -1,0 +1,33 @@
+// Fonts and pixel positions of the main window: one place for the numbers of the layout.
+#pragma once
+
+#include <QFont>
+#include <QRect>
+
+namespace kestrova::form {
+
+inline constexpr int kClientWidth = 324;
+inline constexpr int kClientHeight = 288;
+
+inline constexpr int kFormFontPixels = 12;
+inline constexpr int kListFontPixels = 13;
+inline constexpr int kListRowHeight = 16;
+
+inline constexpr QRect kBtnAction{8, 184, 180, 32};
+inline constexpr QRect kBtnCancel{8, 218, 180, 32};
+inline constexpr QRect kPrgBar{0, 272, 324, 16};
+inline constexpr QRect kChkCtgr{11, 8, 90, 17};
+inline constexpr QRect kLstCtgr{8, 28, 180, 148};
+inline constexpr QRect kChkArea{199, 8, 110, 17};
+inline constexpr QRect kLstArea{196, 28, 120, 228};
+
+// The status line keeps its right edge and grows to the left with its text.
+inline constexpr int kStatusRight = 316;
+inline constexpr int kStatusTop = 259;
+inline constexpr int kStatusHeight = 12;
+
+// The Japanese Gothic face at `pixels` height: the Windows face where installed, else the IPA or
+// Noto face that Debian ships.
+QFont GothicFont(int pixels);
+
+}  // namespace kestrova::form

@@ -1,0 +1,24 @@
+// What a run needs from the window before it starts: the selection, read once on the UI
+// thread, and an output file name that ends in ".csv" and no longer exists.
+#pragma once
+
+#include <QString>
+
+#include "fetch/selection.h"
+#include "ui/check_list_box.h"
+
+namespace kestrova {
+
+// The ticked items of both lists, in list order, with their texts in CP932.
+Selection ReadSelection(const TCheckListBox& categories, const TCheckListBox& areas);
+
+bool AnyChecked(const TCheckListBox& list);
+
+// Appends ".csv" unless the file name already ends in ".csv" in any letter case:
+// list -> list.csv, list.txt -> list.txt.csv, LIST.Csv stays.
+QString WithCsvExtension(const QString& path);
+
+// Deletes the file at `path` if there is one; false when it is there and cannot be deleted.
+bool RemoveExistingOutput(const QString& path);
+
+}  // namespace kestrova
