@@ -29,7 +29,10 @@ void ShowException(const std::exception* error) {
 }
 
 void InstallJapaneseTranslation(QTranslator& translator) {
-    if (translator.load(QStringLiteral("qtbase_ja"),
+    // The Kestrova folder carries its own copy, so it speaks Japanese without Qt's translations.
+    const QString ownCopy = QApplication::applicationDirPath() + QStringLiteral("/translations");
+    if (translator.load(QStringLiteral("qtbase_ja"), ownCopy) ||
+        translator.load(QStringLiteral("qtbase_ja"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(&translator);
     }
