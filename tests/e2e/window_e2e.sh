@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch folder and drives the real Kestrova window under Xvfb with
-# real X input, as a user would: select-all boxes, ticks, closing, and the ticks coming back.
-# Checks tvr.ini in the program folder after every close.
+# real X input, as a user would: select-all boxes, ticks, closing, the ticks coming back, and a
+# run through the save dialog to the completion question. Checks tvr.ini after every close and
+# the CSV bytes against the rows the simulated site must give.
 #
 #   window_e2e.sh --build DIR --site PROGRAM --expected PROGRAM --host 127.0.0.1:PORT
 set -euo pipefail
@@ -176,8 +177,42 @@ chosen_areas="1000000001$(zeros 37)"
 expect_settings "$chosen_categories" "$chosen_areas" "ticks"
 echo "ok: the restored boxes cleared the lists and the hand-made ticks were saved"
 
-# 3. The ticks come back: closing at once saves them unchanged.
+settings_before=$(cat "$program_dir/tvr.ini")
+
+# 3. The ticks come back, and a run over them: Alt+R, a file name typed into the save dialog,
+#    the completion question answered No, the window closed.
 start_window
+focus_and_press() {  # focus_and_press WINDOW KEY: a key as the user presses it on that window
+  xdotool windowfocus --sync "$1"
+  sleep 0.3
+  xdotool key --clearmodifiers "$2"
+}
+visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+focus_and_press "$window" alt+r
+dialog=""
+find_dialog() { dialog=$(visible_window '^取得情報の保存先を指定してください$'); [[ -n "$dialog" ]]; }
+wait_for 10 find_dialog || fail "no save dialog after Alt+R"
+focus_and_press "$dialog" ctrl+a
+xdotool type --delay 20 "$work/out/list"  # no extension: the window adds ".csv"
+xdotool key Return
+question=""
+find_question() { question=$(visible_window '^処理確認$'); [[ -n "$question" ]]; }
+wait_for 45 find_question || fail "no completion question within 45 s of the save dialog"
+focus_and_press "$question" Return  # No is the default answer
+question_gone() { [[ -z "$(visible_window '^処理確認$')" ]]; }
+wait_for 10 question_gone || fail "the completion question stayed open"
+[[ ! -e "$work/opened.txt" ]] || fail "answering No opened the file: $(cat "$work/opened.txt")"
 close_window
-expect_settings "$chosen_categories" "$chosen_areas" "restart"
-echo "ok: the ticks came back after a restart"
+[[ "$(cat "$program_dir/tvr.ini")" == "$settings_before" ]] ||
+  fail "tvr.ini changed over a run with the restored ticks"
+[[ ! -e "$program_dir/tmp.dat" ]] || fail "tmp.dat was left in the program folder"
+
+csv="$work/out/list.csv"
+[[ -f "$csv" ]] || fail "the run wrote no $csv"
+"$expected" "$host" 0,9 0,3 >"$work/expected.csv"
+if ! cmp -s "$work/expected.csv" "$csv"; then
+  diff <(iconv -f CP932 -t UTF-8 "$work/expected.csv") <(iconv -f CP932 -t UTF-8 "$csv") |
+    head -n 20 >&2 || true
+  fail "the CSV differs from the site's expected rows"
+fi
+echo "ok: the ticks came back and the run wrote the expected $(($(wc -l <"$csv") - 1)) rows"
