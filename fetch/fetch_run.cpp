@@ -75,8 +75,7 @@ void FetchRun::FetchSpot(std::string_view spotPath) {
     std::this_thread::sleep_for(settings_.spotPause);
 
     record[spot_column::kPageUrl] = url;
-    ParseSpotPage(
-        page, [this] { return StopRequested(); }, record);
+    ParseSpotPage(page, record);
     csv_.WriteRow(record);
     ++rowsWritten_;
     observer_.RowWritten();

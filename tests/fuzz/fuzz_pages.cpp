@@ -1,7 +1,7 @@
 // The search-page and spot-page scans on arbitrary pages: nothing crashes, and the row written
 // for any page is one CSV line of exactly 17 quoted fields.
-// fuzz-sources: fetch/spot_page.cpp fetch/search_page.cpp fetch/csv_file.cpp common/page_text.cpp
-// common/cp932.cpp common/page_lines.cpp
+// fuzz-sources: fetch/spot_page.cpp fetch/search_page.cpp fetch/csv_file.cpp
+// fuzz-sources: common/page_text.cpp common/cp932.cpp common/page_lines.cpp
 #include <stdlib.h>
 
 #include <cstddef>
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             record[spot_column::kCode] = SpotCode(*path);
         }
     }
-    ParseSpotPage(page, neverStop, record);
+    ParseSpotPage(page, record);
     Require(QuotedFieldCount(CsvLine(record)) == kSpotColumnCount, "a row is not 17 fields");
     return 0;
 }
