@@ -1,6 +1,6 @@
-// The disk fills up in the middle of a run: a 64 KiB tmpfs holds the CSV file, and the run's
-// rows need more. The run must end with an error, and the file must hold the header and whole
-// rows only, each the row a clean run writes.
+// The disk fills up in the middle of a run: a 64 KiB tmpfs holds the CSV file (and in one case
+// the temp file too), and the run's rows need more. The run must end with an error, and the
+// file must hold the header and whole rows only, each the row a clean run writes.
 #include <sys/mount.h>
 
 #include <gtest/gtest.h>
@@ -71,20 +71,26 @@ void ExpectWholeRows(const World& world, std::int32_t rows) {
     EXPECT_EQ(ReadFileBytes(world.output), CsvWith(expected));
 }
 
-class DiskFull : public ::testing::Test {
+// Whether the temp file shares the small disk with the CSV file: then either may fill it.
+class DiskFull : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
         disk_.emplace(world_.dir / "disk");
         if (!disk_->Error().empty())
             GTEST_SKIP() << "cannot mount a tmpfs here (" << disk_->Error() << ")";
         world_.output = world_.dir / "disk" / "out.csv";
+        if (GetParam()) {
+            world_.commandTempDir = world_.dir / "disk" / "tmp";
+            std::filesystem::create_directory(world_.commandTempDir);
+            world_.tempFile = world_.commandTempDir / "tmp.dat";
+        }
     }
 
     World world_;
     std::optional<SmallDisk> disk_;
 };
 
-TEST_F(DiskFull, JobEndsOnTheErrorWithWholeRowsKept) {
+TEST_P(DiskFull, JobEndsOnTheErrorWithWholeRowsKept) {
     Selection selection;
     for (std::int32_t i = 0; i < kAreaCount; ++i)
         selection.areas.push_back({i, Utf8ToCp932(kAreaItems[static_cast<std::size_t>(i)])});
@@ -101,7 +107,7 @@ TEST_F(DiskFull, JobEndsOnTheErrorWithWholeRowsKept) {
     EXPECT_FALSE(std::filesystem::exists(world_.tempFile)) << "the temp file was left behind";
 }
 
-TEST_F(DiskFull, CommandEndsOnTheErrorWithWholeRowsKept) {
+TEST_P(DiskFull, CommandEndsOnTheErrorWithWholeRowsKept) {
     std::vector<std::string> arguments = world_.CommandArguments();
     arguments.at(1) = "1,2,3";  // --area
     arguments.at(3) = "all";    // --category
@@ -116,6 +122,11 @@ TEST_F(DiskFull, CommandEndsOnTheErrorWithWholeRowsKept) {
     ExpectWholeRows(world_, lines - 1);
     EXPECT_TRUE(std::filesystem::is_empty(world_.commandTempDir)) << "a temp file was left";
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, DiskFull, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "CsvAndTempFile" : "CsvOnly");
+                         });
 
 }  // namespace
 }  // namespace kestrova::fault
