@@ -1,7 +1,7 @@
 // The search-page and spot-page scans on arbitrary pages: nothing crashes, and the row written
 // for any page is one CSV line of exactly 17 quoted fields.
 // fuzz-sources: fetch/spot_page.cpp fetch/search_page.cpp fetch/csv_file.cpp common/page_text.cpp
-// common/cp932.cpp common/page_lines.cpp
+// fuzz-sources: common/cp932.cpp common/page_lines.cpp
 #include <stdlib.h>
 
 #include <cstddef>
