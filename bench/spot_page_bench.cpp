@@ -62,12 +62,11 @@ void BM_ParseSpotPage(benchmark::State& state, const std::string& html) {
     const PageFile file(html);
     PageLines page;
     LoadPageLines(page, file.Path());
-    const StopCheck neverStop = [] { return false; };
     SpotRecord record;
-    ParseSpotPage(page, neverStop, record);  // builds the code table outside the timing
+    ParseSpotPage(page, record);  // builds the code table outside the timing
     for (auto _ : state) {
         SpotRecord fields;
-        ParseSpotPage(page, neverStop, fields);
+        ParseSpotPage(page, fields);
         benchmark::DoNotOptimize(fields);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(html.size()));
@@ -80,12 +79,11 @@ BENCHMARK_CAPTURE(BM_ParseSpotPage, real_sized_page, RealSizedPage());
 // besides the download.
 void BM_LoadAndParseSpotPage(benchmark::State& state, const std::string& html) {
     const PageFile file(html);
-    const StopCheck neverStop = [] { return false; };
     for (auto _ : state) {
         PageLines page;
         LoadPageLines(page, file.Path());
         SpotRecord fields;
-        ParseSpotPage(page, neverStop, fields);
+        ParseSpotPage(page, fields);
         benchmark::DoNotOptimize(fields);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(html.size()));

@@ -209,7 +209,10 @@ DownloadStatus DownloadToFile(const std::string& url, const std::filesystem::pat
 
     if (!transfer.writer.Opened() || transfer.writer.CreateFailed())
         return FailedWithoutFile(path);
-    if (rc != CURLE_OK || transfer.writer.WriteFailed())
+    // A local write failure is not the site's: the caller must not take it for a bad answer.
+    if (transfer.writer.WriteFailed())
+        return DownloadStatus::StoreFailed;
+    if (rc != CURLE_OK)
         return DownloadStatus::FailedDuringBody;
     return DownloadStatus::Complete;
 }

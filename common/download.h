@@ -18,6 +18,7 @@ enum class DownloadStatus {
     Complete,          // the whole body (of any status code) is in the file
     FailedBeforeBody,  // no connection, refused, timed out...: no file is left at the path
     FailedDuringBody,  // the transfer broke off: the file keeps what arrived
+    StoreFailed,       // a write to the file failed (a full disk...): the file keeps what it took
 };
 
 // GETs `url` with the fixed user-agent and request headers and writes the body to `path` in

@@ -36,6 +36,9 @@ std::optional<CsvFile> CsvFile::Create(const std::filesystem::path& path) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return std::nullopt;
+    // Unbuffered: each line goes straight to the file, and a failed one leaves nothing behind
+    // in a buffer that closing would try to write again.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     return CsvFile(file, path);
 }
 
@@ -52,10 +55,15 @@ void CsvFile::WriteLine(const std::string& line) {
     if (!file_)
         throw CsvWriteError("cannot write " + path_.string() + ": the file is closed");
     errno = 0;
-    if (std::fwrite(line.data(), 1, line.size(), file_.get()) != line.size() ||
-        std::fflush(file_.get()) != 0) {
-        throw CsvWriteError(WriteFailure(path_, errno));
+    if (std::fwrite(line.data(), 1, line.size(), file_.get()) != line.size()) {
+        const int error = errno;
+        // A full disk can take part of a line: cut it off, so the file ends on a whole row.
+        std::error_code ignored;
+        std::filesystem::resize_file(path_, wholeLinesBytes_, ignored);
+        std::fseek(file_.get(), static_cast<long>(wholeLinesBytes_), SEEK_SET);
+        throw CsvWriteError(WriteFailure(path_, error));
     }
+    wholeLinesBytes_ += line.size();
 }
 
 void CsvFile::Close() {

@@ -1,6 +1,7 @@
 // The output CSV file: CP932 fields, each in double quotes, CR LF after every line.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -27,7 +28,8 @@ class CsvFile {
     // Creates or truncates the file; nothing when it cannot be opened for writing.
     static std::optional<CsvFile> Create(const std::filesystem::path& path);
 
-    // Each line reaches the file before the call returns, so a crash loses at most one row.
+    // Each line reaches the file before the call returns, so a crash loses at most one row; a
+    // line that cannot be written whole (a full disk) is cut off again before the call raises.
     void WriteHeader();
     void WriteRow(const SpotRecord& record);
     // Closes the file; later writes raise CsvWriteError. Raises when the last bytes fail.
@@ -43,6 +45,7 @@ class CsvFile {
 
     std::unique_ptr<std::FILE, FileCloser> file_;
     std::filesystem::path path_;
+    std::uintmax_t wholeLinesBytes_ = 0;  // the file's size after the last line written whole
 };
 
 }  // namespace kestrova

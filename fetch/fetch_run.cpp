@@ -1,6 +1,7 @@
 #include "fetch/fetch_run.h"
 
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -31,10 +32,13 @@ PageLines FetchRun::LoadPage(const std::string& url) {
     std::error_code ignored;
     std::filesystem::remove(settings_.tempFile, ignored);
 
-    if (DownloadToFile(url, settings_.tempFile, settings_.downloadLimits) !=
-        DownloadStatus::Complete) {
+    const DownloadStatus status = DownloadToFile(url, settings_.tempFile, settings_.downloadLimits);
+    // A page the disk cannot hold would only give wrong or missing rows from here on.
+    if (status == DownloadStatus::StoreFailed)
+        throw std::runtime_error("cannot store the page in " + settings_.tempFile.string() +
+                                 " (is the disk full?)");
+    if (status != DownloadStatus::Complete)
         ++failedDownloads_;
-    }
     PageLines page;
     if (std::filesystem::exists(settings_.tempFile, ignored))
         LoadPageLines(page, settings_.tempFile);
@@ -75,8 +79,7 @@ void FetchRun::FetchSpot(std::string_view spotPath) {
     std::this_thread::sleep_for(settings_.spotPause);
 
     record[spot_column::kPageUrl] = url;
-    ParseSpotPage(
-        page, [this] { return StopRequested(); }, record);
+    ParseSpotPage(page, record);
     csv_.WriteRow(record);
     ++rowsWritten_;
     observer_.RowWritten();

@@ -55,11 +55,10 @@ std::string FieldText(std::string_view rawLine) {
 }
 
 // Reads the p lines below the "保険会社名/分類" label at `labelLine` into columns 2 to 4.
-void ReadInsurerBlock(const PageLines& page, std::int32_t labelLine, const StopCheck& stopRequested,
-                      SpotRecord& record) {
+void ReadInsurerBlock(const PageLines& page, std::int32_t labelLine, SpotRecord& record) {
     for (std::int32_t k = 1; k <= kInsurerBlockLines; ++k) {
         // The page's last line is never part of the block.
-        if (stopRequested() || labelLine + k >= page.Count() - 1)
+        if (labelLine + k >= page.Count() - 1)
             return;
         const std::string line = Utf8ToCp932(TrimmedView(page.Line(labelLine + k)));
         if (HeadIs(line, 1, "</l") || HeadIs(line, 1, "</u") || HeadIs(line, 1, "</t"))
@@ -119,7 +118,7 @@ std::string SpotCode(std::string_view spotPath) {
     return CopyText(spotPath, slash + 1, length - slash);
 }
 
-void ParseSpotPage(const PageLines& page, const StopCheck& stopRequested, SpotRecord& record) {
+void ParseSpotPage(const PageLines& page, SpotRecord& record) {
     for (std::int32_t i = 0; i < page.Count(); ++i) {
         const std::string_view line = TrimmedView(page.Line(i));
         if (HeadIs(line, 1, "<h1")) {
@@ -127,15 +126,13 @@ void ParseSpotPage(const PageLines& page, const StopCheck& stopRequested, SpotRe
         } else if (HeadIs(line, 1, "<th")) {
             const std::int32_t column = LabelColumn(FieldText(line));
             if (column == spot_column::kCategory)
-                ReadInsurerBlock(page, i, stopRequested, record);
+                ReadInsurerBlock(page, i, record);
             else if (column > 0)
                 ReadRowValue(page, i, column, record);
             // "更新日" is the last row the site shows that we read.
             if (column == spot_column::kUpdated)
                 return;
         }
-        if (stopRequested())
-            return;
     }
 }
 

@@ -37,8 +37,8 @@ std::int32_t LabelColumn(std::string_view labelCp932);
 // The spot code: the spot path after its first "/", or empty when it has none.
 std::string SpotCode(std::string_view spotPath);
 
-// Fills columns 1 to 15 of `record` from the page's lines; the stop check is polled between
-// lines and ends the scan early.
-void ParseSpotPage(const PageLines& page, const StopCheck& stopRequested, SpotRecord& record);
+// Fills columns 1 to 15 of `record` from the page's lines. A page that has arrived is always read
+// to its end: a stop must not leave a half-read entry in the user's file.
+void ParseSpotPage(const PageLines& page, SpotRecord& record);
 
 }  // namespace kestrova

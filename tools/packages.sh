@@ -14,7 +14,7 @@ TEST_PACKAGES=(
   clang-format clang libclang-rt-14-dev libfuzzer-14-dev
   dbus xvfb xdotool x11-utils imagemagick iproute2
   g++-mingw-w64-x86-64-posix
-  python3 python3-requests python3-bs4
+  python3 python3-requests python3-bs4 python3-lxml
 )
 
 DEMO_PACKAGES=(

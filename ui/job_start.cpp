@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fstream>
+#include <system_error>
+
 #include "common/cp932.h"
 
 namespace kestrova {
@@ -42,6 +45,18 @@ QString WithCsvExtension(const QString& path) {
         return path;
     }
     return path + QStringLiteral(".csv");
+}
+
+bool CanCreateTempFile(const std::filesystem::path& tempFile) {
+    std::error_code error;
+    const bool existed = std::filesystem::exists(tempFile, error);
+    if (!std::ofstream(tempFile, std::ios::binary | std::ios::app)) {
+        return false;
+    }
+    if (!existed) {
+        std::filesystem::remove(tempFile, error);
+    }
+    return true;
 }
 
 bool RemoveExistingOutput(const QString& path) {

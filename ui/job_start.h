@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <filesystem>
+
 #include "fetch/selection.h"
 #include "ui/check_list_box.h"
 
@@ -20,5 +22,9 @@ QString WithCsvExtension(const QString& path);
 
 // Deletes the file at `path` if there is one; false when it is there and cannot be deleted.
 bool RemoveExistingOutput(const QString& path);
+
+// Whether the page file of a run can be created where the run keeps it (the program's folder).
+// Without it every download would fail and the run would look like an unreachable site.
+bool CanCreateTempFile(const std::filesystem::path& tempFile);
 
 }  // namespace kestrova

@@ -79,6 +79,7 @@ class TFrmMain : public QWidget {
     void lstAreaClickCheck();
 
     std::filesystem::path SettingsPath() const;
+    std::filesystem::path TempFile() const;
     void SetSelectionEnabled(bool enabled);
     void StartWorker();
     void ReleaseFinishedWorker();

@@ -39,6 +39,14 @@ void TFrmMain::btnActionClick() {
                              MessageStyle::Information);
         return;
     }
+    if (!CanCreateTempFile(TempFile())) {
+        dialogs_.ShowMessage(
+            Text("プログラムのフォルダーに作業ファイル tmp.dat を作成できません。\n%1\n"
+                 "書き込みのできるフォルダーに Kestrova を置いてから実行してください。")
+                .arg(QString::fromStdString(programFolder_.string())),
+            Text(kErrorCaption), MessageStyle::Information);
+        return;
+    }
     OutputPath = Text(kProposedFileName);
     const std::optional<QString> chosen = dialogs_.AskSaveFileName(saveDlg, OutputPath);
     if (!chosen) {
@@ -75,7 +83,7 @@ void TFrmMain::StartWorker() {
     workerThread_.reset();
 
     EngineSettings settings = engine_;
-    settings.tempFile = programFolder_ / "tmp.dat";
+    settings.tempFile = TempFile();
     settings.outputPath = LocalPath(OutputPath);
     // Running is set before the thread starts: a Cancel click can never mistake a run that
     // has not yet begun for one that has ended.
@@ -89,6 +97,10 @@ void TFrmMain::StartWorker() {
         Worker, &QThread::finished, this, [this] { ReleaseFinishedWorker(); },
         Qt::QueuedConnection);
     Worker->start();
+}
+
+std::filesystem::path TFrmMain::TempFile() const {
+    return programFolder_ / "tmp.dat";
 }
 
 void TFrmMain::ReleaseFinishedWorker() {

@@ -200,7 +200,7 @@ TEST_F(FetchCommandTest, SigintFinishesThePageKeepsTheRowsAndExitsWith130) {
     site.ServeBody(
         SearchTarget("&pref_code=01&category_code=01"),
         "<h3>3件</h3>\n<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n<a href=\"/spot/3\">\n");
-    // The stop is polled between lines, so the name comes first: it is read, the rest is not.
+    // The stop comes while the page is still arriving; the page is still read to its end.
     site.ServeStalling("/spot/1", {"<h1>遅い窓口</h1>\n", "<th>住所</th>\n<td>\n東京都\n"},
                        std::chrono::milliseconds(700));
     process.emplace(std::vector<std::string>{"--area", "1", "--category", "1", "--output", Output(),
@@ -221,8 +221,8 @@ TEST_F(FetchCommandTest, SigintFinishesThePageKeepsTheRowsAndExitsWith130) {
     EXPECT_EQ(process->Wait(), 130);
     EXPECT_TRUE(process->TempFolderEmpty());
     const std::string csv = ReadFileBytes(Output());
-    const std::string rowStart =
-        "\r\n\"1\",\"" + Utf8ToCp932("遅い窓口") + "\",\"\",\"\",\"\",\"\",";
+    const std::string rowStart = "\r\n\"1\",\"" + Utf8ToCp932("遅い窓口") + "\",\"\",\"\",\"\",\"" +
+                                 Utf8ToCp932("東京都") + "\",";
     EXPECT_NE(csv.find(rowStart), std::string::npos);
     EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
     EXPECT_EQ(site.Requests().size(), 2u);

@@ -220,27 +220,26 @@ TEST_F(FetchJobTest, ACountThatDoesNotParseMeansNoHits) {
     }
 }
 
-TEST_F(FetchJobTest, StopDuringASpotKeepsItsRowAndStartsNoFurtherSearch) {
+TEST_F(FetchJobTest, StopDuringASpotKeepsItsWholeRowAndStartsNoFurtherSearch) {
     site.ServeBody(SearchTarget(BuildQuery(0, 0)),
-                   ResultsPage("<h3>2件</h3>", {"spot/1", "spot/2"}));
-    site.ServeBody("/spot/1", ReadFileBytes(kDataDir / "full.html"));
+                   ResultsPage("<h3>2件</h3>", {"spot/full", "spot/2"}));
+    site.ServeBody("/spot/full", ReadFileBytes(kDataDir / "full.html"));
     // Raised once the spot page has been requested: while it is being read.
     observer.stopWhen = [&] {
         for (const std::string& target : Targets())
-            if (target == "/spot/1")
+            if (target == "/spot/full")
                 return true;
         return false;
     };
 
     const JobResult result = Run(Pick({0, 1}, {0}));
 
-    EXPECT_EQ(Targets(), (std::vector<std::string>{SearchTarget(BuildQuery(0, 0)), "/spot/1"}));
+    EXPECT_EQ(Targets(), (std::vector<std::string>{SearchTarget(BuildQuery(0, 0)), "/spot/full"}));
     EXPECT_EQ(observer.calls, (std::vector<std::string>{"init 2", "step", "row",
                                                         "status 北海道 - 代理店 取得中 1/2件"}));
     EXPECT_EQ(result.rowsWritten, 1);
-    const std::string csv = Csv();
-    EXPECT_EQ(csv.substr(0, HeaderLine().size() + 4), HeaderLine() + "\"1\",");
-    EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
+    // The page had arrived: its row is complete, not cut off where the stop came.
+    EXPECT_EQ(Csv(), HeaderLine() + GoldenLine("full", site.Host()));
 }
 
 TEST_F(FetchJobTest, AnUnreachableSiteIsNotNothingFound) {

@@ -12,19 +12,6 @@ namespace {
 
 const std::filesystem::path kDataDir = KESTROVA_FETCH_DATA;
 
-TEST(SpotPage, StopEndsTheScanBetweenLines) {
-    PageLines lines;
-    LoadPageLines(lines, kDataDir / "full.html");
-    int polls = 0;
-    SpotRecord record;
-    // Stops after the h1 line (line 8): the rows below it are not read.
-    ParseSpotPage(
-        lines, [&] { return ++polls > 8; }, record);
-    EXPECT_NE(record[spot_column::kName], "");
-    EXPECT_EQ(record[5], "");
-    EXPECT_EQ(polls, 9);
-}
-
 TEST(SpotPage, LabelsMapToTheirColumnsByWholeText) {
     struct Case {
         const char* labelUtf8;

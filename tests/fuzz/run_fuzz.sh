@@ -4,9 +4,9 @@
 #
 #   tests/fuzz/run_fuzz.sh <target> [seconds, default 20, at most 60] [build folder]
 #
-# To add a target (for example the search-page or the spot-page scan):
-#   1. Write tests/fuzz/fuzz_<target>.cpp defining LLVMFuzzerTestOneInput. Near its top, one
-#      line names the repository's sources it is compiled with:
+# To add a target:
+#   1. Write tests/fuzz/fuzz_<target>.cpp defining LLVMFuzzerTestOneInput. Near its top, lines
+#      name the repository's sources it is compiled with (more than one line when they are many):
 #        // fuzz-sources: fetch/search_page.cpp common/page_text.cpp common/cp932.cpp
 #   2. Put a few small seed files in tests/fuzz/corpus/<target>/.
 #   Re-run cmake: every fuzz_*.cpp becomes the CTest case fuzz_<target>.

@@ -217,5 +217,12 @@ TEST_F(DownloadTest, FileThatCannotBeCreatedIsAFailure) {
     EXPECT_EQ(site.Requests().size(), 1u);
 }
 
+TEST_F(DownloadTest, FileThatCannotTakeTheBodyIsNoSiteFailure) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    site.ServeBody("/page", SampleBody(30'000));
+    EXPECT_EQ(DownloadToFile(site.Url("/page"), "/dev/full"), DownloadStatus::StoreFailed);
+}
+
 }  // namespace
 }  // namespace kestrova

@@ -193,6 +193,27 @@ TEST_F(JobTest, NothingStartsWhenTheSaveDialogIsCancelledOrTheFileCannotBeDelete
     ExpectIdle(window, Utf8("\u3000\u3000"));
 }
 
+TEST_F(JobTest, AProgramFolderWithoutRoomForThePageFileIsReportedBeforeAnythingIsAsked) {
+    TFrmMain& window = ShownWindow();
+    Tick(window, {PairWithHits(1)});
+    // A folder where the page file should be: it cannot be created (whatever the user's rights).
+    std::filesystem::create_directories(Folder() / "tmp.dat" / "inside");
+    QTest::mouseClick(window.btnAction.get(), Qt::LeftButton);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_TRUE(dialogs_.messages[0].text.startsWith(
+        Utf8("プログラムのフォルダーに作業ファイル tmp.dat を作成できません。")));
+    EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
+    EXPECT_TRUE(dialogs_.saveDialogs.empty());
+    ExpectIdle(window, Utf8("\u3000\u3000"));
+
+    // Once it can be created, the probe leaves nothing behind.
+    std::filesystem::remove_all(Folder() / "tmp.dat");
+    dialogs_.saveNames.push_back(std::nullopt);
+    QTest::mouseClick(window.btnAction.get(), Qt::LeftButton);
+    EXPECT_EQ(dialogs_.saveDialogs.size(), 1u);
+    EXPECT_FALSE(TempFileLeft());
+}
+
 TEST_F(JobTest, AnExistingOutputFileIsReplaced) {
     const Pair pair = PairWithHits(1);
     TFrmMain& window = ShownWindow();

@@ -1,0 +1,69 @@
+// What the fault tests share: a private folder, the simulated site, the search they run
+// (東京都 × 代理店, five spots), the rows a clean run gives, and a way to run kestrova-fetch.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fetch/engine_settings.h"
+#include "fetch/job_observer.h"
+#include "fetch/selection.h"
+#include "tests/testsite/temp_dir.h"
+#include "testsite/expected_rows.h"
+#include "testsite/site_server.h"
+
+namespace kestrova::fault {
+
+inline constexpr std::int32_t kArea = 12;     // 東京都
+inline constexpr std::int32_t kCategory = 0;  // 代理店
+
+class World {
+  public:
+    World();
+
+    // RunJob's settings: no pause, a 300 ms stall timeout and a 64 KiB body cap.
+    EngineSettings JobSettings() const;
+    Selection JobSelection() const;
+    // kestrova-fetch's arguments for the same run: the program's own limits, no pause.
+    std::vector<std::string> CommandArguments() const;
+
+    // The search's spot ids in page order, and the path of the one a fault hits.
+    const std::vector<std::string>& SpotIds() const { return spotIds_; }
+    std::string FaultedSpotPath() const { return "/spot/" + spotIds_.at(1); }
+    // The rows a clean run writes for the search's spots (CP932 fields).
+    std::vector<testsite::CsvFields> CleanRows() const;
+
+    testing::TempDir dir;
+    testsite::SiteServer site;
+    std::string host;                      // the site the run asks; tests may point it elsewhere
+    std::filesystem::path output;          // the CSV file
+    std::filesystem::path tempFile;        // RunJob's tmp.dat
+    std::filesystem::path commandTempDir;  // TMPDIR of kestrova-fetch
+
+  private:
+    std::vector<std::string> spotIds_;
+};
+
+// A front end that never asks to stop and counts the rows it is told about.
+class CountingObserver : public JobObserver {
+  public:
+    bool StopRequested() override { return false; }
+    void ProgressInit(std::int32_t) override {}
+    void ProgressStep() override {}
+    void ShowCount(const std::string&) override {}
+    void RowWritten() override { ++rows; }
+
+    std::int32_t rows = 0;
+};
+
+// The CSV file a run with these rows writes: the header line, then one line per row.
+std::string CsvWith(const std::vector<testsite::CsvFields>& rows);
+
+// Runs kestrova-fetch with `arguments` and TMPDIR set to `tempDir`; its output goes to `log`.
+// Gives its exit status (128 + the signal's number when a signal ended it).
+int RunFetchCommand(const std::vector<std::string>& arguments, const std::filesystem::path& tempDir,
+                    const std::filesystem::path& log);
+
+}  // namespace kestrova::fault

@@ -1,0 +1,64 @@
+// The search-page scan on arbitrary page bytes: the hit count always ends its scan, a raised
+// stop flag ends it at once, and every spot path taken from a link line is a clean piece of
+// that line, after its first slash and before a double quote.
+// fuzz-sources: fetch/search_page.cpp fetch/spot_page.cpp
+// fuzz-sources: common/page_text.cpp common/cp932.cpp common/page_lines.cpp
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/cp932.h"
+#include "fetch/search_page.h"
+#include "fetch/spot_page.h"
+#include "fetch/trimmed_view.h"
+#include "tests/fuzz/fuzz_page_file.h"
+
+namespace kestrova::fuzz {
+namespace {
+
+void CheckSpotPath(std::string_view rawLine, const std::string& path) {
+    Require(IsCleanField(path), "a spot path holds a zero byte or a line break");
+    Require(path.find('"') == std::string::npos, "a spot path runs past its double quote");
+    const std::string_view line = TrimmedView(rawLine);
+    Require(line.starts_with("<a "), "a spot path from a line that is no link");
+    Require(rawLine.find("/spot/") != std::string_view::npos,
+            "a spot path from a link that does not lead to /spot/");
+    // The path is the converted line's text between its first slash and the next quote.
+    const std::string converted = Utf8ToCp932(line);
+    const std::size_t slash = converted.find('/');
+    Require(slash != std::string::npos &&
+                converted.compare(slash + 1, path.size() + 1, path + "\"") == 0,
+            "a spot path is not the text after the line's first slash");
+    const std::string code = SpotCode(path);
+    Require(IsCleanField(code) && path.ends_with(code), "a spot code is not the path's tail");
+}
+
+}  // namespace
+}  // namespace kestrova::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    using namespace kestrova;
+    using namespace kestrova::fuzz;
+    const std::string_view input(reinterpret_cast<const char*>(bytes), size);
+    const PageLines page = LoadFuzzPage(input);
+
+    const std::int32_t hits = ParseHitCount(page, [] { return false; });
+    const unsigned raisedAt = 1 + (size > 0 ? bytes[0] % 64 : 0);
+    StopAfter stop(raisedAt);
+    const std::int32_t hitsWhenStopped = ParseHitCount(page, [&stop] { return stop.Poll(); });
+    Require(stop.Polls() <= raisedAt, "the count scan went on after the stop flag was raised");
+    Require(hitsWhenStopped == 0 || hitsWhenStopped == hits,
+            "a stopped count scan found another count");
+
+    // The links a search follows: page order, at most `hits` of them.
+    std::int32_t followed = 0;
+    for (std::int32_t i = 0; i < page.Count() && followed < hits; ++i) {
+        if (const std::optional<std::string> path = SpotPathOfLink(page.Line(i))) {
+            CheckSpotPath(page.Line(i), *path);
+            ++followed;
+        }
+    }
+    return 0;
+}
