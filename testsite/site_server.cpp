@@ -113,6 +113,12 @@ class SiteServer::Impl {
   public:
     Impl(const SiteModel* model, int port) : model_(model) {
         server_.set_keep_alive_timeout(1);
+        // The library's default also sets SO_REUSEPORT, which lets a second site start on a
+        // port that is taken and share its connections; a taken port must be an error.
+        server_.set_socket_options([](int socket) {
+            int yes = 1;
+            ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         server_.set_pre_routing_handler(
             [this](const httplib::Request& request, httplib::Response&) {
                 Record(request);

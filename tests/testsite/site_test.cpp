@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,11 @@ TEST(SiteServerTest, SetupsOverrideTheSiteAndEveryRequestIsRecorded) {
     EXPECT_EQ(requests[1].Header("accept-language"), "ja-JP");
     site.ClearRequests();
     EXPECT_TRUE(site.Requests().empty());
+}
+
+TEST(SiteServerTest, ATakenPortIsAnErrorNotASharedPort) {
+    const SiteServer first(nullptr);
+    EXPECT_THROW(SiteServer(nullptr, first.Port()), std::runtime_error);
 }
 
 }  // namespace
