@@ -74,4 +74,30 @@ std::string CsvLine(const CsvFields& fields) {
     return line + "\r\n";
 }
 
+std::string ExpectedHeaderLine() {
+    static constexpr std::array<std::string_view, 17> kNames = {
+        "会社コード",
+        "会社名",
+        "保険会社名",
+        "保険会社名（英語表記）",
+        "分類",
+        "住所",
+        "電話番号",
+        "FAX番号",
+        "営業時間",
+        "定休日",
+        "アクセス、行き方",
+        "駐車場",
+        "その他のサービス",
+        "特記事項",
+        "コメント",
+        "更新日",
+        "ページURL",
+    };
+    CsvFields header;
+    for (std::size_t column = 0; column < header.size(); ++column)
+        header[column] = Utf8ToCp932(kNames[column]);
+    return CsvLine(header);
+}
+
 }  // namespace kestrova::testsite

@@ -28,4 +28,7 @@ std::optional<CsvFields> ExpectedFields(const SiteModel& model, const std::strin
 // One CSV line: every field quoted, a double quote inside doubled, CR LF at the end.
 std::string CsvLine(const CsvFields& fields);
 
+// The CSV file's first line: the 17 column names a spreadsheet shows, CP932.
+std::string ExpectedHeaderLine();
+
 }  // namespace kestrova::testsite

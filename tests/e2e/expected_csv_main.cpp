@@ -20,27 +20,6 @@ using kestrova::testsite::SiteModel;
 constexpr int kAreaCount = 47;
 constexpr int kCategoryCount = 9;
 
-// The header names, in column order, as a spreadsheet shows them.
-constexpr const char* kHeaderNames[] = {
-    "会社コード",
-    "会社名",
-    "保険会社名",
-    "保険会社名（英語表記）",
-    "分類",
-    "住所",
-    "電話番号",
-    "FAX番号",
-    "営業時間",
-    "定休日",
-    "アクセス、行き方",
-    "駐車場",
-    "その他のサービス",
-    "特記事項",
-    "コメント",
-    "更新日",
-    "ページURL",
-};
-
 std::vector<int> ParsePositions(const std::string& text, int count) {
     std::vector<int> positions;
     if (text == "all") {
@@ -87,10 +66,7 @@ int main(int argc, char** argv) {
         const auto categories = ParsePositions(argv[3], kCategoryCount);
         const SiteModel& model = kestrova::testsite::DefaultSiteModel();
 
-        kestrova::testsite::CsvFields header;
-        for (std::size_t i = 0; i < header.size(); ++i)
-            header[i] = kestrova::Utf8ToCp932(kHeaderNames[i]);
-        std::string csv = kestrova::testsite::CsvLine(header);
+        std::string csv = kestrova::testsite::ExpectedHeaderLine();
         for (const SiteEntry* entry : Hits(model, areas, categories))
             csv += kestrova::testsite::CsvLine(
                 *kestrova::testsite::ExpectedFields(model, entry->id, host));

@@ -71,7 +71,7 @@ std::vector<testsite::CsvFields> World::CleanRows() const {
 }
 
 std::string CsvWith(const std::vector<testsite::CsvFields>& rows) {
-    std::string csv = CsvLine(CsvHeaderNames());
+    std::string csv = testsite::ExpectedHeaderLine();
     for (const testsite::CsvFields& row : rows)
         csv += testsite::CsvLine(row);
     return csv;

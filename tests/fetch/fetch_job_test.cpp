@@ -60,7 +60,7 @@ Selection Everything() {
 }
 
 std::string HeaderLine() {
-    return CsvLine(CsvHeaderNames());
+    return testsite::ExpectedHeaderLine();
 }
 
 // The golden row beside a fixture page, UTF-8 with {CODE} and {URL} for the spot's code and URL.

@@ -93,30 +93,7 @@ class JobTest : public WindowTest {
         return csv;
     }
 
-    static std::string Header() {
-        testsite::CsvFields names;
-        const char* const utf8Names[17] = {"会社コード",
-                                           "会社名",
-                                           "保険会社名",
-                                           "保険会社名（英語表記）",
-                                           "分類",
-                                           "住所",
-                                           "電話番号",
-                                           "FAX番号",
-                                           "営業時間",
-                                           "定休日",
-                                           "アクセス、行き方",
-                                           "駐車場",
-                                           "その他のサービス",
-                                           "特記事項",
-                                           "コメント",
-                                           "更新日",
-                                           "ページURL"};
-        for (std::size_t column = 0; column < names.size(); ++column) {
-            names[column] = Utf8ToCp932(utf8Names[column]);
-        }
-        return testsite::CsvLine(names);
-    }
+    static std::string Header() { return testsite::ExpectedHeaderLine(); }
 
     static std::string ReadFile(const std::string& path) {
         QFile file(QString::fromStdString(path));
