@@ -41,4 +41,10 @@ PrivateSessionBus::~PrivateSessionBus() {
     }
 }
 
+void PrivateBusEnvironment::SetUp() {
+    bus_.emplace();
+    ASSERT_FALSE(bus_->address().isEmpty()) << bus_->error().toStdString();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
+}
+
 }  // namespace kestrova::test

@@ -22,22 +22,10 @@ namespace kestrova {
 namespace {
 
 using test::DescribeProperties;
-using test::PrivateSessionBus;
 using test::UpdateRecorder;
 
-// One bus for the whole process: the unit keeps its connection for the life of the process, so
-// the bus must be in the environment before the first test touches the unit.
-std::optional<PrivateSessionBus> bus;
-
-class BusEnvironment : public testing::Environment {
-  public:
-    void SetUp() override {
-        bus.emplace();
-        ASSERT_FALSE(bus->address().isEmpty()) << bus->error().toStdString();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
-    }
-    void TearDown() override { bus.reset(); }
-};
+// Set up by main() before the first test touches the unit.
+test::PrivateBusEnvironment* busEnvironment = nullptr;
 
 class TaskbarOnBus : public testing::Test {
   protected:
@@ -55,7 +43,7 @@ class TaskbarOnBus : public testing::Test {
         return names.join(QLatin1Char(' ')).toStdString();
     }
 
-    UpdateRecorder recorder{bus->address()};
+    UpdateRecorder recorder{busEnvironment->address()};
     qsizetype seen = 0;
 };
 
@@ -179,6 +167,7 @@ TEST_F(TaskbarOnBus, ValueAfterErrorKeepsTheAlarm) {
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     const QCoreApplication app(argc, argv);  // Qt DBus delivers signals through its event loop
-    testing::AddGlobalTestEnvironment(std::make_unique<kestrova::BusEnvironment>().release());
+    kestrova::busEnvironment = static_cast<kestrova::test::PrivateBusEnvironment*>(
+        testing::AddGlobalTestEnvironment(new kestrova::test::PrivateBusEnvironment));
     return RUN_ALL_TESTS();
 }

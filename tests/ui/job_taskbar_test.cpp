@@ -10,24 +10,13 @@ namespace kestrova::test {
 namespace {
 
 // The bus must be in the environment before the window first probes the taskbar.
-std::optional<PrivateSessionBus> bus;
-
-class BusEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        bus.emplace();
-        ASSERT_FALSE(bus->address().isEmpty()) << bus->error().toStdString();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
-    }
-    void TearDown() override { bus.reset(); }
-};
-
-const auto* const kBusEnvironment = ::testing::AddGlobalTestEnvironment(new BusEnvironment);
+auto* const busEnvironment = static_cast<PrivateBusEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new PrivateBusEnvironment));
 
 using JobTaskbarTest = JobTest;
 
 TEST_F(JobTaskbarTest, EachSearchStepsTheDockProgressAndTheEndRemovesIt) {
-    UpdateRecorder recorder(bus->address());
+    UpdateRecorder recorder(busEnvironment->address());
     ASSERT_TRUE(recorder.listening());
     TFrmMain& window = ShownWindow();
     ASSERT_TRUE(window.TaskbarReady);
