@@ -96,7 +96,8 @@ int Run(const FetchArgs& args, std::FILE* err) {
     settings.outputPath = args.output;
     settings.spotPause = args.delay;
 
-    const volatile std::sig_atomic_t& stopFlag = InstallStopSignals();
+    const volatile std::sig_atomic_t& stopFlag =
+        InstallStopSignals(settings.tempFile, *tempDir.Path());
     TerminalObserver observer(stopFlag, err, args.quiet, TerminalColumns(err));
     const JobResult result = RunJob(settings, SelectionOf(args), observer);
     observer.Finish();

@@ -79,6 +79,15 @@ bool IsContinuation(unsigned char b) {
     return b >= 0x80 && b <= 0xBF;
 }
 
+// A well-formed UTF-8 character from U+10000 to U+10FFFF: no overlong form, nothing beyond.
+bool IsFourByteCharacter(const unsigned char* p, std::size_t left) {
+    if (left < 4 || p[0] < 0xF0 || p[0] > 0xF4)
+        return false;
+    const unsigned char low = p[0] == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = p[0] == 0xF4 ? 0x8F : 0xBF;
+    return p[1] >= low && p[1] <= high && IsContinuation(p[2]) && IsContinuation(p[3]);
+}
+
 }  // namespace
 
 std::string Utf8ToCp932(std::string_view text) {
@@ -100,8 +109,7 @@ std::string Utf8ToCp932(std::string_view text) {
                 continue;
             }
             ++i;  // unit 0 becomes "?" below
-        } else if (b >= 0xF0 && b <= 0xF4 && i + 3 < n && IsContinuation(p[i + 1]) &&
-                   IsContinuation(p[i + 2]) && IsContinuation(p[i + 3])) {
+        } else if (IsFourByteCharacter(p + i, n - i)) {
             // A character beyond U+FFFF (an emoji) has no CP932 code.
             out.push_back('?');
             i += 4;

@@ -18,6 +18,7 @@
 #include "fetch/item_lists.h"
 #include "fetch/job_observer.h"
 #include "tests/testsite/temp_dir.h"
+#include "testsite/expected_rows.h"
 #include "testsite/site_server.h"
 
 extern char** environ;
@@ -227,6 +228,28 @@ TEST_F(FetchCommandTest, SigintFinishesThePageKeepsTheRowsAndExitsWith130) {
     EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
     EXPECT_EQ(site.Requests().size(), 2u);
     EXPECT_NE(process->Stderr().find("interrupted"), std::string::npos);
+}
+
+TEST_F(FetchCommandTest, ASecondSigintEndsAHangingDownloadAtOnceAndLeavesNoTempFiles) {
+    SiteServer site{nullptr};
+    site.ServeBody(SearchTarget("&pref_code=01&category_code=01"),
+                   "<h3>1件</h3>\n<a href=\"/spot/1\">\n");
+    site.ServeStalling("/spot/1", {"<h1>a</h1>\n", "<h1>b</h1>\n", "<h1>c</h1>\n"},
+                       std::chrono::seconds(20));
+    process.emplace(std::vector<std::string>{"--area", "1", "--category", "1", "--output", Output(),
+                                             "--host", site.Host(), "--delay-ms", "0"},
+                    dir);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (site.Requests().size() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the first piece has arrived
+    process->Signal(SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    process->Signal(SIGINT);
+
+    EXPECT_EQ(process->Wait(), 130);
+    EXPECT_TRUE(process->TempFolderEmpty());
+    EXPECT_EQ(ReadFileBytes(Output()), testsite::ExpectedHeaderLine());
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ TEST(Utf8ToCp932, MalformedTextGivesEmptyText) {
         "\xE6\x9D\x41",      // bad second continuation byte
         "\xF0\x9F",          // a four-byte form cut short inside its three-byte reading
         "\xF5\x80\x80\x80",  // F5 is no four-byte lead: a three-byte form, then a lone byte
+        "a\xF0\x80\x80\x80"
+        "b",  // an overlong four-byte form is no character
+        "a\xF4\x90\x80\x80"
+        "b",  // nor is a value beyond U+10FFFF
     };
     for (const std::string& c : cases)
         EXPECT_EQ(Utf8ToCp932(c), "") << c;
@@ -43,6 +47,7 @@ TEST(Utf8ToCp932, FourByteCharacterBecomesOneQuestionMark) {
     // 😀 between two kanji: the rest of the line survives.
     EXPECT_EQ(Utf8ToCp932("\xE6\x9D\xB1\xF0\x9F\x98\x80\xE4\xBA\xAC"), "\x93\x8C?\x8B\x9E");
     EXPECT_EQ(Utf8ToCp932("\xF0\x9F\x98\x80\xF0\x9F\x98\x80"), "??");
+    EXPECT_EQ(Utf8ToCp932("\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"), "??");  // U+10000, U+10FFFF
 }
 
 TEST(Utf8ToCp932, ValueZeroNeverBecomesAZeroByte) {

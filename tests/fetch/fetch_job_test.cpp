@@ -232,14 +232,27 @@ TEST_F(FetchJobTest, StopDuringASpotKeepsItsWholeRowAndStartsNoFurtherSearch) {
         return false;
     };
 
-    const JobResult result = Run(Pick({0, 1}, {0}));
+    const JobResult result = Run(Pick({0, 1}, {0, 1}));
 
     EXPECT_EQ(Targets(), (std::vector<std::string>{SearchTarget(BuildQuery(0, 0)), "/spot/full"}));
-    EXPECT_EQ(observer.calls, (std::vector<std::string>{"init 2", "step", "row",
+    EXPECT_EQ(observer.calls, (std::vector<std::string>{"init 4", "step", "row",
                                                         "status 北海道 - 代理店 取得中 1/2件"}));
     EXPECT_EQ(result.rowsWritten, 1);
     // The page had arrived: its row is complete, not cut off where the stop came.
     EXPECT_EQ(Csv(), HeaderLine() + GoldenLine("full", site.Host()));
+}
+
+TEST_F(FetchJobTest, StopDuringTheResultsPageFetchesNoSpot) {
+    site.ServeBody(SearchTarget(BuildQuery(0, 0)),
+                   "<h3>2件</h3>\n<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n");
+    observer.stopWhen = [&] { return !Targets().empty(); };
+
+    const JobResult result = Run(Pick({0}, {0}));
+
+    EXPECT_EQ(Targets(), std::vector<std::string>{SearchTarget(BuildQuery(0, 0))});
+    EXPECT_EQ(observer.calls.back(), "status 北海道 - 代理店 取得中 0/2件");
+    EXPECT_EQ(result.rowsWritten, 0);
+    EXPECT_EQ(Csv(), HeaderLine());
 }
 
 TEST_F(FetchJobTest, AnUnreachableSiteIsNotNothingFound) {
