@@ -21,7 +21,7 @@ bool KestrovaApplication::notify(QObject* receiver, QEvent* event) {
 
 void ShowException(const std::exception* error) {
     const QString message = error != nullptr ? QString::fromUtf8(error->what()) : QString();
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Kestrova"), message,
                     QMessageBox::NoButton, QApplication::activeWindow());
     box.addButton(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.setWindowModality(Qt::ApplicationModal);

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     }
     kestrova::KestrovaApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrova"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
+    // No application display name: Qt would append it to every dialog's caption.
     // The dock matches the window to kestrova.desktop, which also names the taskbar entry.
     QApplication::setDesktopFileName(QStringLiteral("kestrova"));
     QTranslator japanese;

@@ -44,7 +44,7 @@ if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
   echo "SKIP: port $port is taken and no private network namespace is available"
   exit $skip
 fi
-for tool in Xvfb xdotool python3; do
+for tool in Xvfb xdotool xprop python3; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $skip; }
 done
 
@@ -198,6 +198,9 @@ xdotool key Return
 question=""
 find_question() { question=$(visible_window '^処理確認$'); [[ -n "$question" ]]; }
 wait_for 45 find_question || fail "no completion question within 45 s of the save dialog"
+title=$(xprop -id "$question" _NET_WM_NAME 2>/dev/null)
+[[ "$title" == '_NET_WM_NAME(UTF8_STRING) = "処理確認"' ]] ||
+  fail "the completion question's caption is not exactly 処理確認: $title"
 focus_and_press "$question" Return  # No is the default answer
 question_gone() { [[ -z "$(visible_window '^処理確認$')" ]]; }
 wait_for 10 question_gone || fail "the completion question stayed open"

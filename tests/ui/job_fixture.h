@@ -103,23 +103,15 @@ class JobTest : public WindowTest {
         return file.readAll().toStdString();
     }
 
-    // A file cut short by a stop: the header and every row as the site gives it, except that
-    // the row of a spot the stop came in may hold only what the engine read before it (its
-    // code and URL at least). Returns the number of rows.
+    // A file cut short by a stop: the header and every row as the site gives it, the last one
+    // whole too (a page that has arrived is read to its end). Returns the number of rows.
     static std::size_t ExpectStoppedRun(const std::string& written, const std::string& complete) {
         const std::vector<std::string> rows = Lines(written);
         const std::vector<std::string> expected = Lines(complete);
         EXPECT_GE(rows.size(), 2u) << "no row written";
         EXPECT_LE(rows.size(), expected.size());
         for (std::size_t i = 0; i < rows.size() && i < expected.size(); ++i) {
-            if (i + 1 < rows.size()) {
-                EXPECT_EQ(rows[i], expected[i]) << "line " << i;
-            } else {
-                EXPECT_EQ(rows[i].substr(0, rows[i].find(',')),
-                          expected[i].substr(0, expected[i].find(',')));
-                EXPECT_EQ(rows[i].substr(rows[i].rfind(',')),
-                          expected[i].substr(expected[i].rfind(',')));
-            }
+            EXPECT_EQ(rows[i], expected[i]) << "line " << i;
         }
         return rows.size() - 1;
     }

@@ -4,6 +4,7 @@
 
 #include "job_fixture.h"
 #include "private_bus.h"
+#include "ui/job_codes.h"
 #include "update_recorder.h"
 
 namespace kestrova::test {
@@ -33,6 +34,28 @@ TEST_F(JobTaskbarTest, EachSearchStepsTheDockProgressAndTheEndRemovesIt) {
               QStringLiteral("progress=double:1 progress-visible=bool:true"));
     EXPECT_EQ(DescribeProperties(updates[2]),
               QStringLiteral("progress-visible=bool:false urgent=bool:false"));
+}
+
+TEST_F(JobTaskbarTest, ARunEndedByClosingTheWindowLeavesTheDockProgressAlone) {
+    UpdateRecorder recorder(busEnvironment->address());
+    ASSERT_TRUE(recorder.listening());
+    engine_.spotPause = std::chrono::milliseconds(60);
+    TFrmMain& window = ShownWindow();
+    Tick(window, {PairWithHits(3)});
+    Start(window, OutputFile());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ResultCode == job_code::kRowSeen; }, 10000));
+
+    dialogs_.answers = {MessageAnswer::Yes};
+    EXPECT_FALSE(window.close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
+
+    // The one search's step shows the bar; nothing hides it before the program ends.
+    recorder.waitFor(1);
+    QTest::qWait(300);  // room for an update that must not come
+    const QList<QDBusMessage>& updates = recorder.waitFor(1);
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(DescribeProperties(updates[0]),
+              QStringLiteral("progress=double:1 progress-visible=bool:true"));
 }
 
 }  // namespace

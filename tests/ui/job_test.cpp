@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "fetch/item_lists.h"
 #include "job_fixture.h"
 #include "ui/job_codes.h"
 
@@ -44,6 +45,8 @@ TEST_F(JobTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
     Tick(window, {first, second});
     dialogs_.answers = {MessageAnswer::Yes};
     QSignalSpy progress(window.prgBar.get(), &QProgressBar::valueChanged);
+    QString statusAtEnd;  // the completion clears the status line only after its question
+    dialogs_.whileAsking = [&] { statusAtEnd = window.lblStatus->text(); };
 
     Start(window, (Folder() / "list").string());  // ".csv" is added
     EXPECT_FALSE(window.btnAction->isEnabled());
@@ -62,6 +65,12 @@ TEST_F(JobTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
     std::vector<int> areas = {first.area, second.area};
     std::sort(areas.begin(), areas.end());
     EXPECT_EQ(ReadFile(path), ExpectedCsv(areas, {first.category}));
+    const int lastArea = areas.back();
+    const auto lastHits = static_cast<int>(Model().SearchHits(lastArea, first.category).size());
+    EXPECT_EQ(statusAtEnd,
+              QString::fromUtf8(kAreaItems[static_cast<std::size_t>(lastArea)]) + Utf8(" - ") +
+                  QString::fromUtf8(kCategoryItems[static_cast<std::size_t>(first.category)]) +
+                  Utf8(" 取得中 %1/%1件").arg(lastHits));
     EXPECT_EQ(window.prgBar->maximum(), 2);
     ASSERT_EQ(progress.count(), 3);
     EXPECT_EQ(progress.at(0).at(0).toInt(), 1);
