@@ -74,6 +74,7 @@ std::string CsvLine(const CsvFields& fields) {
     return line + "\r\n";
 }
 
+// Written out here rather than taken from the engine: the tests compare the engine with it.
 std::string ExpectedHeaderLine() {
     static constexpr std::array<std::string_view, 17> kNames = {
         "会社コード",

@@ -12,15 +12,9 @@
 #include <string_view>
 
 #include "common/page_lines.h"
+#include "tests/fuzz/fuzz_require.h"
 
 namespace kestrova::fuzz {
-
-inline void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
 
 // One temp file for the whole fuzzing process, rewritten for every input.
 class PageFile {

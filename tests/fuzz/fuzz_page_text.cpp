@@ -18,16 +18,12 @@
 #include "common/cp932.h"
 #include "common/page_lines.h"
 #include "common/page_text.h"
+#include "tests/fuzz/fuzz_require.h"
 
 namespace kestrova {
 namespace {
 
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz::Require;
 
 bool IsLeadByte(char c) {
     const auto b = static_cast<unsigned char>(c);

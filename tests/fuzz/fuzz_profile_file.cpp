@@ -12,17 +12,13 @@
 #include <string>
 #include <string_view>
 
+#include "tests/fuzz/fuzz_require.h"
 #include "ui/profile_file.h"
 
 namespace kestrova {
 namespace {
 
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz::Require;
 
 // Owns a private folder for the settings file.
 class TempFolder {
