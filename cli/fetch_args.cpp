@@ -215,8 +215,10 @@ into a CSV file (CP932, CR LF), the same file the Kestrova window writes.
                      )" +
            CategoryCodeList() + R"(
   --output FILE      the CSV file to write (replaced if it exists)
-  --host HOST[:PORT] the directory site (default: )" TAVREN_SITE_HOST R"()
-  --delay-ms N       pause after each entry page, in milliseconds (default: 500)
+  --host HOST[:PORT] the directory site (default: )" +
+           std::string(kDefaultSiteHost) + R"()
+  --delay-ms N       pause after each entry page, in milliseconds (default: )" +
+           std::to_string(kDefaultSpotPause.count()) + R"()
   --quiet            print errors only
   --help, --version
 
@@ -230,14 +232,7 @@ reached, 4 the output file could not be written, 5 the run ended on an error,
 }
 
 Selection SelectionOf(const FetchArgs& args) {
-    Selection selection;
-    for (const std::int32_t index : args.categoryIndexes)
-        selection.categories.push_back(
-            {index, Utf8ToCp932(kCategoryItems[static_cast<std::size_t>(index)])});
-    for (const std::int32_t index : args.areaIndexes)
-        selection.areas.push_back(
-            {index, Utf8ToCp932(kAreaItems[static_cast<std::size_t>(index)])});
-    return selection;
+    return MakeSelection(args.categoryIndexes, args.areaIndexes);
 }
 
 }  // namespace kestrova

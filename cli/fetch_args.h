@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fetch/selection.h"
+#include "kestrova_config.h"
 
 namespace kestrova {
 
@@ -17,8 +18,8 @@ struct FetchArgs {
     std::vector<std::int32_t> areaIndexes;      // positions in kAreaItems, in list order
     std::vector<std::int32_t> categoryIndexes;  // positions in kCategoryItems, in list order
     std::filesystem::path output;
-    std::string host = TAVREN_SITE_HOST;
-    std::chrono::milliseconds delay{500};
+    std::string host = kDefaultSiteHost;
+    std::chrono::milliseconds delay = kDefaultSpotPause;
     bool quiet = false;
 };
 

@@ -13,6 +13,7 @@
 #include "cli/stop_signal.h"
 #include "cli/terminal_observer.h"
 #include "fetch/fetch_job.h"
+#include "kestrova_config.h"
 
 namespace kestrova {
 namespace {
@@ -113,7 +114,7 @@ int RunFetchCommand(std::span<const std::string_view> arguments, std::FILE* out,
             std::fputs(UsageText().c_str(), out);
             return exit_status::kRowsWritten;
         case ArgsAction::Version:
-            std::fprintf(out, "kestrova-fetch %s\n", KESTROVA_VERSION);
+            std::fprintf(out, "kestrova-fetch %s\n", kVersion);
             return exit_status::kRowsWritten;
         case ArgsAction::UsageError:
             std::fprintf(err, "kestrova-fetch: %s\n\n%s", parsed.error.c_str(),

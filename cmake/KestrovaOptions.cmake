@@ -8,8 +8,9 @@ if(KESTROVA_WERROR)
 endif()
 # Every byte/text boundary in Qt code names its encoding.
 target_compile_definitions(kestrova_options INTERFACE
-  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS
-  TAVREN_SITE_HOST="${TAVREN_SITE_HOST}")
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS)
+# The configured header (kestrova_config.h): site host, default pause, version.
+target_include_directories(kestrova_options INTERFACE ${PROJECT_BINARY_DIR}/generated)
 if(KESTROVA_SANITIZE)
   set(kestrova_san_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_compile_options(kestrova_options INTERFACE ${kestrova_san_flags})

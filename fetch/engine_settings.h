@@ -6,14 +6,15 @@
 #include <string>
 
 #include "common/download.h"
+#include "kestrova_config.h"
 
 namespace kestrova {
 
 struct EngineSettings {
-    std::string siteHost = TAVREN_SITE_HOST;   // host[:port]; URLs are "http://" + host + path
-    std::filesystem::path tempFile;            // the page being parsed (tmp.dat)
-    std::filesystem::path outputPath;          // the CSV file
-    std::chrono::milliseconds spotPause{500};  // after each spot download; only tests shorten it
+    std::string siteHost = kDefaultSiteHost;  // host[:port]; URLs are "http://" + host + path
+    std::filesystem::path tempFile;           // the page being parsed (tmp.dat)
+    std::filesystem::path outputPath;         // the CSV file
+    std::chrono::milliseconds spotPause = kDefaultSpotPause;  // only tests shorten it
     DownloadLimits downloadLimits;
 };
 

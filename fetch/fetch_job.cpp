@@ -1,5 +1,6 @@
 #include "fetch/fetch_job.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <system_error>
@@ -46,12 +47,21 @@ void SearchEverything(FetchRun& run, JobObserver& observer) {
     run.FetchSearch("");
 }
 
-JobOutcome OutcomeOf(const JobResult& result) {
+JobOutcome OutcomeOf(const JobResult& result, JobObserver& observer) {
+    if (!result.error.empty())
+        return JobOutcome::Failed;
+    if (observer.StopRequested())
+        return JobOutcome::Stopped;
     if (result.rowsWritten > 0)
         return JobOutcome::RowsWritten;
-    if (result.failedDownloads > 0)
+    if (!result.failures.empty())
         return JobOutcome::SiteUnreachable;
     return JobOutcome::NothingFound;
+}
+
+std::int32_t CountOf(const std::vector<PageFailure>& failures, PageKind kind) {
+    return static_cast<std::int32_t>(std::count_if(
+        failures.begin(), failures.end(), [kind](const PageFailure& f) { return f.kind == kind; }));
 }
 
 void RemoveTempFile(const EngineSettings& settings) {
@@ -78,11 +88,19 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Job
     }
     if (run) {
         result.rowsWritten = run->RowsWritten();
-        result.failedDownloads = run->FailedDownloads();
+        result.failures = run->Failures();
     }
 }
 
 }  // namespace
+
+std::int32_t JobResult::FailedSearches() const {
+    return CountOf(failures, PageKind::Search);
+}
+
+std::int32_t JobResult::FailedSpots() const {
+    return CountOf(failures, PageKind::Spot);
+}
 
 JobResult RunJob(const EngineSettings& settings, const Selection& selection,
                  JobObserver& observer) {
@@ -94,16 +112,16 @@ JobResult RunJob(const EngineSettings& settings, const Selection& selection,
         } else {
             RunSearches(settings, selection, observer, *csv, result);
             csv->Close();
-            result.outcome = OutcomeOf(result);
+            result.outcome = OutcomeOf(result, observer);
         }
     } catch (const std::exception& error) {
         if (result.error.empty())
             result.error = error.what();
-        result.outcome = OutcomeOf(result);
+        result.outcome = OutcomeOf(result, observer);
     } catch (...) {
         if (result.error.empty())
             result.error = "unexpected error";
-        result.outcome = OutcomeOf(result);
+        result.outcome = OutcomeOf(result, observer);
     }
     RemoveTempFile(settings);
     return result;

@@ -4,25 +4,33 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fetch/engine_settings.h"
 #include "fetch/job_observer.h"
+#include "fetch/page_failure.h"
 #include "fetch/selection.h"
 
 namespace kestrova {
 
 enum class JobOutcome {
-    RowsWritten = 0,
-    NothingFound = 1,
-    SiteUnreachable = 9,     // no row written and at least one download failed
-    OutputNotWritable = 10,  // the CSV file could not be opened: nothing was fetched
+    RowsWritten,        // rows written, no page failed
+    RowsWithFailures,   // rows written, and some pages could not be fetched
+    NothingFound,       // no row and no failure: the site has nothing for the selection
+    SiteUnreachable,    // no row, and at least one page could not be fetched
+    OutputNotWritable,  // the CSV file could not be opened: nothing was fetched
+    Stopped,            // a stop request ended the run; the rows so far are kept
+    Failed,             // an error ended the run early; JobResult::error says what
 };
 
 struct JobResult {
     JobOutcome outcome = JobOutcome::NothingFound;
     std::int32_t rowsWritten = 0;
-    std::int32_t failedDownloads = 0;
-    std::string error;  // an error that ended the job early (the closing steps still ran)
+    std::vector<PageFailure> failures;
+    std::string error;  // what ended the run early (the closing steps still ran)
+
+    std::int32_t FailedSearches() const;
+    std::int32_t FailedSpots() const;
 };
 
 // Never throws: the CSV file is closed and the temp file removed whatever happens.

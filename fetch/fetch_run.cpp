@@ -27,7 +27,7 @@ void FetchRun::ShowCount() {
     observer_.ShowCount(StatusText());
 }
 
-PageLines FetchRun::LoadPage(const std::string& url) {
+PageLines FetchRun::LoadPage(const std::string& url, PageKind kind) {
     // Whatever an earlier page left there must never be read as this one.
     std::error_code ignored;
     std::filesystem::remove(settings_.tempFile, ignored);
@@ -37,8 +37,10 @@ PageLines FetchRun::LoadPage(const std::string& url) {
     if (status == DownloadStatus::StoreFailed)
         throw std::runtime_error("cannot store the page in " + settings_.tempFile.string() +
                                  " (is the disk full?)");
-    if (status != DownloadStatus::Complete)
-        ++failedDownloads_;
+    if (status != DownloadStatus::Complete) {
+        failures_.push_back({url, kind, "download failed"});
+        observer_.PageFailed(failures_.back());
+    }
     PageLines page;
     if (std::filesystem::exists(settings_.tempFile, ignored))
         LoadPageLines(page, settings_.tempFile);
@@ -48,7 +50,7 @@ PageLines FetchRun::LoadPage(const std::string& url) {
 void FetchRun::FetchSearch(std::string_view query) {
     HitCount = 0;
     DoneCount = 0;
-    const PageLines page = LoadPage(SearchUrl(settings_.siteHost, query));
+    const PageLines page = LoadPage(SearchUrl(settings_.siteHost, query), PageKind::Search);
     const StopCheck stop = [this] { return StopRequested(); };
 
     HitCount = ParseHitCount(page, stop);
@@ -74,7 +76,7 @@ void FetchRun::FetchSpot(std::string_view spotPath) {
     std::string url = "http://" + settings_.siteHost + "/";
     url += spotPath;
 
-    const PageLines page = LoadPage(url);
+    const PageLines page = LoadPage(url, PageKind::Spot);
     // Keeps the site's load to at most two spot pages a second.
     std::this_thread::sleep_for(settings_.spotPause);
 

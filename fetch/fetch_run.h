@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/page_lines.h"
 #include "fetch/csv_file.h"
 #include "fetch/engine_settings.h"
 #include "fetch/job_observer.h"
+#include "fetch/page_failure.h"
 
 namespace kestrova {
 
@@ -35,12 +37,12 @@ class FetchRun {
     std::int32_t DoneCount = 0;
 
     std::int32_t RowsWritten() const { return rowsWritten_; }
-    std::int32_t FailedDownloads() const { return failedDownloads_; }
+    const std::vector<PageFailure>& Failures() const { return failures_; }
 
   private:
     // Downloads `url` into the temp file and reads it back; a failed download reads as the part
     // of the page that arrived, or as an empty page.
-    PageLines LoadPage(const std::string& url);
+    PageLines LoadPage(const std::string& url, PageKind kind);
     void ShowCount();
     bool StopRequested() { return observer_.StopRequested(); }
 
@@ -48,7 +50,7 @@ class FetchRun {
     JobObserver& observer_;
     CsvFile& csv_;
     std::int32_t rowsWritten_ = 0;
-    std::int32_t failedDownloads_ = 0;
+    std::vector<PageFailure> failures_;
 };
 
 }  // namespace kestrova

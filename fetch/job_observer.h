@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "fetch/page_failure.h"
+
 namespace kestrova {
 
 class JobObserver {
@@ -21,6 +23,8 @@ class JobObserver {
     virtual void SpotCounts(std::int32_t /*done*/, std::int32_t /*hits*/) {}
     // A row has reached the CSV file.
     virtual void RowWritten() = 0;
+    // A page could not be fetched; called as it happens.
+    virtual void PageFailed(const PageFailure& /*failure*/) {}
 };
 
 }  // namespace kestrova

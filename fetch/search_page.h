@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/page_lines.h"
-#include "fetch/stop_check.h"
+#include "common/stop_check.h"
 
 namespace kestrova {
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,9 @@ struct Selection {
     std::vector<SelectedItem> categories;  // of kCategoryItems
     std::vector<SelectedItem> areas;       // of kAreaItems
 };
+
+// The selection for positions in kCategoryItems and kAreaItems, with their item texts.
+Selection MakeSelection(std::span<const std::int32_t> categoryIndexes,
+                        std::span<const std::int32_t> areaIndexes);
 
 }  // namespace kestrova

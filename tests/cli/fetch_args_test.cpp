@@ -39,7 +39,7 @@ TEST(FetchArgs, AllSelectsEveryItemAndDefaultsApply) {
     ASSERT_EQ(parsed.action, ArgsAction::Run) << parsed.error;
     EXPECT_EQ(parsed.args.areaIndexes.size(), kAreaItems.size());
     EXPECT_EQ(parsed.args.categoryIndexes.size(), kCategoryItems.size());
-    EXPECT_EQ(parsed.args.host, TAVREN_SITE_HOST);
+    EXPECT_EQ(parsed.args.host, kDefaultSiteHost);
     EXPECT_EQ(parsed.args.delay.count(), 500);
     EXPECT_FALSE(parsed.args.quiet);
 }

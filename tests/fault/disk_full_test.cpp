@@ -101,7 +101,7 @@ TEST_P(DiskFull, JobEndsOnTheErrorWithWholeRowsKept) {
     const JobResult result = RunJob(world_.JobSettings(), selection, observer);
 
     EXPECT_FALSE(result.error.empty()) << "a write that failed went unreported";
-    EXPECT_EQ(result.outcome, JobOutcome::RowsWritten);
+    EXPECT_EQ(result.outcome, JobOutcome::Failed);
     EXPECT_GT(result.rowsWritten, 0);
     ExpectWholeRows(world_, result.rowsWritten);
     EXPECT_FALSE(std::filesystem::exists(world_.tempFile)) << "the temp file was left behind";

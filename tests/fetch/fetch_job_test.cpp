@@ -127,7 +127,7 @@ TEST_F(FetchJobTest, SpotFixturesGiveTheirGoldenRows) {
     EXPECT_EQ(Csv(), expected);
     EXPECT_EQ(result.outcome, JobOutcome::RowsWritten);
     EXPECT_EQ(result.rowsWritten, static_cast<std::int32_t>(stems.size()));
-    EXPECT_EQ(result.failedDownloads, 0);
+    EXPECT_EQ(result.failures.size(), 0u);
     EXPECT_EQ(result.error, "");
 }
 
@@ -150,7 +150,7 @@ TEST_F(FetchJobTest, AFailedDownloadNeverRepeatsTheEarlierSpot) {
     EXPECT_EQ(Csv(), HeaderLine() + GoldenLine("full", site.Host()) + emptyRow("gone") +
                          emptyRow("bad path") + GoldenLine("tel_fax", site.Host()));
     EXPECT_EQ(result.outcome, JobOutcome::RowsWritten);
-    EXPECT_EQ(result.failedDownloads, 2);
+    EXPECT_EQ(result.failures.size(), 2u);
 }
 
 TEST_F(FetchJobTest, SearchesRunPrefectureMajorWithAStepBeforeEach) {
@@ -263,7 +263,7 @@ TEST_F(FetchJobTest, AnUnreachableSiteIsNotNothingFound) {
     const JobResult result = Run(Pick({0}, {0, 1}), settings);
 
     EXPECT_EQ(result.outcome, JobOutcome::SiteUnreachable);
-    EXPECT_EQ(result.failedDownloads, 2);
+    EXPECT_EQ(result.failures.size(), 2u);
     EXPECT_EQ(result.error, "");
     EXPECT_EQ(Csv(), HeaderLine());
 }
