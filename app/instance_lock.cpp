@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -42,17 +44,41 @@ InstanceLock::~InstanceLock() {
     }
 }
 
+bool LockHeldElsewhere(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+namespace {
+
+// A runtime folder that is really this user's: a folder, owned by the user, writable.
+bool UsableRuntimeFolder(const char* folder) {
+    if (folder == nullptr || *folder == '\0') {
+        return false;
+    }
+    struct stat status {};
+    return ::stat(folder, &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::getuid() && ::access(folder, W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
 std::filesystem::path DefaultInstanceLockPath() {
     const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-    if (runtimeDir != nullptr && *runtimeDir != '\0') {
-        return std::filesystem::path(runtimeDir) / "Tavren_Search.lock";
+    if (UsableRuntimeFolder(runtimeDir)) {
+        return std::filesystem::path(runtimeDir) / "kestrova.lock";
     }
     std::error_code error;
     std::filesystem::path tempDir = std::filesystem::temp_directory_path(error);
     if (error) {
         tempDir = "/tmp";
     }
-    return tempDir / ("Tavren_Search-" + std::to_string(::getuid()) + ".lock");
+    return tempDir / ("kestrova-" + std::to_string(::getuid()) + ".lock");
 }
 
 }  // namespace kestrova

@@ -1,4 +1,4 @@
-// The single-instance guard: an exclusive flock on Tavren_Search.lock, held for the life of the
+// The single-instance guard: an exclusive flock on kestrova.lock, held for the life of the
 // object. The kernel drops it when the process ends, however it ends.
 #pragma once
 
@@ -23,8 +23,12 @@ class InstanceLock {
     int fd_ = -1;
 };
 
-// $XDG_RUNTIME_DIR/Tavren_Search.lock; without a runtime folder, the temp folder with the user
-// id in the name.
+// Whether another process holds the lock at `path` (it exists and cannot be taken). False when
+// there is no lock file there, or none can be opened: then no instance can hold it either.
+bool LockHeldElsewhere(const std::filesystem::path& path);
+
+// $XDG_RUNTIME_DIR/kestrova.lock while that folder is usable (a folder of this user's that this
+// user can write); otherwise the temp folder, with the user id in the name.
 std::filesystem::path DefaultInstanceLockPath();
 
 }  // namespace kestrova

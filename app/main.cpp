@@ -2,19 +2,27 @@
 #include <QApplication>
 #include <QString>
 #include <QTranslator>
+#include <cstdio>
 #include <exception>
 
 #include "app/application.h"
 #include "app/instance_lock.h"
 #include "fetch/engine_settings.h"
 #include "ui/dialogs.h"
-#include "ui/uniTavren.h"
+#include "ui/main_window.h"
 
 int main(int argc, char** argv) {
-    const auto instanceLock =
-        kestrova::InstanceLock::TryAcquire(kestrova::DefaultInstanceLockPath());
+    const std::filesystem::path lockPath = kestrova::DefaultInstanceLockPath();
+    const auto instanceLock = kestrova::InstanceLock::TryAcquire(lockPath);
     if (!instanceLock) {
-        return 1;
+        if (kestrova::LockHeldElsewhere(lockPath)) {
+            return 1;  // Kestrova already runs in this session
+        }
+        // Nowhere to keep the lock (a full or read-only temp folder): a second window is a lesser
+        // harm than no window at all, and each run still locks its own output file.
+        std::fprintf(stderr,
+                     "kestrova: cannot create the single-instance lock %s; starting without it\n",
+                     lockPath.c_str());
     }
     kestrova::KestrovaApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrova"));
@@ -25,8 +33,8 @@ int main(int argc, char** argv) {
     kestrova::InstallJapaneseTranslation(japanese);
 
     kestrova::QtDialogs dialogs;
-    kestrova::TFrmMain window(QApplication::applicationDirPath().toStdString(),
-                              kestrova::EngineSettings{}, dialogs);
+    kestrova::MainWindow window(QApplication::applicationDirPath().toStdString(),
+                                kestrova::EngineSettings{}, dialogs);
     window.show();
     try {
         QApplication::exec();

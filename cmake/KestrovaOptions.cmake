@@ -1,17 +1,29 @@
 # One INTERFACE target carries the warnings, definitions and sanitizer flags of every target.
+# Libraries link it PUBLIC where their headers rely on its definitions or the configured header.
 add_library(kestrova_options INTERFACE)
-target_compile_options(kestrova_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-  -Wcast-qual -Wformat=2 -Wimplicit-fallthrough)
-if(KESTROVA_WERROR)
-  target_compile_options(kestrova_options INTERFACE -Werror)
+if(MSVC)
+  target_compile_options(kestrova_options INTERFACE /W4 /permissive- /utf-8 /Zc:__cplusplus)
+  if(KESTROVA_WERROR)
+    target_compile_options(kestrova_options INTERFACE /WX)
+  endif()
+else()
+  # GCC and Clang; MinGW builds with GCC and takes the same flags.
+  target_compile_options(kestrova_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+    -Wcast-qual -Wformat=2 -Wimplicit-fallthrough)
+  if(KESTROVA_WERROR)
+    target_compile_options(kestrova_options INTERFACE -Werror)
+  endif()
 endif()
+
 # Every byte/text boundary in Qt code names its encoding.
 target_compile_definitions(kestrova_options INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS)
 # The configured header (kestrova_config.h): site host, default pause, version.
 target_include_directories(kestrova_options INTERFACE ${PROJECT_BINARY_DIR}/generated)
-if(KESTROVA_SANITIZE)
+if(KESTROVA_SANITIZE AND MSVC)
+  target_compile_options(kestrova_options INTERFACE /fsanitize=address)
+elseif(KESTROVA_SANITIZE)
   set(kestrova_san_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_compile_options(kestrova_options INTERFACE ${kestrova_san_flags})
   target_link_options(kestrova_options INTERFACE ${kestrova_san_flags})
@@ -23,7 +35,7 @@ include(GoogleTest)
 function(kestrova_add_gtest name)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE kestrova_options GTest::gtest GTest::gtest_main ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE kestrova_options kestrova_test_support GTest::gtest GTest::gtest_main ${ARG_LIBS})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()

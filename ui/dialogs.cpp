@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QCloseEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -15,27 +17,47 @@ QWidget* DialogOwner() {
     return QApplication::activeWindow();
 }
 
+// A Yes/No question as the platform asks it: Y and N answer (the buttons' access keys), and
+// neither Escape nor the title bar's close button answers for the user.
+class YesNoBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
 }  // namespace
 
 MessageAnswer QtDialogs::ShowMessage(const QString& text, const QString& caption,
                                      MessageStyle style) {
-    const bool question = style != MessageStyle::Information;
-    QMessageBox box(question ? QMessageBox::Question : QMessageBox::Information, caption,
-                    QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                    QMessageBox::NoButton, DialogOwner());
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (!question) {
+    const QString lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (style == MessageStyle::Information) {
+        QMessageBox box(QMessageBox::Information, caption, lines, QMessageBox::NoButton,
+                        DialogOwner());
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.addButton(QMessageBox::Ok)->setText(QStringLiteral("OK"));
         box.exec();
         return MessageAnswer::Ok;
     }
+    YesNoBox box(QMessageBox::Question, caption, lines, QMessageBox::NoButton, DialogOwner());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
     QPushButton* yes = box.addButton(QMessageBox::Yes);
     QPushButton* no = box.addButton(QMessageBox::No);
-    yes->setText(QString::fromUtf8("はい"));
-    no->setText(QString::fromUtf8("いいえ"));
+    yes->setText(QString::fromUtf8("はい(&Y)"));
+    no->setText(QString::fromUtf8("いいえ(&N)"));
+    yes->setObjectName(QStringLiteral("yesButton"));
+    no->setObjectName(QStringLiteral("noButton"));
     box.setDefaultButton(style == MessageStyle::Question ? yes : no);
-    box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes ? MessageAnswer::Yes : MessageAnswer::No;
 }

@@ -13,13 +13,13 @@ inline constexpr int kFormFontPixels = 12;
 inline constexpr int kListFontPixels = 13;
 inline constexpr int kListRowHeight = 16;
 
-inline constexpr QRect kBtnAction{8, 184, 180, 32};
-inline constexpr QRect kBtnCancel{8, 218, 180, 32};
-inline constexpr QRect kPrgBar{0, 272, 324, 16};
-inline constexpr QRect kChkCtgr{11, 8, 90, 17};
-inline constexpr QRect kLstCtgr{8, 28, 180, 148};
-inline constexpr QRect kChkArea{199, 8, 110, 17};
-inline constexpr QRect kLstArea{196, 28, 120, 228};
+inline constexpr QRect kStartButton{8, 184, 180, 32};
+inline constexpr QRect kCancelButton{8, 218, 180, 32};
+inline constexpr QRect kProgressBar{0, 272, 324, 16};
+inline constexpr QRect kSelectAllCategories{11, 8, 90, 17};
+inline constexpr QRect kCategoryList{8, 28, 180, 148};
+inline constexpr QRect kSelectAllPrefectures{199, 8, 110, 17};
+inline constexpr QRect kPrefectureList{196, 28, 120, 228};
 
 // The status line keeps its right edge and grows to the left with its text.
 inline constexpr int kStatusRight = 316;

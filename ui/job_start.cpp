@@ -4,37 +4,18 @@
 #include <QFileInfo>
 
 #include <fstream>
+#include <cstdint>
 #include <system_error>
+#include <vector>
 
-#include "common/cp932.h"
 
 namespace kestrova {
 
-namespace {
-
-std::vector<SelectedItem> CheckedItems(const TCheckListBox& list) {
-    std::vector<SelectedItem> items;
-    for (int row = 0; row < list.Count(); ++row) {
-        if (list.Checked(row)) {
-            items.push_back({row, Utf8ToCp932(list.ItemText(row).toStdString())});
-        }
-    }
-    return items;
-}
-
-}  // namespace
-
-Selection ReadSelection(const TCheckListBox& categories, const TCheckListBox& areas) {
-    return {CheckedItems(categories), CheckedItems(areas)};
-}
-
-bool AnyChecked(const TCheckListBox& list) {
-    for (int row = 0; row < list.Count(); ++row) {
-        if (list.Checked(row)) {
-            return true;
-        }
-    }
-    return false;
+Selection ReadSelection(const CheckList& categories, const CheckList& areas) {
+    const std::vector<int> categoryRows = categories.CheckedRows();
+    const std::vector<int> areaRows = areas.CheckedRows();
+    return MakeSelection(std::vector<std::int32_t>(categoryRows.begin(), categoryRows.end()),
+                         std::vector<std::int32_t>(areaRows.begin(), areaRows.end()));
 }
 
 QString WithCsvExtension(const QString& path) {

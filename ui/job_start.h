@@ -7,14 +7,12 @@
 #include <filesystem>
 
 #include "fetch/selection.h"
-#include "ui/check_list_box.h"
+#include "ui/check_list.h"
 
 namespace kestrova {
 
 // The ticked items of both lists, in list order, with their texts in CP932.
-Selection ReadSelection(const TCheckListBox& categories, const TCheckListBox& areas);
-
-bool AnyChecked(const TCheckListBox& list);
+Selection ReadSelection(const CheckList& categories, const CheckList& areas);
 
 // Appends ".csv" unless the file name already ends in ".csv" in any letter case:
 // list -> list.csv, list.txt -> list.txt.csv, LIST.Csv stays.

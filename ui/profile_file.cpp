@@ -117,13 +117,14 @@ std::size_t EndOfSectionContent(const std::vector<std::string>& lines, std::size
     return end;
 }
 
-// The file's own line end, taken from its first line; "\n" for a file that has none.
+// The file's own line end, taken from its first line; CR LF for a new file (or one with
+// no line end yet).
 std::string FileLineEnd(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         if (line.ends_with('\n'))
             return std::string(LineEndOf(line));
     }
-    return "\n";
+    return "\r\n";
 }
 
 void EnsureLineEnd(std::string& line, std::string_view lineEnd) {

@@ -1,38 +1,24 @@
 #include "ui/select_all.h"
 
+#include <QSignalBlocker>
+
 namespace kestrova {
 
-namespace {
-
-bool HasUncheckedItem(const TCheckListBox& list) {
-    for (int row = 0; row < list.Count(); ++row) {
-        if (!list.Checked(row)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-void ApplyBoxToList(const TCheckBox& box, TCheckListBox& list) {
-    for (int row = 0; row < list.Count(); ++row) {
+void ApplyBoxToList(const QCheckBox& box, CheckList& list) {
+    for (int row = 0; row < list.count(); ++row) {
         list.SetChecked(row, box.isChecked());
     }
-    if (list.Count() > 0) {
+    if (list.count() > 0) {
         list.setFocus();
     }
 }
 
-void AlignBoxWithList(TCheckBox& box, const TCheckListBox& list) {
-    const bool allChecked = !HasUncheckedItem(list);
-    if (box.isChecked() == allChecked) {
-        return;
+void AlignBoxWithList(QCheckBox& box, const CheckList& list) {
+    const bool allChecked = list.AllChecked();
+    if (box.isChecked() != allChecked) {
+        const QSignalBlocker quiet(box);
+        box.setChecked(allChecked);
     }
-    const std::function<void()> handler = box.OnClick;
-    box.OnClick = nullptr;
-    box.setChecked(allChecked);
-    box.OnClick = handler;
 }
 
 }  // namespace kestrova

@@ -1,18 +1,59 @@
 #include "ui/selection_settings.h"
 
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "ui/profile_file.h"
+
 namespace kestrova {
 
-std::string ChecksText(const TCheckListBox& list) {
+namespace {
+
+// tvr.ini keeps its name and keys: users' folders rely on them.
+constexpr std::string_view kSettingsFileName = "tvr.ini";
+constexpr std::string_view kSection = "Config";
+constexpr std::string_view kCategoryKey = "Category";
+constexpr std::string_view kAreaKey = "Area";
+
+}  // namespace
+
+SelectionSettings::SelectionSettings(std::filesystem::path programFolder)
+    : programFolder_(std::move(programFolder)) {}
+
+std::optional<SavedChecks> SelectionSettings::Load() const {
+    const std::filesystem::path path = programFolder_ / kSettingsFileName;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        return std::nullopt;
+    }
+    const ProfileFile file(path);
+    return SavedChecks{file.ReadString(kSection, kCategoryKey, ""),
+                       file.ReadString(kSection, kAreaKey, "")};
+}
+
+void SelectionSettings::Save(const SavedChecks& checks) const {
+    std::error_code error;
+    if (!std::filesystem::is_directory(programFolder_, error)) {
+        return;
+    }
+    ProfileFile file(programFolder_ / kSettingsFileName);
+    file.WriteString(kSection, kCategoryKey, checks.categories);
+    file.WriteString(kSection, kAreaKey, checks.areas);
+    file.Save();
+}
+
+std::string ChecksText(const CheckList& list) {
     std::string text;
-    for (int row = 0; row < list.Count(); ++row) {
-        text += list.Checked(row) ? '1' : '0';
+    for (int row = 0; row < list.count(); ++row) {
+        text += list.IsChecked(row) ? '1' : '0';
     }
     return text;
 }
 
-int CheckFromText(TCheckListBox& list, std::string_view text) {
+int CheckFromText(CheckList& list, const std::string& text) {
     int checkedCount = 0;
-    for (int row = 0; row < list.Count(); ++row) {
+    for (int row = 0; row < list.count(); ++row) {
         if (static_cast<std::size_t>(row) < text.size() &&
             text[static_cast<std::size_t>(row)] == '1') {
             list.SetChecked(row, true);
@@ -22,13 +63,9 @@ int CheckFromText(TCheckListBox& list, std::string_view text) {
     return checkedCount;
 }
 
-int FirstCheckedRowOrZero(const TCheckListBox& list) {
-    for (int row = 0; row < list.Count(); ++row) {
-        if (list.Checked(row)) {
-            return row;
-        }
-    }
-    return 0;
+int FirstCheckedRowOrZero(const CheckList& list) {
+    const std::vector<int> rows = list.CheckedRows();
+    return rows.empty() ? 0 : rows.front();
 }
 
 }  // namespace kestrova

@@ -3,26 +3,41 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <string_view>
 
-#include "ui/check_list_box.h"
+#include "ui/check_list.h"
 
 namespace kestrova {
 
-inline constexpr std::string_view kSettingsFileName = "tvr.ini";
-inline constexpr std::string_view kSettingsSection = "Config";
-inline constexpr std::string_view kCategoryKey = "Category";
-inline constexpr std::string_view kAreaKey = "Area";
+// The check texts read from the file, empty for a missing key.
+struct SavedChecks {
+    std::string categories;
+    std::string areas;
+};
+
+class SelectionSettings {
+  public:
+    explicit SelectionSettings(std::filesystem::path programFolder);
+
+    // Nothing when there is no settings file.
+    std::optional<SavedChecks> Load() const;
+    // Writes Category, then Area. Does nothing when the program's folder is gone; throws
+    // ProfileWriteError when the file cannot be written.
+    void Save(const SavedChecks& checks) const;
+
+  private:
+    std::filesystem::path programFolder_;
+};
 
 // "1" for every checked item and "0" for every other, in list order.
-std::string ChecksText(const TCheckListBox& list);
+std::string ChecksText(const CheckList& list);
 
 // Checks the items whose position in `text` holds "1" and returns how many it checked; other
 // characters and positions past the end check nothing, and no check is cleared.
-int CheckFromText(TCheckListBox& list, std::string_view text);
+int CheckFromText(CheckList& list, const std::string& text);
 
 // The first checked row, or 0 when none is.
-int FirstCheckedRowOrZero(const TCheckListBox& list);
+int FirstCheckedRowOrZero(const CheckList& list);
 
 }  // namespace kestrova

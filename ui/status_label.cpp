@@ -4,19 +4,19 @@
 
 namespace kestrova {
 
-TStatusLabel::TStatusLabel(int rightEdge, int top, int height, QWidget* parent)
+StatusLabel::StatusLabel(int rightEdge, int top, int height, QWidget* parent)
     : QLabel(parent), rightEdge_(rightEdge), top_(top), height_(height) {
     setAlignment(Qt::AlignRight | Qt::AlignTop);
     setTextFormat(Qt::PlainText);
 }
 
-void TStatusLabel::SetText(const QString& text) {
+void StatusLabel::SetText(const QString& text) {
     setText(text);
     const int width = fontMetrics().horizontalAdvance(text);
     setGeometry(rightEdge_ - width, top_, width, height_);
 }
 
-void TStatusLabel::SetTextColor(const QColor& color) {
+void StatusLabel::SetTextColor(const QColor& color) {
     QPalette colors = palette();
     colors.setColor(QPalette::WindowText, color);
     setPalette(colors);

@@ -6,9 +6,11 @@
 
 namespace kestrova {
 
-class TStatusLabel : public QLabel {
+class StatusLabel : public QLabel {
+    Q_OBJECT
+
   public:
-    TStatusLabel(int rightEdge, int top, int height, QWidget* parent);
+    StatusLabel(int rightEdge, int top, int height, QWidget* parent);
 
     // Sets the text and lays the label out again around it.
     void SetText(const QString& text);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -26,7 +27,9 @@
 
 #include "fetch/item_lists.h"
 #include "ui/dialogs.h"
-#include "ui/uniTavren.h"
+#include "ui/check_list.h"
+#include "ui/main_window.h"
+#include "ui/run_controller.h"
 
 namespace {
 
@@ -137,14 +140,20 @@ int main(int argc, char** argv) {
     engine.siteHost = site.Host();
     engine.spotPause = std::chrono::milliseconds(pauseMs);
     ScriptedDialogs dialogs(folder.filePath(QStringLiteral("out.csv")));
-    TFrmMain window(programFolder, engine, dialogs);
+    MainWindow window(programFolder, engine, dialogs);
     window.show();
     QCoreApplication::processEvents();
 
-    for (int row = 0; row < window.lstArea->Count(); ++row)
-        window.lstArea->SetChecked(row, row < areas);
-    for (int row = 0; row < window.lstCtgr->Count(); ++row)
-        window.lstCtgr->SetChecked(row, true);
+    auto* prefectures = window.findChild<CheckList*>(QStringLiteral("prefectureList"));
+    auto* categories = window.findChild<CheckList*>(QStringLiteral("categoryList"));
+    auto* controller = window.findChild<RunController*>(QStringLiteral("runController"));
+    auto* start = window.findChild<QPushButton*>(QStringLiteral("startButton"));
+    for (int row = 0; row < prefectures->count(); ++row)
+        prefectures->SetChecked(row, row < areas);
+    for (int row = 0; row < categories->count(); ++row)
+        categories->SetChecked(row, true);
+    QObject::connect(controller, &RunController::finished, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
 
     // The UI thread's pulse: a 10 ms timer whose lateness shows how long events waited.
     QElapsedTimer clock;
@@ -158,13 +167,11 @@ int main(int argc, char** argv) {
         worstLateMs = std::max(worstLateMs, now - lastTick - 10);
         lastTick = now;
         peakRssKib = std::max(peakRssKib, StatusKib("VmRSS:"));
-        if (!window.Running && window.Worker == nullptr)
-            app.quit();
     });
 
     const long rssBeforeKib = StatusKib("VmRSS:");
     QTimer::singleShot(0, [&] {
-        window.btnAction->click();
+        start->click();
         clock.start();
         pulse.start(10);
     });

@@ -1,47 +1,27 @@
 // One instance per session: the lock in-process, and the built program started twice.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/instance_lock.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 
-extern char** environ;
-
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PrivateFolder {
-  public:
-    PrivateFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kestrova-app-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~PrivateFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    const fs::path& Path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 TEST(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo) {
-    PrivateFolder folder;
-    const fs::path lockPath = folder.Path() / "Tavren_Search.lock";
+    TempFolder folder;
+    const fs::path lockPath = folder.Path() / "kestrova.lock";
     {
         auto first = InstanceLock::TryAcquire(lockPath);
         ASSERT_TRUE(first.has_value());
@@ -53,85 +33,108 @@ TEST(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo) {
 }
 
 TEST(InstanceLockTest, AnUnusablePathIsARefusal) {
-    PrivateFolder folder;
+    TempFolder folder;
     EXPECT_FALSE(InstanceLock::TryAcquire(folder.Path() / "missing" / "x.lock").has_value());
     fs::create_symlink(folder.Path() / "elsewhere", folder.Path() / "link.lock");
     EXPECT_FALSE(InstanceLock::TryAcquire(folder.Path() / "link.lock").has_value());
 }
 
-TEST(InstanceLockTest, DefaultPathFollowsTheRuntimeFolder) {
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedValue = saved != nullptr ? saved : "";
-    ::setenv("XDG_RUNTIME_DIR", "/run/user/4242", 1);
-    EXPECT_EQ(DefaultInstanceLockPath(), fs::path("/run/user/4242/Tavren_Search.lock"));
-    ::unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(
-        DefaultInstanceLockPath(),
-        fs::temp_directory_path() / ("Tavren_Search-" + std::to_string(::getuid()) + ".lock"));
-    if (saved != nullptr) {
-        ::setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+// Sets XDG_RUNTIME_DIR (or unsets it, for nothing) for the life of the object.
+class RuntimeDirSetting {
+  public:
+    explicit RuntimeDirSetting(const std::optional<fs::path>& folder) {
+        const char* saved = std::getenv("XDG_RUNTIME_DIR");
+        if (saved != nullptr) {
+            saved_ = saved;
+        }
+        if (folder) {
+            ::setenv("XDG_RUNTIME_DIR", folder->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+    ~RuntimeDirSetting() {
+        if (saved_) {
+            ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+    RuntimeDirSetting(const RuntimeDirSetting&) = delete;
+    RuntimeDirSetting& operator=(const RuntimeDirSetting&) = delete;
+
+  private:
+    std::optional<std::string> saved_;
+};
+
+TEST(InstanceLockTest, DefaultPathFollowsAUsableRuntimeFolderAndFallsBackToTheTempFolder) {
+    TempFolder runtime;
+    const fs::path fallback =
+        fs::temp_directory_path() / ("kestrova-" + std::to_string(::getuid()) + ".lock");
+    {
+        const RuntimeDirSetting setting(runtime.Path());
+        EXPECT_EQ(DefaultInstanceLockPath(), runtime.Path() / "kestrova.lock");
+    }
+    WriteFileBytes(runtime / "a-file", "x");
+    fs::create_directory(runtime / "someone-elses");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((runtime / "someone-elses").c_str(), 4242, 4242), 0);
+    }
+    fs::create_directory(runtime / "read-only");
+    fs::permissions(runtime / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        const char* name;
+        std::optional<fs::path> folder;
+        bool applies;  // root owns and writes everything: some cases need an ordinary user
+    } cases[] = {
+        {"unset", std::nullopt, true},
+        {"empty", fs::path(), true},
+        {"missing", runtime / "missing", true},
+        {"not a folder", runtime / "a-file", true},
+        {"not the user's", runtime / "someone-elses", root},
+        {"not writable", runtime / "read-only", !root},
+    };
+    for (const Case& c : cases) {
+        if (!c.applies) {
+            continue;
+        }
+        const RuntimeDirSetting setting(c.folder);
+        EXPECT_EQ(DefaultInstanceLockPath(), fallback) << c.name;
     }
 }
 
-// The built program on the offscreen platform, with its own runtime folder.
+TEST(InstanceLockTest, OnlyALockThatIsTakenCountsAsHeldElsewhere) {
+    TempFolder folder;
+    const fs::path lockPath = folder / "kestrova.lock";
+    EXPECT_FALSE(LockHeldElsewhere(lockPath));  // no file yet
+    {
+        auto held = InstanceLock::TryAcquire(lockPath);
+        ASSERT_TRUE(held.has_value());
+        EXPECT_TRUE(LockHeldElsewhere(lockPath));
+    }
+    EXPECT_FALSE(LockHeldElsewhere(lockPath));
+    EXPECT_FALSE(LockHeldElsewhere(folder / "missing" / "kestrova.lock"));
+}
+
+// The built program on the offscreen platform, with its own runtime and temp folders.
 class Program {
   public:
-    explicit Program(const fs::path& runtimeDir) {
-        std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen",
-                                                "XDG_RUNTIME_DIR=" + runtimeDir.string(),
-                                                "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"};
-        for (char** variable = environ; *variable != nullptr; ++variable) {
-            const std::string entry = *variable;
-            if (!entry.starts_with("QT_QPA_PLATFORM=") && !entry.starts_with("XDG_RUNTIME_DIR=") &&
-                !entry.starts_with("DBUS_SESSION_BUS_ADDRESS=")) {
-                environment.push_back(entry);
-            }
-        }
-        std::vector<char*> envp;
-        for (std::string& entry : environment) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
-        std::string program = KESTROVA_PROGRAM;
-        std::vector<char*> argv = {program.data(), nullptr};
-        if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) !=
-            0) {
-            pid_ = -1;
-        }
-    }
-    ~Program() {
-        if (pid_ > 0) {
-            Kill(SIGKILL);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
+    Program(const fs::path& runtimeDir, const fs::path& tempDir, const fs::path& log = {})
+        : child_(KESTROVA_PROGRAM, {},
+                 {{"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtimeDir.string(),
+                   "TMPDIR=" + tempDir.string(), "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"},
+                  log,
+                  log}) {}
 
-    bool Started() const { return pid_ > 0; }
-
-    // The exit code, or nothing while it still runs after `patience`.
+    bool Started() const { return child_.Started(); }
     std::optional<int> ExitCode(std::chrono::milliseconds patience) {
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        do {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (std::chrono::steady_clock::now() < deadline);
-        return std::nullopt;
+        return child_.WaitFor(patience);
     }
-
-    void Kill(int signal) {
-        ::kill(pid_, signal);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
+    void Kill(int signal) { child_.Kill(signal); }
 
   private:
-    pid_t pid_ = -1;
+    ChildProcess child_;
 };
 
 // The window is up once the program has taken the lock and stayed alive for a moment.
@@ -139,29 +142,58 @@ constexpr std::chrono::milliseconds kSettle{1500};
 constexpr std::chrono::milliseconds kPatience{20000};
 
 TEST(ProgramTest, SecondStartEndsAtOnceWithCodeOneAndTheFirstRunsOn) {
-    PrivateFolder runtime;
-    Program first(runtime.Path());
+    TempFolder runtime;
+    Program first(runtime.Path(), runtime.Path());
     ASSERT_TRUE(first.Started());
     ASSERT_FALSE(first.ExitCode(kSettle).has_value());
 
-    Program second(runtime.Path());
+    Program second(runtime.Path(), runtime.Path());
     ASSERT_TRUE(second.Started());
     EXPECT_EQ(second.ExitCode(kPatience), 1);
     EXPECT_FALSE(first.ExitCode(std::chrono::milliseconds(200)).has_value());
 }
 
 TEST(ProgramTest, StartsAgainAfterTheFirstEndedOrWasKilled) {
-    PrivateFolder runtime;
+    TempFolder runtime;
     for (const int signal : {SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signal);
-        Program first(runtime.Path());
+        Program first(runtime.Path(), runtime.Path());
         ASSERT_FALSE(first.ExitCode(kSettle).has_value());
         first.Kill(signal);
 
-        Program next(runtime.Path());
+        Program next(runtime.Path(), runtime.Path());
         EXPECT_FALSE(next.ExitCode(kSettle).has_value());
     }
 }
 
+TEST(ProgramTest, AnUnusableRuntimeFolderFallsBackToTheTempFolder) {
+    TempFolder folder;
+    WriteFileBytes(folder / "not-a-folder", "x");
+    fs::create_directory(folder / "tmp");
+    Program first(folder / "not-a-folder", folder / "tmp");
+    ASSERT_FALSE(first.ExitCode(kSettle).has_value());
+    EXPECT_TRUE(fs::exists(folder / "tmp" / ("kestrova-" + std::to_string(::getuid()) + ".lock")));
+
+    // The fallback lock still keeps a second instance out.
+    Program second(folder / "missing", folder / "tmp");
+    EXPECT_EQ(second.ExitCode(kPatience), 1);
+    EXPECT_FALSE(first.ExitCode(std::chrono::milliseconds(200)).has_value());
+}
+
+TEST(ProgramTest, StartsAndSaysSoWhenNoLockCanBeCreatedAnywhere) {
+    TempFolder folder;
+    WriteFileBytes(folder / "not-a-folder", "x");
+    // A link where the fallback lock would be: the lock never follows one, so it cannot be made.
+    fs::create_directory(folder / "tmp");
+    fs::create_symlink(folder / "elsewhere",
+                       folder / "tmp" / ("kestrova-" + std::to_string(::getuid()) + ".lock"));
+    Program program(folder / "not-a-folder", folder / "tmp", folder / "log");
+    EXPECT_FALSE(program.ExitCode(kSettle).has_value());
+    program.Kill(SIGTERM);
+    EXPECT_NE(ReadFileBytes(folder / "log").find("cannot create the single-instance lock"),
+              std::string::npos)
+        << ReadFileBytes(folder / "log");
+}
+
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test

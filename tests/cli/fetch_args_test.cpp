@@ -8,7 +8,7 @@
 #include "common/cp932.h"
 #include "fetch/item_lists.h"
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
 ParsedArgs Parse(std::vector<std::string_view> arguments) {
@@ -80,4 +80,4 @@ TEST(FetchArgs, UsageErrorsNameTheBadArgument) {
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test

@@ -1,11 +1,7 @@
 // The built kestrova-fetch run as a process against the simulated site.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,19 +11,15 @@
 
 #include "common/cp932.h"
 #include "fetch/fetch_job.h"
-#include "fetch/item_lists.h"
-#include "fetch/job_observer.h"
-#include "tests/testsite/temp_dir.h"
+#include "tests/support/child_process.h"
+#include "tests/support/observers.h"
+#include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"
 #include "testsite/site_server.h"
 
-extern char** environ;
-
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::TempDir;
 using testsite::SiteServer;
 
 std::string SearchTarget(const std::string& query) {
@@ -37,64 +29,25 @@ std::string SearchTarget(const std::string& query) {
 // kestrova-fetch started with its stdout and stderr in files and its own temp folder.
 class FetchProcess {
   public:
-    FetchProcess(const std::vector<std::string>& arguments, const TempDir& dir) : dir_(dir) {
-        std::filesystem::create_directories(dir_ / "tmp");
-        std::vector<std::string> argv = {KESTROVA_FETCH_BIN};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argvPointers;
-        for (std::string& argument : argv)
-            argvPointers.push_back(argument.data());
-        argvPointers.push_back(nullptr);
+    FetchProcess(const std::vector<std::string>& arguments, const TempFolder& dir)
+        : dir_(dir), child_(KESTROVA_FETCH_BIN, arguments, Options(dir)) {}
 
-        std::vector<std::string> env = {"TMPDIR=" + (dir_ / "tmp").string(), "LC_ALL=C.UTF-8"};
-        for (char** variable = environ; *variable != nullptr; ++variable) {
-            if (!std::string_view(*variable).starts_with("TMPDIR="))
-                env.emplace_back(*variable);
-        }
-        std::vector<char*> envPointers;
-        for (std::string& variable : env)
-            envPointers.push_back(variable.data());
-        envPointers.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir_ / "stdout").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir_ / "stderr").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int spawned = posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr,
-                                        argvPointers.data(), envPointers.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            pid_ = -1;
-    }
-    ~FetchProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            Wait();
-        }
-    }
-    FetchProcess(const FetchProcess&) = delete;
-    FetchProcess& operator=(const FetchProcess&) = delete;
-
-    void Signal(int signalNumber) const { ::kill(pid_, signalNumber); }
-
-    // The exit status, or -1 when the process did not exit normally.
-    int Wait() {
-        int status = 0;
-        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_)
-            return -1;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    void Signal(int signalNumber) const { child_.Signal(signalNumber); }
+    int Wait() { return child_.Wait(); }
 
     std::string Stdout() const { return ReadFileBytes(dir_ / "stdout"); }
     std::string Stderr() const { return ReadFileBytes(dir_ / "stderr"); }
     bool TempFolderEmpty() const { return std::filesystem::is_empty(dir_ / "tmp"); }
 
   private:
-    const TempDir& dir_;
-    pid_t pid_ = -1;
+    static ChildOptions Options(const TempFolder& dir) {
+        std::filesystem::create_directories(dir / "tmp");
+        return {{"TMPDIR=" + (dir / "tmp").string(), "LC_ALL=C.UTF-8"}, dir / "stdout",
+                dir / "stderr"};
+    }
+
+    const TempFolder& dir_;
+    ChildProcess child_;
 };
 
 class FetchCommandTest : public ::testing::Test {
@@ -108,7 +61,7 @@ class FetchCommandTest : public ::testing::Test {
     }
     std::string Output() const { return (dir / "out.csv").string(); }
 
-    TempDir dir;
+    TempFolder dir;
     std::optional<FetchProcess> process;
 };
 
@@ -161,15 +114,6 @@ TEST_F(FetchCommandTest, ExitStatusTellsHowTheRunEnded) {
     EXPECT_NE(process->Stderr().find("could not be reached"), std::string::npos);
 }
 
-class NoFrontEnd : public JobObserver {
-  public:
-    bool StopRequested() override { return false; }
-    void ProgressInit(std::int32_t) override {}
-    void ProgressStep() override {}
-    void ShowCount(const std::string&) override {}
-    void RowWritten() override {}
-};
-
 TEST_F(FetchCommandTest, WritesTheSameFileAsTheJobItself) {
     SiteServer site;
     EXPECT_EQ(Fetch({"--area", "13,1", "--category", "2,01", "--output", Output(), "--host",
@@ -177,18 +121,14 @@ TEST_F(FetchCommandTest, WritesTheSameFileAsTheJobItself) {
               0);
     EXPECT_NE(process->Stderr().find("東京都 - 事故連絡先 取得中 1/"), std::string::npos);
 
-    Selection selection;
-    for (int area : {0, 12})
-        selection.areas.push_back({area, Utf8ToCp932(kAreaItems[static_cast<std::size_t>(area)])});
-    for (int category : {0, 1})
-        selection.categories.push_back(
-            {category, Utf8ToCp932(kCategoryItems[static_cast<std::size_t>(category)])});
+    const Selection selection =
+        MakeSelection(std::vector<std::int32_t>{0, 1}, std::vector<std::int32_t>{0, 12});
     EngineSettings settings;
     settings.siteHost = site.Host();
     settings.tempFile = dir / "tmp.dat";
     settings.outputPath = dir / "job.csv";
     settings.spotPause = std::chrono::milliseconds(0);
-    NoFrontEnd observer;
+    NullObserver observer;
     ASSERT_EQ(RunJob(settings, selection, observer).outcome, JobOutcome::RowsWritten);
 
     const std::string expected = ReadFileBytes(dir / "job.csv");
@@ -253,4 +193,4 @@ TEST_F(FetchCommandTest, ASecondSigintEndsAHangingDownloadAtOnceAndLeavesNoTempF
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test

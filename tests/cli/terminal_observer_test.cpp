@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
 TEST(ProgressLine, FillsBySearchesAndTheSpotsOfTheCurrentOneAndFitsTheTerminal) {
@@ -27,4 +27,4 @@ TEST(ProgressLine, FillsBySearchesAndTheSpotsOfTheCurrentOneAndFitsTheTerminal) 
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
 TEST(Utf8ToCp932, ConvertsWellFormedText) {
@@ -81,4 +81,4 @@ TEST(Cp932ToUtf8, RoundTripsAndMarksBadBytes) {
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test

@@ -7,20 +7,13 @@
 #include <string>
 #include <vector>
 
-namespace kestrova {
+#include "tests/support/temp_folder.h"
+
+namespace kestrova::test {
 namespace {
 
 class PageLinesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ =
-            std::filesystem::temp_directory_path() /
-            ("kestrova-lines-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::vector<std::string> Load(const std::string& bytes) {
         const auto path = dir_ / "page.dat";
         std::ofstream(path, std::ios::binary) << bytes;
@@ -32,7 +25,7 @@ class PageLinesTest : public ::testing::Test {
         return out;
     }
 
-    std::filesystem::path dir_;
+    TempFolder dir_;
 };
 
 TEST_F(PageLinesTest, SplitsOnEveryKindOfLineEnd) {
@@ -68,4 +61,4 @@ TEST_F(PageLinesTest, UnreadableFileRaisesAndKeepsTheList) {
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
 TEST(TrimBlanks, RemovesControlBytesAndSpacesAtBothEndsOnly) {
@@ -140,4 +140,4 @@ TEST(IntText, PadsToMinimumDigits) {
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,10 +20,10 @@
 #include "tests/fault/fault_world.h"
 #include "testsite/site_model.h"
 
-namespace kestrova::fault {
+namespace kestrova::test {
 namespace {
 
-using testing::ReadFileBytes;
+using ReadFileBytes;
 
 // A small tmpfs mounted on a folder for the lifetime of the object.
 class SmallDisk {
@@ -91,12 +92,11 @@ class DiskFull : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(DiskFull, JobEndsOnTheErrorWithWholeRowsKept) {
-    Selection selection;
-    for (std::int32_t i = 0; i < kAreaCount; ++i)
-        selection.areas.push_back({i, Utf8ToCp932(kAreaItems[static_cast<std::size_t>(i)])});
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(kCategoryItems.size()); ++i)
-        selection.categories.push_back(
-            {i, Utf8ToCp932(kCategoryItems[static_cast<std::size_t>(i)])});
+    std::vector<std::int32_t> areas(static_cast<std::size_t>(kAreaCount));
+    std::vector<std::int32_t> categories(kCategoryItems.size());
+    std::iota(areas.begin(), areas.end(), 0);
+    std::iota(categories.begin(), categories.end(), 0);
+    const Selection selection = MakeSelection(categories, areas);
     CountingObserver observer;
     const JobResult result = RunJob(world_.JobSettings(), selection, observer);
 
@@ -129,4 +129,4 @@ INSTANTIATE_TEST_SUITE_P(Files, DiskFull, ::testing::Bool(),
                          });
 
 }  // namespace
-}  // namespace kestrova::fault
+}  // namespace kestrova::test

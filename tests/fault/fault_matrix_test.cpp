@@ -15,11 +15,11 @@
 #include "tests/fault/fault_world.h"
 #include "testsite/site_pages.h"
 
-namespace kestrova::fault {
+namespace kestrova::test {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::WriteFileBytes;
+using ReadFileBytes;
+using WriteFileBytes;
 
 // What the CSV file must hold after the run.
 enum class Rows {
@@ -195,4 +195,4 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(kCases),
                          });
 
 }  // namespace
-}  // namespace kestrova::fault
+}  // namespace kestrova::test

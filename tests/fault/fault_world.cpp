@@ -1,22 +1,15 @@
 #include "tests/fault/fault_world.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include "common/cp932.h"
 #include "fetch/csv_file.h"
 #include "fetch/item_lists.h"
 #include "fetch/spot_page.h"
+#include "tests/support/child_process.h"
 
-extern char** environ;
-
-namespace kestrova::fault {
+namespace kestrova::test {
 namespace {
 
 // The search's query as the site reads it, spelled out here rather than taken from the engine.
@@ -48,10 +41,7 @@ EngineSettings World::JobSettings() const {
 }
 
 Selection World::JobSelection() const {
-    Selection selection;
-    selection.areas.push_back({kArea, Utf8ToCp932(kAreaItems[kArea])});
-    selection.categories.push_back({kCategory, Utf8ToCp932(kCategoryItems[kCategory])});
-    return selection;
+    return MakeSelection(std::vector<std::int32_t>{kCategory}, std::vector<std::int32_t>{kArea});
 }
 
 std::vector<std::string> World::CommandArguments() const {
@@ -79,41 +69,8 @@ std::string CsvWith(const std::vector<testsite::CsvFields>& rows) {
 
 int RunFetchCommand(const std::vector<std::string>& arguments, const std::filesystem::path& tempDir,
                     const std::filesystem::path& log) {
-    std::vector<std::string> argvText = {KESTROVA_FETCH_PROGRAM};
-    argvText.insert(argvText.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> envText = {"TMPDIR=" + tempDir.string()};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "TMPDIR=", 7) != 0)
-            envText.emplace_back(*entry);
-    }
-    auto pointers = [](std::vector<std::string>& texts) {
-        std::vector<char*> result;
-        for (std::string& text : texts)
-            result.push_back(text.data());
-        result.push_back(nullptr);
-        return result;
-    };
-    std::vector<char*> argv = pointers(argvText);
-    std::vector<char*> envp = pointers(envText);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        throw std::runtime_error(std::string("cannot start kestrova-fetch: ") +
-                                 std::strerror(spawned));
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            throw std::runtime_error("waitpid failed");
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return RunToEnd(KESTROVA_FETCH_PROGRAM, arguments,
+                    {{"TMPDIR=" + tempDir.string()}, log, log});
 }
 
-}  // namespace kestrova::fault
+}  // namespace kestrova::test

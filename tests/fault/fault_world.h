@@ -10,11 +10,12 @@
 #include "fetch/engine_settings.h"
 #include "fetch/job_observer.h"
 #include "fetch/selection.h"
-#include "tests/testsite/temp_dir.h"
+#include "tests/support/observers.h"
+#include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"
 #include "testsite/site_server.h"
 
-namespace kestrova::fault {
+namespace kestrova::test {
 
 inline constexpr std::int32_t kArea = 12;     // 東京都
 inline constexpr std::int32_t kCategory = 0;  // 代理店
@@ -35,7 +36,7 @@ class World {
     // The rows a clean run writes for the search's spots (CP932 fields).
     std::vector<testsite::CsvFields> CleanRows() const;
 
-    testing::TempDir dir;
+    TempFolder dir;
     testsite::SiteServer site;
     std::string host;                      // the site the run asks; tests may point it elsewhere
     std::filesystem::path output;          // the CSV file
@@ -47,12 +48,8 @@ class World {
 };
 
 // A front end that never asks to stop and counts the rows it is told about.
-class CountingObserver : public JobObserver {
+class CountingObserver : public NullObserver {
   public:
-    bool StopRequested() override { return false; }
-    void ProgressInit(std::int32_t) override {}
-    void ProgressStep() override {}
-    void ShowCount(const std::string&) override {}
     void RowWritten() override { ++rows; }
 
     std::int32_t rows = 0;
@@ -66,4 +63,4 @@ std::string CsvWith(const std::vector<testsite::CsvFields>& rows);
 int RunFetchCommand(const std::vector<std::string>& arguments, const std::filesystem::path& tempDir,
                     const std::filesystem::path& log);
 
-}  // namespace kestrova::fault
+}  // namespace kestrova::test

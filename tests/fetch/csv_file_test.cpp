@@ -9,17 +9,15 @@
 #include <vector>
 
 #include "common/cp932.h"
-#include "tests/testsite/temp_dir.h"
+#include "tests/support/temp_folder.h"
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::TempDir;
 
 class CsvFileTest : public ::testing::Test {
   protected:
-    TempDir temp_;
+    TempFolder temp_;
     const std::filesystem::path& dir_ = temp_.Path();
 };
 
@@ -75,4 +73,4 @@ TEST_F(CsvFileTest, FailuresAreReportedNotHidden) {
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test

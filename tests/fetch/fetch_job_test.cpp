@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <initializer_list>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -14,16 +15,14 @@
 #include "fetch/csv_file.h"
 #include "fetch/item_lists.h"
 #include "fetch/search_page.h"
-#include "tests/fetch/recording_observer.h"
-#include "tests/testsite/temp_dir.h"
+#include "tests/support/observers.h"
+#include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"
 #include "testsite/site_server.h"
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::TempDir;
 using testsite::SiteServer;
 
 const std::filesystem::path kDataDir = KESTROVA_FETCH_DATA;
@@ -40,23 +39,17 @@ std::string ResultsPage(const std::string& countLine, const std::vector<std::str
     return html + "</ul>\n</body>\n</html>\n";
 }
 
-Selection Pick(std::initializer_list<int> areas, std::initializer_list<int> categories) {
-    Selection selection;
-    for (int area : areas)
-        selection.areas.push_back({area, Utf8ToCp932(kAreaItems[static_cast<std::size_t>(area)])});
-    for (int category : categories)
-        selection.categories.push_back(
-            {category, Utf8ToCp932(kCategoryItems[static_cast<std::size_t>(category)])});
-    return selection;
+Selection Pick(std::initializer_list<std::int32_t> areas,
+               std::initializer_list<std::int32_t> categories) {
+    return MakeSelection(std::vector<std::int32_t>(categories), std::vector<std::int32_t>(areas));
 }
 
 Selection Everything() {
-    Selection selection;
-    for (std::size_t i = 0; i < kAreaItems.size(); ++i)
-        selection.areas.push_back({static_cast<int>(i), Utf8ToCp932(kAreaItems[i])});
-    for (std::size_t i = 0; i < kCategoryItems.size(); ++i)
-        selection.categories.push_back({static_cast<int>(i), Utf8ToCp932(kCategoryItems[i])});
-    return selection;
+    std::vector<std::int32_t> areas(kAreaItems.size());
+    std::vector<std::int32_t> categories(kCategoryItems.size());
+    std::iota(areas.begin(), areas.end(), 0);
+    std::iota(categories.begin(), categories.end(), 0);
+    return MakeSelection(categories, areas);
 }
 
 std::string HeaderLine() {
@@ -98,7 +91,7 @@ class FetchJobTest : public ::testing::Test {
     std::string Csv() const { return ReadFileBytes(dir / "out.csv"); }
 
     SiteServer site{nullptr};  // serves only what a test sets up; anything else is a 404 page
-    TempDir dir;
+    TempFolder dir;
     RecordingObserver observer;
 };
 
@@ -284,7 +277,7 @@ TEST_F(FetchJobTest, AnUnreadableTempFileEndsTheJobThroughItsClosingSteps) {
     EngineSettings settings = Settings();
     settings.tempFile = dir / "busy";
     std::filesystem::create_directory(settings.tempFile);
-    testing::WriteFileBytes(settings.tempFile / "keep", "x");
+    WriteFileBytes(settings.tempFile / "keep", "x");
     site.ServeBody(SearchTarget(BuildQuery(0, 0)), ResultsPage("<h3>1件</h3>", {"spot/1"}));
 
     const JobResult result = RunJob(settings, Pick({0}, {0, 1}), observer);
@@ -299,7 +292,7 @@ TEST_F(FetchJobTest, AnUnreadableTempFileEndsTheJobThroughItsClosingSteps) {
 TEST(FetchJobHarvest, RowsMatchTheSitesOwnEntries) {
     // 北海道 × 代理店 holds every quirk the site's pages carry.
     SiteServer site;
-    TempDir dir;
+    TempFolder dir;
     RecordingObserver observer;
     EngineSettings settings;
     settings.siteHost = site.Host();
@@ -320,4 +313,4 @@ TEST(FetchJobHarvest, RowsMatchTheSitesOwnEntries) {
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test

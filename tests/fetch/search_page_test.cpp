@@ -7,16 +7,14 @@
 #include <vector>
 
 #include "common/cp932.h"
-#include "tests/testsite/temp_dir.h"
+#include "tests/support/temp_folder.h"
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
-using testing::TempDir;
-using testing::WriteFileBytes;
 
 PageLines PageOf(const std::string& bytes) {
-    TempDir dir;
+    TempFolder dir;
     WriteFileBytes(dir.Path() / "page.html", bytes);
     PageLines page;
     LoadPageLines(page, dir.Path() / "page.html");
@@ -86,4 +84,4 @@ TEST(SearchPage, SpotPathRunsFromTheLinesFirstSlashToTheNextQuote) {
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test

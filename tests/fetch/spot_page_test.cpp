@@ -7,7 +7,7 @@
 #include "common/cp932.h"
 #include "common/page_lines.h"
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
 const std::filesystem::path kDataDir = KESTROVA_FETCH_DATA;
@@ -47,4 +47,4 @@ TEST(SpotPage, CodeIsThePathAfterItsFirstSlash) {
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test

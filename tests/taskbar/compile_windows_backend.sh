@@ -8,5 +8,5 @@ if ! command -v "$cxx" >/dev/null; then
   echo "$cxx not found: install the Debian package g++-mingw-w64-x86-64-posix (tools/test does)." >&2
   exit 1
 fi
-"$cxx" -std=c++20 -Wall -Wextra -Werror -I"$source_dir" -c "$source_dir/taskbar/W7Taskbar_win.cpp" -o /dev/null
+"$cxx" -std=c++20 -Wall -Wextra -Werror -I"$source_dir" -c "$source_dir/taskbar/taskbar_progress_win.cpp" -o /dev/null
 echo "Windows taskbar backend compiles."

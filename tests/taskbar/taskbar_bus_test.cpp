@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "private_bus.h"
-#include "taskbar/W7Taskbar.h"
+#include "taskbar/taskbar_progress.h"
 #include "update_recorder.h"
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
 using test::DescribeProperties;
@@ -59,29 +59,30 @@ QString Progress(const char* fraction) {
 // Runs first in its process: nothing may reach the bus before the unit is initialised, which
 // then makes exactly one connection.
 TEST_F(TaskbarOnBus, ConnectsOnceAndOnlyFromTheApplicationThread) {
-    EXPECT_FALSE(SetTaskbarProgressValue(1, 2));
-    EXPECT_FALSE(SetTaskbarProgressState(TTaskBarProgressState::tbpsError));
     const qsizetype before = recorder.connectionsOnBus().size();
-    ASSERT_TRUE(InitializeTaskbarAPI());
+    const TaskbarProgress taskbar;
+    ASSERT_TRUE(taskbar.IsAvailable());
     EXPECT_EQ(recorder.connectionsOnBus().size(), before + 1);
 
-    std::thread worker([] {
-        EXPECT_FALSE(InitializeTaskbarAPI());
-        EXPECT_FALSE(SetTaskbarProgressValue(1, 2));
-        EXPECT_FALSE(SetTaskbarProgressState(TTaskBarProgressState::tbpsError));
+    std::thread worker([&taskbar] {
+        EXPECT_FALSE(TaskbarProgress().IsAvailable());
+        EXPECT_FALSE(taskbar.SetValue(1, 2));
+        EXPECT_FALSE(taskbar.SetState(TaskbarState::Error));
     });
     worker.join();
 
     // Signals from one sender arrive in order, so the first one seen must be this one.
-    ASSERT_TRUE(SetTaskbarProgressValue(3, 4));
+    ASSERT_TRUE(taskbar.SetValue(3, 4));
     EXPECT_EQ(NextUpdate(), Progress("0.75"));
 }
 
 TEST_F(TaskbarOnBus, SecondInitialisationKeepsTheConnection) {
-    ASSERT_TRUE(InitializeTaskbarAPI());
+    const TaskbarProgress first;
+    ASSERT_TRUE(first.IsAvailable());
     const std::string afterFirst = SortedConnections();
-    EXPECT_TRUE(InitializeTaskbarAPI());
-    ASSERT_TRUE(SetTaskbarProgressValue(1, 1));
+    const TaskbarProgress second;
+    EXPECT_TRUE(second.IsAvailable());
+    ASSERT_TRUE(second.SetValue(1, 1));
     EXPECT_EQ(NextUpdate(), Progress("1"));
     EXPECT_EQ(SortedConnections(), afterFirst);
     // The signal came from one of those connections, so it is the unit's.
@@ -90,8 +91,9 @@ TEST_F(TaskbarOnBus, SecondInitialisationKeepsTheConnection) {
 }
 
 TEST_F(TaskbarOnBus, SignalCarriesTheApplicationEntry) {
-    ASSERT_TRUE(InitializeTaskbarAPI());
-    ASSERT_TRUE(SetTaskbarProgressValue(1, 4));
+    const TaskbarProgress taskbar;
+    ASSERT_TRUE(taskbar.IsAvailable());
+    ASSERT_TRUE(taskbar.SetValue(1, 4));
     const auto& updates = recorder.waitFor(1);
     ASSERT_EQ(updates.size(), 1);
     const QDBusMessage& update = updates.front();
@@ -122,52 +124,55 @@ TEST_F(TaskbarOnBus, ValuesBecomeAFractionOfTheBar) {
         {4, -8, "0"},
         {kHuge - 1, kHuge, "1"},
     };
-    ASSERT_TRUE(InitializeTaskbarAPI());
+    const TaskbarProgress taskbar;
+    ASSERT_TRUE(taskbar.IsAvailable());
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.completed << "/" << c.total);
-        EXPECT_TRUE(SetTaskbarProgressValue(c.completed, c.total));
+        EXPECT_TRUE(taskbar.SetValue(c.completed, c.total));
         EXPECT_EQ(NextUpdate(), Progress(c.fraction));
     }
 }
 
 TEST_F(TaskbarOnBus, StatesShowHideOrAlarm) {
-    using enum TTaskBarProgressState;
+    using enum TaskbarState;
     const struct {
-        TTaskBarProgressState state;
+        TaskbarState state;
         const QString& look;
     } cases[] = {
-        {tbpsNormal, kShown},
-        {tbpsError, kAlarm},
-        {tbpsPaused, kShown},  // an error is cleared by any later state
-        {tbpsIndeterminate, kShown},
-        {tbpsNone, kHidden},
-        {static_cast<TTaskBarProgressState>(5), kHidden},  // unknown states hide the bar
-        {static_cast<TTaskBarProgressState>(255), kHidden},
+        {Normal, kShown},
+        {Error, kAlarm},
+        {Paused, kShown},  // an error is cleared by any later state
+        {Indeterminate, kShown},
+        {None, kHidden},
+        {static_cast<TaskbarState>(5), kHidden},  // unknown states hide the bar
+        {static_cast<TaskbarState>(255), kHidden},
     };
-    ASSERT_TRUE(InitializeTaskbarAPI());
+    const TaskbarProgress taskbar;
+    ASSERT_TRUE(taskbar.IsAvailable());
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.state));
-        EXPECT_TRUE(SetTaskbarProgressState(c.state));
+        EXPECT_TRUE(taskbar.SetState(c.state));
         EXPECT_EQ(NextUpdate(), c.look);
     }
 }
 
 TEST_F(TaskbarOnBus, ValueAfterErrorKeepsTheAlarm) {
-    ASSERT_TRUE(InitializeTaskbarAPI());
-    ASSERT_TRUE(SetTaskbarProgressState(TTaskBarProgressState::tbpsError));
-    ASSERT_TRUE(SetTaskbarProgressValue(1, 2));
+    const TaskbarProgress taskbar;
+    ASSERT_TRUE(taskbar.IsAvailable());
+    ASSERT_TRUE(taskbar.SetState(TaskbarState::Error));
+    ASSERT_TRUE(taskbar.SetValue(1, 2));
     EXPECT_EQ(NextUpdate(), kAlarm);
     // The value leaves `urgent` alone, so the dock still shows the error.
     EXPECT_EQ(NextUpdate(), Progress("0.5"));
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     const QCoreApplication app(argc, argv);  // Qt DBus delivers signals through its event loop
-    kestrova::busEnvironment = static_cast<kestrova::test::PrivateBusEnvironment*>(
+    kestrova::test::busEnvironment = static_cast<kestrova::test::PrivateBusEnvironment*>(
         testing::AddGlobalTestEnvironment(new kestrova::test::PrivateBusEnvironment));
     return RUN_ALL_TESTS();
 }

@@ -9,26 +9,28 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "taskbar/W7Taskbar.h"
+#include "taskbar/taskbar_progress.h"
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
 TEST(TaskbarWithoutBus, EveryOperationIsAFailingNoOp) {
-    EXPECT_FALSE(InitializeTaskbarAPI());
-    using enum TTaskBarProgressState;
-    for (const auto state : {tbpsNone, tbpsIndeterminate, tbpsNormal, tbpsError, tbpsPaused}) {
-        EXPECT_FALSE(SetTaskbarProgressState(state));
+    const TaskbarProgress taskbar;
+    EXPECT_FALSE(taskbar.IsAvailable());
+    using enum TaskbarState;
+    for (const auto state : {None, Indeterminate, Normal, Error, Paused}) {
+        EXPECT_FALSE(taskbar.SetState(state));
     }
-    EXPECT_FALSE(SetTaskbarProgressValue(1, 2));
-    EXPECT_FALSE(SetTaskbarProgressValue(0, 0));
+    EXPECT_FALSE(taskbar.SetValue(1, 2));
+    EXPECT_FALSE(taskbar.SetValue(0, 0));
     // A later attempt tries again and fails the same way.
-    EXPECT_FALSE(InitializeTaskbarAPI());
-    EXPECT_FALSE(SetTaskbarProgressValue(2, 2));
+    const TaskbarProgress later;
+    EXPECT_FALSE(later.IsAvailable());
+    EXPECT_FALSE(later.SetValue(2, 2));
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

@@ -12,15 +12,16 @@
 #include "common/page_lines.h"
 #include "common/page_text.h"
 #include "fetch/item_lists.h"
-#include "tests/testsite/temp_dir.h"
+#include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"
 #include "testsite/site_pages.h"
 #include "testsite/site_server.h"
 
-namespace kestrova::testsite {
+namespace kestrova::test {
 namespace {
 
-using testing::TempDir;
+using namespace kestrova::testsite;
+
 
 const std::string kSearchPath = "/search/spots?utf8=%E2%9C%93";
 const std::string kCommit = "&commit=%E6%A4%9C%E7%B4%A2";
@@ -49,7 +50,7 @@ class SitePagesTest : public ::testing::Test {
 
     const SiteModel& model = DefaultSiteModel();
     SiteServer site;
-    TempDir dir;
+    TempFolder dir;
 };
 
 struct SearchPage {
@@ -231,7 +232,7 @@ TEST_F(SitePagesTest, QuirksOfRealPagesShowInTheExpectedRows) {
 TEST_F(SitePagesTest, UnknownSpotIsANotFoundPageWithABody) {
     const std::string url = site.Url("/spot/1");
     EXPECT_EQ(DownloadToFile(url, dir / "page.html"), DownloadStatus::Complete);
-    const std::string body = testing::ReadFileBytes(dir / "page.html");
+    const std::string body = ReadFileBytes(dir / "page.html");
     EXPECT_NE(body.find("<h1>ページが見つかりません</h1>"), std::string::npos);
     EXPECT_EQ(AnswerSiteRequest(model, "/spot/1").status, 404);
     EXPECT_EQ(AnswerSiteRequest(model, "/spot/" + model.Entries()[0].id).status, 200);
@@ -273,10 +274,10 @@ TEST(CsvLineTest, QuotesEveryFieldAndDoublesQuotes) {
 
 TEST(SiteServerTest, SetupsOverrideTheSiteAndEveryRequestIsRecorded) {
     SiteServer site;
-    TempDir dir;
+    TempFolder dir;
     const auto get = [&](const std::string& target) {
         EXPECT_EQ(DownloadToFile(site.Url(target), dir / "p"), DownloadStatus::Complete);
-        return testing::ReadFileBytes(dir / "p");
+        return ReadFileBytes(dir / "p");
     };
     const std::string spot = "/spot/" + DefaultSiteModel().Entries()[0].id;
     site.ServeBody(spot, "by path");
@@ -301,4 +302,4 @@ TEST(SiteServerTest, ATakenPortIsAnErrorNotASharedPort) {
 }
 
 }  // namespace
-}  // namespace kestrova::testsite
+}  // namespace kestrova::test

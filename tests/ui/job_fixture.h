@@ -48,10 +48,10 @@ class JobTest : public WindowTest {
         return {};
     }
 
-    static void Tick(TFrmMain& window, const std::vector<Pair>& pairs) {
+    void Tick(const std::vector<Pair>& pairs) {
         for (const Pair& pair : pairs) {
-            window.lstArea->SetChecked(pair.area, true);
-            window.lstCtgr->SetChecked(pair.category, true);
+            Prefectures().SetChecked(pair.area, true);
+            Categories().SetChecked(pair.category, true);
         }
     }
 
@@ -60,14 +60,20 @@ class JobTest : public WindowTest {
     }
 
     // Clicks the start button and names `path` in the save dialog.
-    void Start(TFrmMain& window, const std::string& path) {
+    void Start(const std::string& path) {
         dialogs_.saveNames.push_back(QString::fromStdString(path));
-        QTest::mouseClick(window.btnAction.get(), Qt::LeftButton);
+        endsBefore_ = Ends();
+        QTest::mouseClick(&StartButton(), Qt::LeftButton);
     }
 
-    // Until the completion has run and the worker's thread is gone.
-    static bool WaitForEnd(TFrmMain& window) {
-        return QTest::qWaitFor([&] { return !window.Running && window.Worker == nullptr; }, 30000);
+    // Until the run has ended (its worker's thread gone) and its completion has shown.
+    bool WaitForEnd() {
+        return QTest::qWaitFor([&] { return Ends() > endsBefore_; }, 30000);
+    }
+
+    // Until the output file holds at least one row.
+    bool WaitForFirstRow(const std::string& path) {
+        return QTest::qWaitFor([&] { return Lines(ReadFile(path)).size() >= 2; }, 10000);
     }
 
     // Header and rows of a run over `areas` × `categories` (prefecture-major), as the site's
@@ -128,6 +134,8 @@ class JobTest : public WindowTest {
         return lines;
     }
 
+    void ExpectIdle(const QString& status = QString());
+
     bool TempFileLeft() const { return std::filesystem::exists(Folder() / "tmp.dat"); }
 
     static std::vector<QString> Texts(const std::vector<AskedMessage>& messages) {
@@ -139,6 +147,9 @@ class JobTest : public WindowTest {
     }
 
     testsite::SiteServer server_{&Model()};
+
+  private:
+    int endsBefore_ = 0;
 };
 
 }  // namespace kestrova::test

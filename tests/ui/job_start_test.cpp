@@ -5,7 +5,7 @@
 
 #include "ui/job_start.h"
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
 TEST(WithCsvExtensionTest, AppendsCsvUnlessTheFileNameEndsInIt) {
@@ -29,4 +29,4 @@ TEST(WithCsvExtensionTest, AppendsCsvUnlessTheFileNameEndsInIt) {
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test

@@ -4,7 +4,7 @@
 
 #include "job_fixture.h"
 #include "private_bus.h"
-#include "ui/job_codes.h"
+#include "taskbar/taskbar_progress.h"
 #include "update_recorder.h"
 
 namespace kestrova::test {
@@ -19,12 +19,12 @@ using JobTaskbarTest = JobTest;
 TEST_F(JobTaskbarTest, EachSearchStepsTheDockProgressAndTheEndRemovesIt) {
     UpdateRecorder recorder(busEnvironment->address());
     ASSERT_TRUE(recorder.listening());
-    TFrmMain& window = ShownWindow();
-    ASSERT_TRUE(window.TaskbarReady);
-    Tick(window, {{0, 0}, {1, 0}});
+    ShownWindow();
+    ASSERT_TRUE(TaskbarProgress().IsAvailable());  // the window holds the connection
+    Tick({{0, 0}, {1, 0}});
     dialogs_.answers = {MessageAnswer::No, MessageAnswer::No};
-    Start(window, OutputFile());
-    ASSERT_TRUE(WaitForEnd(window));
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForEnd());
 
     const QList<QDBusMessage>& updates = recorder.waitFor(3);
     ASSERT_EQ(updates.size(), 3);
@@ -40,10 +40,10 @@ TEST_F(JobTaskbarTest, ARunEndedByClosingTheWindowLeavesTheDockProgressAlone) {
     UpdateRecorder recorder(busEnvironment->address());
     ASSERT_TRUE(recorder.listening());
     engine_.spotPause = std::chrono::milliseconds(60);
-    TFrmMain& window = ShownWindow();
-    Tick(window, {PairWithHits(3)});
-    Start(window, OutputFile());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ResultCode == job_code::kRowSeen; }, 10000));
+    MainWindow& window = ShownWindow();
+    Tick({PairWithHits(3)});
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForFirstRow(OutputFile()));
 
     dialogs_.answers = {MessageAnswer::Yes};
     EXPECT_FALSE(window.close());

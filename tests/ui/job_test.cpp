@@ -6,7 +6,6 @@
 
 #include "fetch/item_lists.h"
 #include "job_fixture.h"
-#include "ui/job_codes.h"
 
 namespace kestrova::test {
 namespace {
@@ -21,47 +20,50 @@ const QString kCloseQuestion = Utf8("取得処理の実行中ですが終了し�
 const QString kInUse =
     Utf8("選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。");
 
+}  // namespace
+
 // `status`: empty after a run, the two spaces the window starts with before any.
-void ExpectIdle(const TFrmMain& window, const QString& status = QString()) {
-    EXPECT_TRUE(window.btnAction->isEnabled());
-    EXPECT_FALSE(window.btnCancel->isEnabled());
-    for (const QWidget* selection : {static_cast<const QWidget*>(window.chkCtgr.get()),
-                                     static_cast<const QWidget*>(window.chkArea.get()),
-                                     static_cast<const QWidget*>(window.lstCtgr.get()),
-                                     static_cast<const QWidget*>(window.lstArea.get())}) {
+void JobTest::ExpectIdle(const QString& status) {
+    EXPECT_TRUE(StartButton().isEnabled());
+    EXPECT_FALSE(CancelButton().isEnabled());
+    for (const QWidget* selection : {static_cast<const QWidget*>(&CategoryBox()),
+                                     static_cast<const QWidget*>(&PrefectureBox()),
+                                     static_cast<const QWidget*>(&Categories()),
+                                     static_cast<const QWidget*>(&Prefectures())}) {
         EXPECT_TRUE(selection->isEnabled());
     }
-    EXPECT_EQ(window.lblStatus->text(), status);
-    EXPECT_EQ(window.prgBar->value(), 0);
+    EXPECT_EQ(Status().text(), status);
+    EXPECT_EQ(Progress().value(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_FALSE(window.Running);
-    EXPECT_EQ(window.Worker, nullptr);
+    EXPECT_EQ(Controller().state(), RunController::State::Idle);
 }
+
+namespace {
 
 TEST_F(JobTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
     const Pair first = PairWithHits(3);
     const Pair second{first.area == 0 ? 1 : 0, first.category};
-    TFrmMain& window = ShownWindow();
-    Tick(window, {first, second});
+    ShownWindow();
+    Tick({first, second});
     dialogs_.answers = {MessageAnswer::Yes};
-    QSignalSpy progress(window.prgBar.get(), &QProgressBar::valueChanged);
+    QSignalSpy progress(&Progress(), &QProgressBar::valueChanged);
     QString statusAtEnd;  // the completion clears the status line only after its question
-    dialogs_.whileAsking = [&] { statusAtEnd = window.lblStatus->text(); };
+    dialogs_.whileAsking = [&] { statusAtEnd = Status().text(); };
 
-    Start(window, (Folder() / "list").string());  // ".csv" is added
-    EXPECT_FALSE(window.btnAction->isEnabled());
-    EXPECT_TRUE(window.btnCancel->isEnabled());
-    EXPECT_FALSE(window.lstArea->isEnabled());
-    EXPECT_FALSE(window.chkCtgr->isEnabled());
-    EXPECT_EQ(window.lblStatus->text(), Utf8("ページ情報取得中です。しばらくお待ちください。"));
-    EXPECT_EQ(window.lblStatus->x() + window.lblStatus->width(), 316);
+    Start((Folder() / "list").string());  // ".csv" is added
+    EXPECT_FALSE(StartButton().isEnabled());
+    EXPECT_TRUE(CancelButton().isEnabled());
+    EXPECT_FALSE(Prefectures().isEnabled());
+    EXPECT_FALSE(CategoryBox().isEnabled());
+    EXPECT_EQ(Status().text(), Utf8("ページ情報取得中です。しばらくお待ちください。"));
+    EXPECT_EQ(Status().x() + Status().width(), 316);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
-    EXPECT_TRUE(window.Running);
+    EXPECT_EQ(Ends(), 0);
 
-    ASSERT_TRUE(WaitForEnd(window));
+    ASSERT_TRUE(WaitForEnd());
     const std::string path = OutputFile("list.csv");
-    EXPECT_EQ(window.OutputPath, QString::fromStdString(path));
+    EXPECT_EQ(LastResult().outcome, JobOutcome::RowsWritten);
     std::vector<int> areas = {first.area, second.area};
     std::sort(areas.begin(), areas.end());
     EXPECT_EQ(ReadFile(path), ExpectedCsv(areas, {first.category}));
@@ -71,7 +73,7 @@ TEST_F(JobTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
               QString::fromUtf8(kAreaItems[static_cast<std::size_t>(lastArea)]) + Utf8(" - ") +
                   QString::fromUtf8(kCategoryItems[static_cast<std::size_t>(first.category)]) +
                   Utf8(" 取得中 %1/%1件").arg(lastHits));
-    EXPECT_EQ(window.prgBar->maximum(), 2);
+    EXPECT_EQ(Progress().maximum(), 2);
     ASSERT_EQ(progress.count(), 3);
     EXPECT_EQ(progress.at(0).at(0).toInt(), 1);
     EXPECT_EQ(progress.at(1).at(0).toInt(), 2);
@@ -88,18 +90,18 @@ TEST_F(JobTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
     EXPECT_TRUE(dialogs_.saveDialogs[0].overwritePrompt);
     EXPECT_TRUE(dialogs_.saveDialogs[0].resizable);
     EXPECT_FALSE(TempFileLeft());
-    ExpectIdle(window);
+    ExpectIdle();
 }
 
 TEST_F(JobTest, AnsweringNoOpensNothingAndAVanishedFileIsReported) {
     const Pair pair = PairWithHits(2);
-    TFrmMain& window = ShownWindow();
-    Tick(window, {pair});
+    ShownWindow();
+    Tick({pair});
     const std::string path = OutputFile();
 
     dialogs_.answers = {MessageAnswer::No};
-    Start(window, path);
-    ASSERT_TRUE(WaitForEnd(window));
+    Start(path);
+    ASSERT_TRUE(WaitForEnd());
     EXPECT_TRUE(dialogs_.opened.empty());
     EXPECT_EQ(ReadFile(path), ExpectedCsv({pair.area}, {pair.category}));
 
@@ -107,8 +109,8 @@ TEST_F(JobTest, AnsweringNoOpensNothingAndAVanishedFileIsReported) {
     dialogs_.messages.clear();
     dialogs_.answers = {MessageAnswer::Yes};
     dialogs_.whileAsking = [&] { std::filesystem::remove(path); };
-    Start(window, path);
-    ASSERT_TRUE(WaitForEnd(window));
+    Start(path);
+    ASSERT_TRUE(WaitForEnd());
     EXPECT_TRUE(dialogs_.opened.empty());
     EXPECT_EQ(Texts(dialogs_.messages),
               (std::vector<QString>{kDone, Utf8("該当するファイルが見つかりませんでした。")}));
@@ -118,17 +120,17 @@ TEST_F(JobTest, AnsweringNoOpensNothingAndAVanishedFileIsReported) {
 
 TEST_F(JobTest, ASearchWithoutHitsEndsWithAHeaderOnlyFile) {
     const Pair pair = PairWithHits(0);
-    TFrmMain& window = ShownWindow();
-    Tick(window, {pair});
-    Start(window, OutputFile());
-    ASSERT_TRUE(WaitForEnd(window));
+    ShownWindow();
+    Tick({pair});
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(ReadFile(OutputFile()), Header());
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text, Utf8("該当する代理店情報は見つかりませんでした。"));
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("検索終了"));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Information);
-    EXPECT_EQ(window.StopCode, job_code::kNothingFound);
-    ExpectIdle(window);
+    EXPECT_EQ(LastResult().outcome, JobOutcome::NothingFound);
+    ExpectIdle();
 }
 
 struct FailureCase {
@@ -148,18 +150,18 @@ TEST_P(JobFailureTest, FailuresEndWithTheirOwnMessage) {
     if (GetParam().siteDown) {
         engine_.siteHost = closedPort.Host();
     }
-    TFrmMain& window = ShownWindow();
-    Tick(window, {PairWithHits(2)});
+    ShownWindow();
+    Tick({PairWithHits(2)});
     const std::string path =
         GetParam().siteDown ? OutputFile() : (Folder() / "missing" / "out.csv").string();
-    Start(window, path);
-    ASSERT_TRUE(WaitForEnd(window));
+    Start(path);
+    ASSERT_TRUE(WaitForEnd());
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text, GetParam().message);
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Information);
     EXPECT_FALSE(TempFileLeft());
-    ExpectIdle(window);
+    ExpectIdle();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,84 +173,84 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(JobTest, StartNeedsACategoryFirstThenAPrefecture) {
-    TFrmMain& window = ShownWindow();
-    QTest::mouseClick(window.btnAction.get(), Qt::LeftButton);
-    window.lstArea->SetChecked(0, true);
-    QTest::mouseClick(window.btnAction.get(), Qt::LeftButton);
-    window.lstArea->SetChecked(0, false);
-    window.lstCtgr->SetChecked(0, true);
-    QTest::mouseClick(window.btnAction.get(), Qt::LeftButton);
+    ShownWindow();
+    QTest::mouseClick(&StartButton(), Qt::LeftButton);
+    Prefectures().SetChecked(0, true);
+    QTest::mouseClick(&StartButton(), Qt::LeftButton);
+    Prefectures().SetChecked(0, false);
+    Categories().SetChecked(0, true);
+    QTest::mouseClick(&StartButton(), Qt::LeftButton);
     EXPECT_EQ(Texts(dialogs_.messages),
               (std::vector<QString>{Utf8("分類は1つ以上を選択してください。"),
                                     Utf8("分類は1つ以上を選択してください。"),
                                     Utf8("都道府県は1つ以上を選択してください。")}));
     EXPECT_TRUE(dialogs_.saveDialogs.empty());
-    ExpectIdle(window, Utf8("\u3000\u3000"));
+    ExpectIdle(Utf8("\u3000\u3000"));
 }
 
 TEST_F(JobTest, NothingStartsWhenTheSaveDialogIsCancelledOrTheFileCannotBeDeleted) {
-    TFrmMain& window = ShownWindow();
-    Tick(window, {PairWithHits(1)});
+    ShownWindow();
+    Tick({PairWithHits(1)});
     dialogs_.saveNames.push_back(std::nullopt);
-    QTest::mouseClick(window.btnAction.get(), Qt::LeftButton);
+    QTest::mouseClick(&StartButton(), Qt::LeftButton);
     EXPECT_TRUE(dialogs_.messages.empty());
 
     const std::string busy = OutputFile("busy.csv");
     std::filesystem::create_directories(std::filesystem::path(busy) / "inside");
-    Start(window, busy);
+    Start(busy);
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text, kInUse);
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
-    ExpectIdle(window, Utf8("\u3000\u3000"));
+    ExpectIdle(Utf8("\u3000\u3000"));
 }
 
 TEST_F(JobTest, AProgramFolderWithoutRoomForThePageFileIsReportedBeforeAnythingIsAsked) {
-    TFrmMain& window = ShownWindow();
-    Tick(window, {PairWithHits(1)});
+    ShownWindow();
+    Tick({PairWithHits(1)});
     // A folder where the page file should be: it cannot be created (whatever the user's rights).
     std::filesystem::create_directories(Folder() / "tmp.dat" / "inside");
-    QTest::mouseClick(window.btnAction.get(), Qt::LeftButton);
+    QTest::mouseClick(&StartButton(), Qt::LeftButton);
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_TRUE(dialogs_.messages[0].text.startsWith(
         Utf8("プログラムのフォルダーに作業ファイル tmp.dat を作成できません。")));
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
     EXPECT_TRUE(dialogs_.saveDialogs.empty());
-    ExpectIdle(window, Utf8("\u3000\u3000"));
+    ExpectIdle(Utf8("\u3000\u3000"));
 
     // Once it can be created, the probe leaves nothing behind.
     std::filesystem::remove_all(Folder() / "tmp.dat");
     dialogs_.saveNames.push_back(std::nullopt);
-    QTest::mouseClick(window.btnAction.get(), Qt::LeftButton);
+    QTest::mouseClick(&StartButton(), Qt::LeftButton);
     EXPECT_EQ(dialogs_.saveDialogs.size(), 1u);
     EXPECT_FALSE(TempFileLeft());
 }
 
 TEST_F(JobTest, AnExistingOutputFileIsReplaced) {
     const Pair pair = PairWithHits(1);
-    TFrmMain& window = ShownWindow();
-    Tick(window, {pair});
+    ShownWindow();
+    Tick({pair});
     const std::string path = OutputFile("OLD.Csv");
     std::ofstream(path) << "old contents that are longer than the new file could ever be......";
     dialogs_.answers = {MessageAnswer::No};
-    Start(window, path);
-    ASSERT_TRUE(WaitForEnd(window));
+    Start(path);
+    ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(ReadFile(path), ExpectedCsv({pair.area}, {pair.category}));
 }
 
 TEST_F(JobTest, CancelAnsweredNoLetsTheRunEndNormally) {
     engine_.spotPause = std::chrono::milliseconds(100);
     const Pair pair = PairWithHits(3);
-    TFrmMain& window = ShownWindow();
-    Tick(window, {pair});
+    MainWindow& window = ShownWindow();
+    Tick({pair});
     dialogs_.answers = {MessageAnswer::No, MessageAnswer::No};
-    Start(window, OutputFile());
+    Start(OutputFile());
     // Alt+C is the Cancel button's access key.
     QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs_.messages.size() == 1; }, 5000));
     EXPECT_EQ(dialogs_.messages[0].text, kCancelQuestion);
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("中断確認"));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Question);
-    ASSERT_TRUE(WaitForEnd(window));
+    ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Texts(dialogs_.messages), (std::vector<QString>{kCancelQuestion, kDone}));
     EXPECT_EQ(ReadFile(OutputFile()), ExpectedCsv({pair.area}, {pair.category}));
 }
@@ -257,71 +259,72 @@ TEST_F(JobTest, CancelYesMidRunKeepsTheRowsWrittenAndShowsNoMessage) {
     engine_.spotPause = std::chrono::milliseconds(40);
     const Pair pair = PairWithHits(3);
     const std::vector<int> areas = {0, 1, 2, 3, 4, 5};
-    TFrmMain& window = ShownWindow();
+    ShownWindow();
     for (const int area : areas) {
-        window.lstArea->SetChecked(area, true);
+        Prefectures().SetChecked(area, true);
     }
-    window.lstCtgr->SetChecked(pair.category, true);
+    Categories().SetChecked(pair.category, true);
     const std::string all = ExpectedCsv(areas, {pair.category});
     const auto totalRows = static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n') - 1);
     ASSERT_GE(totalRows, 4u);
-    Start(window, OutputFile());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ResultCode == job_code::kRowSeen; }, 10000));
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForFirstRow(OutputFile()));
     dialogs_.answers = {MessageAnswer::Yes};
-    QTest::mouseClick(window.btnCancel.get(), Qt::LeftButton);
-    EXPECT_EQ(window.StopCode, job_code::kCancelled);
+    QTest::mouseClick(&CancelButton(), Qt::LeftButton);
+    EXPECT_EQ(Controller().state(), RunController::State::Stopping);
     // A second Cancel while the stop winds down asks nothing and completes nothing.
-    QTest::mouseClick(window.btnCancel.get(), Qt::LeftButton);
-    EXPECT_TRUE(window.Running);
-    EXPECT_FALSE(window.btnAction->isEnabled());
-    ASSERT_TRUE(WaitForEnd(window));
+    QTest::mouseClick(&CancelButton(), Qt::LeftButton);
+    EXPECT_EQ(Ends(), 0);
+    EXPECT_FALSE(StartButton().isEnabled());
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(LastResult().outcome, JobOutcome::Stopped);
     EXPECT_EQ(Texts(dialogs_.messages), std::vector<QString>{kCancelQuestion});
     EXPECT_EQ(dialogs_.unexpected, 0);
 
     const std::size_t rows = ExpectStoppedRun(ReadFile(OutputFile()), all);
     EXPECT_LT(rows, totalRows);
-    EXPECT_EQ(window.prgBar->maximum(), 6);
+    EXPECT_EQ(Progress().maximum(), 6);
     EXPECT_FALSE(TempFileLeft());
-    ExpectIdle(window);
+    ExpectIdle();
 }
 
 TEST_F(JobTest, CancelYesDuringTheLastSpotStillWritesItsRow) {
     engine_.spotPause = std::chrono::milliseconds(400);
     const Pair pair = PairWithHits(2);
-    TFrmMain& window = ShownWindow();
-    Tick(window, {pair});
-    Start(window, OutputFile());
+    ShownWindow();
+    Tick({pair});
+    Start(OutputFile());
     // The search page and both spot pages requested: the worker is in its pause after the last
     // spot's download.
     ASSERT_TRUE(QTest::qWaitFor([&] { return server_.Requests().size() == 3; }, 10000));
     dialogs_.answers = {MessageAnswer::Yes};
-    QTest::mouseClick(window.btnCancel.get(), Qt::LeftButton);
-    ASSERT_TRUE(WaitForEnd(window));
+    QTest::mouseClick(&CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Texts(dialogs_.messages), std::vector<QString>{kCancelQuestion});
     EXPECT_EQ(ExpectStoppedRun(ReadFile(OutputFile()), ExpectedCsv({pair.area}, {pair.category})),
               2u);
-    ExpectIdle(window);
+    ExpectIdle();
 }
 
 TEST_F(JobTest, ClosingWhileIdleSavesTheSettingsAndCloses) {
-    TFrmMain& window = ShownWindow();
-    window.lstCtgr->SetChecked(4, true);
+    MainWindow& window = ShownWindow();
+    Categories().SetChecked(4, true);
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(ReadSettings(), "[Config]\nCategory=000010000\nArea=" + std::string(47, '0') + "\n");
+    EXPECT_EQ(ReadSettings(), "[Config]\r\nCategory=000010000\r\nArea=" + std::string(47, '0') + "\r\n");
     EXPECT_TRUE(dialogs_.messages.empty());
 }
 
 TEST_F(JobTest, ClosingDuringARunAnsweredNoLetsItGoOn) {
     engine_.spotPause = std::chrono::milliseconds(100);
     const Pair pair = PairWithHits(3);
-    TFrmMain& window = ShownWindow();
-    Tick(window, {pair});
+    MainWindow& window = ShownWindow();
+    Tick({pair});
     dialogs_.answers = {MessageAnswer::No, MessageAnswer::No};
-    Start(window, OutputFile());
+    Start(OutputFile());
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
-    ASSERT_TRUE(WaitForEnd(window));
+    ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Texts(dialogs_.messages), (std::vector<QString>{kCloseQuestion, kDone}));
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("終了確認"));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Question);
@@ -346,18 +349,19 @@ TEST_P(CloseDuringRunTest, ClosingDuringARunAnsweredYesEndsOnceTheWorkerHasStopp
         std::filesystem::create_directory(SettingsFile());
     }
     const Pair pair = PairWithHits(3);
-    TFrmMain& window = ShownWindow();
-    Tick(window, {pair});
-    Start(window, OutputFile());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ResultCode == job_code::kRowSeen; }, 10000));
+    MainWindow& window = ShownWindow();
+    Tick({pair});
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForFirstRow(OutputFile()));
 
     dialogs_.answers = {MessageAnswer::Yes};
     EXPECT_FALSE(window.close());
-    EXPECT_EQ(window.StopCode, job_code::kClosing);
+    EXPECT_EQ(Controller().state(), RunController::State::Closing);
     EXPECT_TRUE(window.isVisible());
     // The close waits for the worker: the window goes only with the completion.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
-    EXPECT_FALSE(window.Running);
+    EXPECT_EQ(Ends(), 1);
+    EXPECT_EQ(LastResult().outcome, JobOutcome::Stopped);
     EXPECT_EQ(Texts(dialogs_.messages), std::vector<QString>{kCloseQuestion});
     EXPECT_FALSE(TempFileLeft());
     ExpectStoppedRun(ReadFile(OutputFile()), ExpectedCsv({pair.area}, {pair.category}));
@@ -366,7 +370,7 @@ TEST_P(CloseDuringRunTest, ClosingDuringARunAnsweredYesEndsOnceTheWorkerHasStopp
         std::string areas(47, '0');
         categories[static_cast<std::size_t>(pair.category)] = '1';
         areas[static_cast<std::size_t>(pair.area)] = '1';
-        EXPECT_EQ(ReadSettings(), "[Config]\nCategory=" + categories + "\nArea=" + areas + "\n");
+        EXPECT_EQ(ReadSettings(), "[Config]\r\nCategory=" + categories + "\r\nArea=" + areas + "\r\n");
     }
 }
 
@@ -377,12 +381,12 @@ INSTANTIATE_TEST_SUITE_P(Settings, CloseDuringRunTest,
 
 TEST_F(JobTest, ACloseConfirmedAfterACancelStillEndsTheProgram) {
     engine_.spotPause = std::chrono::milliseconds(200);
-    TFrmMain& window = ShownWindow();
-    Tick(window, {PairWithHits(3)});
-    Start(window, OutputFile());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ResultCode == job_code::kRowSeen; }, 10000));
+    MainWindow& window = ShownWindow();
+    Tick({PairWithHits(3)});
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForFirstRow(OutputFile()));
     dialogs_.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
-    QTest::mouseClick(window.btnCancel.get(), Qt::LeftButton);
+    QTest::mouseClick(&CancelButton(), Qt::LeftButton);
     EXPECT_FALSE(window.close());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
     EXPECT_EQ(Texts(dialogs_.messages), (std::vector<QString>{kCancelQuestion, kCloseQuestion}));

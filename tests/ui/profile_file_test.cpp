@@ -9,40 +9,32 @@
 #include <string>
 #include <vector>
 
-namespace kestrova {
+#include "tests/support/temp_folder.h"
+
+namespace kestrova::test {
 namespace {
 
 namespace fs = std::filesystem;
 
 class ProfileFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kestrova-profile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        path_ = dir_ / "tvr.ini";
-    }
     void TearDown() override {
         std::error_code ignored;
         fs::permissions(path_, fs::perms::owner_all, ignored);
-        fs::remove_all(dir_, ignored);
     }
 
-    void Put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
-    std::string Get() const {
-        std::ifstream in(path_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    void Put(const std::string& bytes) { WriteFileBytes(path_, bytes); }
+    std::string Get() const { return ReadFileBytes(path_); }
     // Only the settings file is left in the folder: no temp file stays behind.
     std::vector<fs::path> FolderEntries() const {
         std::vector<fs::path> entries;
-        for (const auto& entry : fs::directory_iterator(dir_))
+        for (const auto& entry : fs::directory_iterator(dir_.Path()))
             entries.push_back(entry.path().filename());
         return entries;
     }
 
-    fs::path dir_;
-    fs::path path_;
+    TempFolder dir_;
+    fs::path path_ = dir_ / "tvr.ini";
 };
 
 TEST_F(ProfileFileTest, ReadsKeysOfTheNamedSectionWhateverTheirCase) {
@@ -78,7 +70,8 @@ TEST_F(ProfileFileTest, MissingUnreadableAndBinaryFilesReadAsEmpty) {
     EXPECT_EQ(garbage.ReadString("Config", "Area", "d"), "d");
     garbage.WriteString("Config", "Area", "0");
     garbage.Save();
-    EXPECT_EQ(Get(), "[Config]\nArea=0\n");
+    // Nothing of the garbage is kept, its line ends included: it is written as a new file.
+    EXPECT_EQ(Get(), "[Config]\r\nArea=0\r\n");
 }
 
 TEST_F(ProfileFileTest, WritesChangeOnlyTheirOwnLines) {
@@ -94,7 +87,7 @@ TEST_F(ProfileFileTest, WritesChangeOnlyTheirOwnLines) {
         {"new file",
          "",
          {{"Config", "Category", "010"}, {"Config", "Area", "11"}},
-         "[Config]\nCategory=010\nArea=11\n"},
+         "[Config]\r\nCategory=010\r\nArea=11\r\n"},
         {"replace in place, other bytes kept",
          "; settings\r\n[Other]\r\nArea=9\r\n\r\n[config]\r\n  AREA = 1 \r\nx=y\r\n[Z]\r\nq=1",
          {{"Config", "Area", "000"}},
@@ -170,7 +163,7 @@ TEST_F(ProfileFileTest, FailedSaveRaisesTheWriteErrorAndKeepsTheOldFile) {
     expectWriteError(folderInTheWay);
     EXPECT_EQ(Get(), oldBytes);
     EXPECT_EQ(fs::directory_iterator(folderInTheWay), fs::directory_iterator());
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 2);
 }
 
 TEST_F(ProfileFileTest, RefusesNamesAndValuesThatWouldNotReadBack) {
@@ -188,4 +181,4 @@ TEST_F(ProfileFileTest, RefusesNamesAndValuesThatWouldNotReadBack) {
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test

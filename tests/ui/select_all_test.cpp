@@ -1,5 +1,7 @@
 // The select-all boxes and their lists keep in step, and only the user's own toggles count.
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <optional>
 
 #include "window_fixture.h"
 
@@ -8,8 +10,8 @@ namespace {
 
 struct ListAndBox {
     const char* name;
-    std::unique_ptr<TCheckListBox> TFrmMain::*list;
-    std::unique_ptr<TCheckBox> TFrmMain::*box;
+    const char* list;
+    const char* box;
 };
 
 void PrintTo(const ListAndBox& pair, std::ostream* out) {
@@ -19,39 +21,34 @@ void PrintTo(const ListAndBox& pair, std::ostream* out) {
 class SelectAllTest : public WindowTest, public ::testing::WithParamInterface<ListAndBox> {
   protected:
     void SetUp() override {
-        TFrmMain& window = ShownWindow();
-        list_ = (window.*GetParam().list).get();
-        box_ = (window.*GetParam().box).get();
-        // Count the window's check-click handler runs without replacing it.
-        std::function<void()> handler = list_->OnClickCheck;
-        list_->OnClickCheck = [this, handler] {
-            ++clickChecks_;
-            handler();
-        };
+        ShownWindow();
+        list_ = &Find<CheckList>(GetParam().list);
+        box_ = &Find<QCheckBox>(GetParam().box);
+        // The user's toggles, as the list reports them.
+        clickChecks_.emplace(list_, &CheckList::checkClicked);
     }
 
-    void ClickCheckMark(int row) {
+    QRect RowRect(int row) {
         list_->scrollToItem(list_->item(row));
-        QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
-                          list_->CheckMarkRect(row).center());
+        return list_->visualRect(list_->model()->index(row, 0));
     }
-    void ClickText(int row) {
-        list_->scrollToItem(list_->item(row));
-        const QRect rowRect = list_->visualRect(list_->model()->index(row, 0));
-        QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
+    // A press in the row's check column, `x` pixels from the row's left edge.
+    void ClickCheckMark(int row, int x = 7, Qt::KeyboardModifiers modifiers = {}) {
+        const QRect rowRect = RowRect(row);
+        QTest::mouseClick(list_->viewport(), Qt::LeftButton, modifiers,
+                          QPoint(rowRect.left() + x, rowRect.center().y()));
+    }
+    void ClickText(int row, Qt::KeyboardModifiers modifiers = {}) {
+        const QRect rowRect = RowRect(row);
+        QTest::mouseClick(list_->viewport(), Qt::LeftButton, modifiers,
                           QPoint(rowRect.right() - 4, rowRect.center().y()));
     }
-    int CheckedCount() const {
-        int count = 0;
-        for (int row = 0; row < list_->Count(); ++row) {
-            count += list_->Checked(row) ? 1 : 0;
-        }
-        return count;
-    }
+    int CheckedCount() const { return static_cast<int>(list_->CheckedRows().size()); }
+    int ClickChecks() const { return static_cast<int>(clickChecks_->count()); }
 
-    TCheckListBox* list_ = nullptr;
-    TCheckBox* box_ = nullptr;
-    int clickChecks_ = 0;
+    CheckList* list_ = nullptr;
+    QCheckBox* box_ = nullptr;
+    std::optional<QSignalSpy> clickChecks_;
 };
 
 TEST_P(SelectAllTest, BoxClickTicksAndUnticksTheWholeListAndFocusesIt) {
@@ -59,27 +56,27 @@ TEST_P(SelectAllTest, BoxClickTicksAndUnticksTheWholeListAndFocusesIt) {
     ASSERT_EQ(CheckedCount(), 1);
     QTest::mouseClick(box_, Qt::LeftButton);
     EXPECT_TRUE(box_->isChecked());
-    EXPECT_EQ(CheckedCount(), list_->Count());
+    EXPECT_EQ(CheckedCount(), list_->count());
     EXPECT_EQ(QApplication::focusWidget(), list_);
     QTest::mouseClick(box_, Qt::LeftButton);
     EXPECT_FALSE(box_->isChecked());
     EXPECT_EQ(CheckedCount(), 0);
-    EXPECT_EQ(clickChecks_, 1);  // the list-wide update is no user toggle
+    EXPECT_EQ(ClickChecks(), 1);  // the list-wide update is no user toggle
 }
 
 TEST_P(SelectAllTest, TickingTheLastItemByHandChecksTheBoxAndUntickingOneClearsIt) {
-    for (int row = 0; row < list_->Count() - 1; ++row) {
+    for (int row = 0; row < list_->count() - 1; ++row) {
         list_->SetChecked(row, true);
     }
-    ClickCheckMark(list_->Count() - 1);
+    ClickCheckMark(list_->count() - 1);
     EXPECT_TRUE(box_->isChecked());
-    EXPECT_EQ(CheckedCount(), list_->Count());
+    EXPECT_EQ(CheckedCount(), list_->count());
 
     ClickCheckMark(2);
     EXPECT_FALSE(box_->isChecked());
-    EXPECT_EQ(CheckedCount(), list_->Count() - 1);
-    EXPECT_FALSE(list_->Checked(2));
-    EXPECT_EQ(clickChecks_, 2);
+    EXPECT_EQ(CheckedCount(), list_->count() - 1);
+    EXPECT_FALSE(list_->IsChecked(2));
+    EXPECT_EQ(ClickChecks(), 2);
 }
 
 TEST_P(SelectAllTest, TogglesThatLeaveTheListIncompleteLeaveTheBoxAlone) {
@@ -87,69 +84,96 @@ TEST_P(SelectAllTest, TogglesThatLeaveTheListIncompleteLeaveTheBoxAlone) {
     ClickCheckMark(0);
     EXPECT_FALSE(box_->isChecked());
     EXPECT_EQ(CheckedCount(), 0);
-    EXPECT_EQ(clickChecks_, 2);
+    EXPECT_EQ(ClickChecks(), 2);
 }
 
 TEST_P(SelectAllTest, ClickOnTheTextOnlySelectsTheRow) {
     ClickText(4);
-    EXPECT_EQ(list_->SelectedRow(), 4);
+    EXPECT_EQ(list_->HighlightedRow(), 4);
     EXPECT_EQ(CheckedCount(), 0);
-    EXPECT_EQ(clickChecks_, 0);
+    EXPECT_EQ(ClickChecks(), 0);
 }
 
 TEST_P(SelectAllTest, CheckMarkClickTogglesThatRowAndSelectsIt) {
     ClickCheckMark(5);
-    EXPECT_TRUE(list_->Checked(5));
-    EXPECT_EQ(list_->SelectedRow(), 5);
+    EXPECT_TRUE(list_->IsChecked(5));
+    EXPECT_EQ(list_->HighlightedRow(), 5);
     EXPECT_EQ(CheckedCount(), 1);
-    EXPECT_EQ(clickChecks_, 1);
+    EXPECT_EQ(ClickChecks(), 1);
 }
 
 TEST_P(SelectAllTest, SpaceTogglesTheSelectedRow) {
     ClickText(6);
     QTest::keyClick(list_, Qt::Key_Space);
-    EXPECT_TRUE(list_->Checked(6));
-    EXPECT_EQ(clickChecks_, 1);
+    EXPECT_TRUE(list_->IsChecked(6));
+    EXPECT_EQ(ClickChecks(), 1);
     QTest::keyClick(list_, Qt::Key_Space);
-    EXPECT_FALSE(list_->Checked(6));
-    EXPECT_EQ(clickChecks_, 2);
+    EXPECT_FALSE(list_->IsChecked(6));
+    EXPECT_EQ(ClickChecks(), 2);
 }
 
 TEST_P(SelectAllTest, SpaceOnTheBoxWorksLikeAClick) {
     box_->setFocus();
     QTest::keyClick(box_, Qt::Key_Space);
     EXPECT_TRUE(box_->isChecked());
-    EXPECT_EQ(CheckedCount(), list_->Count());
+    EXPECT_EQ(CheckedCount(), list_->count());
 }
 
 TEST_P(SelectAllTest, ChecksAndBoxStatesSetFromCodeRunNothingUnlessTheStateChanges) {
     list_->SetChecked(3, true);
-    EXPECT_EQ(clickChecks_, 0);
+    EXPECT_EQ(ClickChecks(), 0);
     EXPECT_FALSE(box_->isChecked());
 
     // The same state: no handler, no focus move.
     box_->setChecked(false);
-    EXPECT_TRUE(list_->Checked(3));
+    EXPECT_TRUE(list_->IsChecked(3));
     EXPECT_NE(QApplication::focusWidget(), list_);
 
     // A new state runs the attached handler.
     box_->setChecked(true);
-    EXPECT_EQ(CheckedCount(), list_->Count());
+    EXPECT_EQ(CheckedCount(), list_->count());
     EXPECT_EQ(QApplication::focusWidget(), list_);
 
-    // Detached, it runs nothing.
-    const std::function<void()> handler = box_->OnClick;
-    box_->OnClick = nullptr;
-    box_->setChecked(false);
-    box_->OnClick = handler;
-    EXPECT_EQ(CheckedCount(), list_->Count());
-    EXPECT_EQ(clickChecks_, 0);
+    // With its signals blocked, it runs nothing.
+    {
+        const QSignalBlocker quiet(box_);
+        box_->setChecked(false);
+    }
+    EXPECT_EQ(CheckedCount(), list_->count());
+    EXPECT_EQ(ClickChecks(), 0);
+}
+
+TEST_P(SelectAllTest, APressAnywhereInTheCheckColumnTogglesAndTheTextOnlyHighlights) {
+    const QRect rowRect = RowRect(2);
+    for (const QPoint offset : {QPoint(0, 0), QPoint(14, 0), QPoint(0, rowRect.height() - 1),
+                                QPoint(14, rowRect.height() - 1)}) {
+        QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, rowRect.topLeft() + offset);
+    }
+    EXPECT_FALSE(list_->IsChecked(2));  // four toggles
+    EXPECT_EQ(ClickChecks(), 4);
+    ClickCheckMark(2, 15);  // the first pixel past the column is the text's
+    EXPECT_FALSE(list_->IsChecked(2));
+    EXPECT_EQ(ClickChecks(), 4);
+    EXPECT_EQ(list_->HighlightedRow(), 2);
+}
+
+TEST_P(SelectAllTest, OneRowStaysHighlightedWhateverTheUserPresses) {
+    ClickText(3);
+    ClickText(3, Qt::ControlModifier);
+    EXPECT_EQ(list_->HighlightedRow(), 3);
+    QTest::keyClick(list_, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(list_->HighlightedRow(), 3);
+    // Space still has its row to toggle.
+    QTest::keyClick(list_, Qt::Key_Space);
+    EXPECT_TRUE(list_->IsChecked(3));
+    ClickText(5, Qt::ControlModifier);
+    EXPECT_EQ(list_->HighlightedRow(), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BothLists, SelectAllTest,
-    ::testing::Values(ListAndBox{"Categories", &TFrmMain::lstCtgr, &TFrmMain::chkCtgr},
-                      ListAndBox{"Prefectures", &TFrmMain::lstArea, &TFrmMain::chkArea}),
+    ::testing::Values(ListAndBox{"Categories", "categoryList", "selectAllCategories"},
+                      ListAndBox{"Prefectures", "prefectureList", "selectAllPrefectures"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/profile_file.h"
+#include "ui/selection_settings.h"
 #include "window_fixture.h"
 
 namespace kestrova::test {
@@ -10,36 +11,28 @@ namespace {
 
 using SettingsTest = WindowTest;
 
-std::string Checks(const TCheckListBox& list) {
-    std::string text;
-    for (int row = 0; row < list.Count(); ++row) {
-        text += list.Checked(row) ? '1' : '0';
-    }
-    return text;
-}
-
 const std::string kAllAreas(47, '1');
 const std::string kAllCategories(9, '1');
 
 TEST_F(SettingsTest, WithoutAFileNothingIsTickedAndTheFirstRowsAreHighlighted) {
-    TFrmMain& window = ShownWindow();
-    EXPECT_EQ(Checks(*window.lstArea), std::string(47, '0'));
-    EXPECT_EQ(Checks(*window.lstCtgr), std::string(9, '0'));
-    EXPECT_EQ(window.lstArea->SelectedRow(), 0);
-    EXPECT_EQ(window.lstCtgr->SelectedRow(), 0);
-    EXPECT_EQ(QApplication::focusWidget(), window.chkCtgr.get());
+    ShownWindow();
+    EXPECT_EQ(Checks(Prefectures()), std::string(47, '0'));
+    EXPECT_EQ(Checks(Categories()), std::string(9, '0'));
+    EXPECT_EQ(Prefectures().HighlightedRow(), 0);
+    EXPECT_EQ(Categories().HighlightedRow(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), &CategoryBox());
 }
 
 TEST_F(SettingsTest, LoadingWaitsForThePostedMessageAfterTheShow) {
     WriteSettings("[Config]\nCategory=" + kAllCategories + "\nArea=" + kAllAreas + "\n");
-    TFrmMain& window = Window();
+    MainWindow& window = Window();
     QApplication::processEvents();
-    EXPECT_EQ(Checks(*window.lstArea), std::string(47, '0'));
+    EXPECT_EQ(Checks(Prefectures()), std::string(47, '0'));
     window.show();
-    EXPECT_EQ(Checks(*window.lstArea), std::string(47, '0'));
+    EXPECT_EQ(Checks(Prefectures()), std::string(47, '0'));
     QApplication::processEvents();
-    EXPECT_EQ(Checks(*window.lstArea), kAllAreas);
-    EXPECT_EQ(Checks(*window.lstCtgr), kAllCategories);
+    EXPECT_EQ(Checks(Prefectures()), kAllAreas);
+    EXPECT_EQ(Checks(Categories()), kAllCategories);
 }
 
 struct LoadCase {
@@ -51,7 +44,7 @@ struct LoadCase {
     std::string categories;
     bool categoryBox;
     int categoryRow;
-    QWidget* (*focus)(TFrmMain&);
+    const char* focus;  // the object name of the control with the focus
 };
 
 void PrintTo(const LoadCase& loadCase, std::ostream* out) {
@@ -63,25 +56,19 @@ class SettingsLoadTest : public WindowTest, public ::testing::WithParamInterface
 TEST_P(SettingsLoadTest, TicksHighlightsAndFocusFollowTheFile) {
     const LoadCase& expected = GetParam();
     WriteSettings(expected.fileBytes);
-    TFrmMain& window = ShownWindow();
-    EXPECT_EQ(Checks(*window.lstArea), expected.areas);
-    EXPECT_EQ(window.chkArea->isChecked(), expected.areaBox);
-    EXPECT_EQ(window.lstArea->SelectedRow(), expected.areaRow);
-    EXPECT_EQ(Checks(*window.lstCtgr), expected.categories);
-    EXPECT_EQ(window.chkCtgr->isChecked(), expected.categoryBox);
-    EXPECT_EQ(window.lstCtgr->SelectedRow(), expected.categoryRow);
-    EXPECT_EQ(QApplication::focusWidget(), expected.focus(window));
+    ShownWindow();
+    EXPECT_EQ(Checks(Prefectures()), expected.areas);
+    EXPECT_EQ(PrefectureBox().isChecked(), expected.areaBox);
+    EXPECT_EQ(Prefectures().HighlightedRow(), expected.areaRow);
+    EXPECT_EQ(Checks(Categories()), expected.categories);
+    EXPECT_EQ(CategoryBox().isChecked(), expected.categoryBox);
+    EXPECT_EQ(Categories().HighlightedRow(), expected.categoryRow);
+    EXPECT_EQ(QApplication::focusWidget(), &Find<QWidget>(expected.focus));
 }
 
-QWidget* AreaList(TFrmMain& window) {
-    return window.lstArea.get();
-}
-QWidget* CategoryList(TFrmMain& window) {
-    return window.lstCtgr.get();
-}
-QWidget* CategoryBox(TFrmMain& window) {
-    return window.chkCtgr.get();
-}
+const char* const AreaList = "prefectureList";
+const char* const CategoryList = "categoryList";
+const char* const CategoryBoxName = "selectAllCategories";
 
 const std::string kNoAreas(47, '0');
 const std::string kNoCategories(9, '0');
@@ -96,33 +83,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "[Config]\nCategory=" + kAllCategories + "\nArea=" + kAllAreas + "\n", kAllAreas,
                  true, 0, kAllCategories, true, 0, CategoryList},
         LoadCase{"OneOneAtIndexThree", "[Config]\nArea=" + kOnlyMiyagi + "\n", kOnlyMiyagi, false,
-                 3, kNoCategories, false, 0, CategoryBox},
+                 3, kNoCategories, false, 0, CategoryBoxName},
         LoadCase{"ShortCategoryValue", "[Config]\nCategory=11\n", kNoAreas, false, 0, "110000000",
-                 false, 0, CategoryBox},
+                 false, 0, CategoryBoxName},
         LoadCase{"OtherCharactersTickNothing",
                  "[Config]\nCategory=x1y1-01\nArea=2\xff"
                  "1\n",
-                 "001" + std::string(44, '0'), false, 2, "010100100", false, 1, CategoryBox},
+                 "001" + std::string(44, '0'), false, 2, "010100100", false, 1, CategoryBoxName},
         LoadCase{"BinaryGarbage", std::string("\x00\x01[Config\xfe\x00=1", 13), kNoAreas, false, 0,
-                 kNoCategories, false, 0, CategoryBox},
+                 kNoCategories, false, 0, CategoryBoxName},
         LoadCase{"OtherSectionOnly", "[Other]\nArea=" + kAllAreas + "\n", kNoAreas, false, 0,
-                 kNoCategories, false, 0, CategoryBox}),
+                 kNoCategories, false, 0, CategoryBoxName}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(SettingsTest, SavingANewFileWritesCategoryThenArea) {
-    TFrmMain& window = ShownWindow();
-    window.SaveSettings();
-    EXPECT_EQ(ReadSettings(), "[Config]\nCategory=" + kNoCategories + "\nArea=" + kNoAreas + "\n");
+    MainWindow& window = ShownWindow();
+    EXPECT_TRUE(window.close());  // an idle close saves
+    // A new file takes the platform's line ends.
+    EXPECT_EQ(ReadSettings(),
+              "[Config]\r\nCategory=" + kNoCategories + "\r\nArea=" + kNoAreas + "\r\n");
 }
 
 TEST_F(SettingsTest, SavingKeepsEveryOtherByteAndTwoSavesKeepOneLinePerKey) {
     WriteSettings(
         "; kept\r\n[Other]\r\nArea=keep\r\n\r\n[Config]\r\nArea=1\r\nExtra=keep\r\n\r\n[Last]\r\n"
         "x=y\r\n");
-    TFrmMain& window = ShownWindow();
-    QTest::mouseClick(window.chkCtgr.get(), Qt::LeftButton);
-    window.SaveSettings();
-    window.SaveSettings();
+    ShownWindow();
+    QTest::mouseClick(&CategoryBox(), Qt::LeftButton);
+    EXPECT_TRUE(Window().close());
+    CloseWindow();
+    EXPECT_TRUE(ShownWindow().close());
     const std::string areas = "1" + std::string(46, '0');
     EXPECT_EQ(ReadSettings(), "; kept\r\n[Other]\r\nArea=keep\r\n\r\n[Config]\r\nArea=" + areas +
                                   "\r\nExtra=keep\r\nCategory=" + kAllCategories +
@@ -131,34 +121,37 @@ TEST_F(SettingsTest, SavingKeepsEveryOtherByteAndTwoSavesKeepOneLinePerKey) {
 
 TEST_F(SettingsTest, SavedTicksComeBackInTheNextWindow) {
     {
-        TFrmMain& window = ShownWindow();
+        MainWindow& window = ShownWindow();
         for (int row : {0, 12, 46}) {
-            window.lstArea->SetChecked(row, true);
+            Prefectures().SetChecked(row, true);
         }
-        window.lstCtgr->SetChecked(8, true);
-        window.SaveSettings();
+        Categories().SetChecked(8, true);
+        EXPECT_TRUE(window.close());
         CloseWindow();
     }
-    TFrmMain& window = ShownWindow();
-    EXPECT_EQ(Checks(*window.lstArea),
+    ShownWindow();
+    EXPECT_EQ(Checks(Prefectures()),
               "1" + std::string(11, '0') + "1" + std::string(33, '0') + "1");
-    EXPECT_EQ(window.lstArea->SelectedRow(), 0);
-    EXPECT_EQ(Checks(*window.lstCtgr), std::string(8, '0') + "1");
-    EXPECT_EQ(window.lstCtgr->SelectedRow(), 8);
+    EXPECT_EQ(Prefectures().HighlightedRow(), 0);
+    EXPECT_EQ(Checks(Categories()), std::string(8, '0') + "1");
+    EXPECT_EQ(Categories().HighlightedRow(), 8);
 }
 
 TEST_F(SettingsTest, AFileThatCannotBeWrittenRaisesTheWriteError) {
     std::filesystem::create_directory(SettingsFile());  // a folder where the file should be
-    TFrmMain& window = ShownWindow();
-    EXPECT_THROW(window.SaveSettings(), ProfileWriteError);
+    EXPECT_THROW(SelectionSettings(Folder()).Save({"1", "0"}), ProfileWriteError);
+    // The window closes all the same.
+    MainWindow& window = ShownWindow();
+    EXPECT_TRUE(window.close());
 }
 
 TEST(SettingsFolderTest, AMissingProgramFolderIsLeftAlone) {
     QTemporaryDir parent;
     const std::filesystem::path missing = parent.path().toStdString() + "/gone";
     ScriptedDialogs dialogs;
-    TFrmMain window(missing, EngineSettings{}, dialogs);
-    EXPECT_NO_THROW(window.SaveSettings());
+    MainWindow window(missing, EngineSettings{}, dialogs);
+    EXPECT_NO_THROW(SelectionSettings(missing).Save({"1", "0"}));
+    EXPECT_TRUE(window.close());
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 

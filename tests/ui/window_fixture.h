@@ -1,44 +1,57 @@
-// A fresh main window in a private program folder.
+// A fresh main window in a private program folder, and its controls found by object name.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
+#include <QCheckBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "scripted_dialogs.h"
-#include "ui/uniTavren.h"
+#include "tests/support/temp_folder.h"
+#include "ui/check_list.h"
+#include "ui/main_window.h"
+#include "ui/run_controller.h"
+#include "ui/status_label.h"
 
 namespace kestrova::test {
 
+// "1" or "0" per item, in list order.
+inline std::string Checks(const CheckList& list) {
+    std::string text;
+    for (int row = 0; row < list.count(); ++row) {
+        text += list.IsChecked(row) ? '1' : '0';
+    }
+    return text;
+}
+
 class WindowTest : public ::testing::Test {
   protected:
-    std::filesystem::path Folder() const { return folder_.path().toStdString(); }
+    std::filesystem::path Folder() const { return folder_.Path(); }
     std::filesystem::path SettingsFile() const { return Folder() / "tvr.ini"; }
 
-    void WriteSettings(const std::string& bytes) const {
-        std::ofstream(SettingsFile(), std::ios::binary) << bytes;
-    }
-    std::string ReadSettings() const {
-        std::ifstream in(SettingsFile(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    void WriteSettings(const std::string& bytes) const { WriteFileBytes(SettingsFile(), bytes); }
+    std::string ReadSettings() const { return ReadFileBytes(SettingsFile()); }
 
-    TFrmMain& Window() {
+    MainWindow& Window() {
         if (!window_) {
-            window_ = std::make_unique<TFrmMain>(Folder(), engine_, dialogs_);
+            window_ = std::make_unique<MainWindow>(Folder(), engine_, dialogs_);
+            finished_.emplace(&Controller(), &RunController::finished);
         }
         return *window_;
     }
 
-    // Shows the window, makes it active and lets the posted loading run.
-    TFrmMain& ShownWindow() {
-        TFrmMain& window = Window();
+    // Shows the window, makes it active and lets the queued loading run.
+    MainWindow& ShownWindow() {
+        MainWindow& window = Window();
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -46,14 +59,40 @@ class WindowTest : public ::testing::Test {
         return window;
     }
 
-    void CloseWindow() { window_.reset(); }
+    void CloseWindow() {
+        finished_.reset();
+        window_.reset();
+    }
+
+    template <typename Widget>
+    Widget& Find(const char* objectName) {
+        auto* found = Window().findChild<Widget*>(QString::fromUtf8(objectName));
+        if (found == nullptr) {
+            throw std::runtime_error(std::string("no control named ") + objectName);
+        }
+        return *found;
+    }
+    CheckList& Categories() { return Find<CheckList>("categoryList"); }
+    CheckList& Prefectures() { return Find<CheckList>("prefectureList"); }
+    QCheckBox& CategoryBox() { return Find<QCheckBox>("selectAllCategories"); }
+    QCheckBox& PrefectureBox() { return Find<QCheckBox>("selectAllPrefectures"); }
+    QPushButton& StartButton() { return Find<QPushButton>("startButton"); }
+    QPushButton& CancelButton() { return Find<QPushButton>("cancelButton"); }
+    StatusLabel& Status() { return Find<StatusLabel>("statusLabel"); }
+    QProgressBar& Progress() { return Find<QProgressBar>("progressBar"); }
+    RunController& Controller() { return Find<RunController>("runController"); }
+
+    // How many runs have ended, and how the last one did.
+    int Ends() const { return finished_ ? static_cast<int>(finished_->count()) : 0; }
+    JobResult LastResult() const { return qvariant_cast<JobResult>(finished_->last().at(0)); }
 
     ScriptedDialogs dialogs_;
     EngineSettings engine_;
 
   private:
-    QTemporaryDir folder_;
-    std::unique_ptr<TFrmMain> window_;
+    TempFolder folder_;
+    std::unique_ptr<MainWindow> window_;
+    std::optional<QSignalSpy> finished_;
 };
 
 }  // namespace kestrova::test

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fetch/item_lists.h"
+#include "taskbar/taskbar_progress.h"
 #include "window_fixture.h"
 
 namespace kestrova::test {
@@ -17,7 +18,7 @@ QString Utf8(const char* text) {
 using WindowLayoutTest = WindowTest;
 
 TEST_F(WindowLayoutTest, WindowIsAFixedDialogFaceOfTheLayoutSize) {
-    TFrmMain& window = ShownWindow();
+    MainWindow& window = ShownWindow();
     EXPECT_EQ(window.windowTitle(), Utf8("Kestrova"));
     EXPECT_EQ(window.size(), QSize(324, 288));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
@@ -31,7 +32,7 @@ TEST_F(WindowLayoutTest, WindowIsAFixedDialogFaceOfTheLayoutSize) {
 }
 
 TEST_F(WindowLayoutTest, EveryControlHasItsPlaceTextAndInitialState) {
-    TFrmMain& window = ShownWindow();
+    ShownWindow();
     struct Expected {
         QWidget* control;
         QRect geometry;
@@ -39,13 +40,13 @@ TEST_F(WindowLayoutTest, EveryControlHasItsPlaceTextAndInitialState) {
         bool enabled;
     };
     const std::vector<Expected> table = {
-        {window.btnAction.get(), {8, 184, 180, 32}, Utf8("取得開始 (&R)"), true},
-        {window.btnCancel.get(), {8, 218, 180, 32}, Utf8("キャンセル (&C)"), false},
-        {window.chkCtgr.get(), {11, 8, 90, 17}, Utf8(" 分類選択 : "), true},
-        {window.chkArea.get(), {199, 8, 110, 17}, Utf8(" 都道府県選択 :"), true},
-        {window.lstCtgr.get(), {8, 28, 180, 148}, {}, true},
-        {window.lstArea.get(), {196, 28, 120, 228}, {}, true},
-        {window.prgBar.get(), {0, 272, 324, 16}, {}, true},
+        {&StartButton(), {8, 184, 180, 32}, Utf8("取得開始 (&R)"), true},
+        {&CancelButton(), {8, 218, 180, 32}, Utf8("キャンセル (&C)"), false},
+        {&CategoryBox(), {11, 8, 90, 17}, Utf8(" 分類選択 : "), true},
+        {&PrefectureBox(), {199, 8, 110, 17}, Utf8(" 都道府県選択 :"), true},
+        {&Categories(), {8, 28, 180, 148}, {}, true},
+        {&Prefectures(), {196, 28, 120, 228}, {}, true},
+        {&Progress(), {0, 272, 324, 16}, {}, true},
     };
     for (const Expected& expected : table) {
         SCOPED_TRACE(expected.text.toStdString());
@@ -57,22 +58,20 @@ TEST_F(WindowLayoutTest, EveryControlHasItsPlaceTextAndInitialState) {
             EXPECT_FALSE(button->isChecked());
         }
     }
-    EXPECT_EQ(window.prgBar->minimum(), 0);
-    EXPECT_EQ(window.prgBar->maximum(), 100);
-    EXPECT_EQ(window.prgBar->value(), 0);
-    EXPECT_FALSE(window.prgBar->isTextVisible());
-    EXPECT_EQ(window.prgBar->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(window.ResultCode, 0);
-    EXPECT_FALSE(window.Running);
-    EXPECT_EQ(window.Worker, nullptr);
-    EXPECT_EQ(window.StopCode, 0);
-    EXPECT_TRUE(window.OutputPath.isEmpty());
-    EXPECT_FALSE(window.TaskbarReady);  // no session bus in this test
+    EXPECT_EQ(Progress().minimum(), 0);
+    EXPECT_EQ(Progress().maximum(), 100);
+    EXPECT_EQ(Progress().value(), 0);
+    EXPECT_FALSE(Progress().isTextVisible());
+    EXPECT_EQ(Progress().focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(Controller().state(), RunController::State::Idle);
+    EXPECT_EQ(Ends(), 0);
+    EXPECT_TRUE(dialogs_.proposedNames.empty());
+    EXPECT_FALSE(TaskbarProgress().IsAvailable());  // no session bus in this test
 }
 
 TEST_F(WindowLayoutTest, StatusLineKeepsItsRightEdgeAndGrowsToTheLeft) {
-    TFrmMain& window = ShownWindow();
-    TStatusLabel& status = *window.lblStatus;
+    ShownWindow();
+    StatusLabel& status = Status();
     const QString idle = Utf8("\u3000\u3000");
     EXPECT_EQ(status.text(), idle);
     for (const QString& text :
@@ -90,7 +89,7 @@ TEST_F(WindowLayoutTest, StatusLineKeepsItsRightEdgeAndGrowsToTheLeft) {
 }
 
 TEST_F(WindowLayoutTest, JapaneseGothicFaceAtTheLayoutsPixelHeights) {
-    TFrmMain& window = ShownWindow();
+    MainWindow& window = ShownWindow();
     const QStringList gothicFaces = {Utf8("ＭＳ Ｐゴシック"), Utf8("IPAPGothic"),
                                      Utf8("Noto Sans CJK JP")};
     EXPECT_EQ(window.font().families(), gothicFaces);
@@ -99,9 +98,9 @@ TEST_F(WindowLayoutTest, JapaneseGothicFaceAtTheLayoutsPixelHeights) {
         int pixels;
     };
     for (const Expected& expected :
-         {Expected{window.btnAction.get(), 12}, Expected{window.chkArea.get(), 12},
-          Expected{window.lblStatus.get(), 12}, Expected{window.lstCtgr.get(), 13},
-          Expected{window.lstArea.get(), 13}}) {
+         {Expected{&StartButton(), 12}, Expected{&PrefectureBox(), 12},
+          Expected{&Status(), 12}, Expected{&Categories(), 13},
+          Expected{&Prefectures(), 13}}) {
         const QFontInfo used(expected.control->font());
         EXPECT_TRUE(gothicFaces.contains(used.family())) << used.family().toStdString();
         EXPECT_EQ(used.pixelSize(), expected.pixels);
@@ -109,25 +108,25 @@ TEST_F(WindowLayoutTest, JapaneseGothicFaceAtTheLayoutsPixelHeights) {
 }
 
 TEST_F(WindowLayoutTest, ListsHoldTheirItemsInSixteenPixelRows) {
-    TFrmMain& window = ShownWindow();
+    ShownWindow();
     struct Expected {
-        TCheckListBox* list;
+        CheckList* list;
         std::vector<std::string_view> items;
         int visibleRows;
         bool scrolls;
     };
     const std::vector<Expected> table = {
-        {window.lstCtgr.get(), {kCategoryItems.begin(), kCategoryItems.end()}, 9, false},
-        {window.lstArea.get(), {kAreaItems.begin(), kAreaItems.end()}, 14, true},
+        {&Categories(), {kCategoryItems.begin(), kCategoryItems.end()}, 9, false},
+        {&Prefectures(), {kAreaItems.begin(), kAreaItems.end()}, 14, true},
     };
     for (const Expected& expected : table) {
-        TCheckListBox& list = *expected.list;
-        ASSERT_EQ(list.Count(), static_cast<int>(expected.items.size()));
-        for (int row = 0; row < list.Count(); ++row) {
+        CheckList& list = *expected.list;
+        ASSERT_EQ(list.count(), static_cast<int>(expected.items.size()));
+        for (int row = 0; row < list.count(); ++row) {
             EXPECT_EQ(list.ItemText(row),
                       QString::fromUtf8(expected.items[row].data(),
                                         static_cast<qsizetype>(expected.items[row].size())));
-            EXPECT_FALSE(list.Checked(row));
+            EXPECT_FALSE(list.IsChecked(row));
         }
         // A sunken two-pixel border round rows that fill the inside exactly.
         EXPECT_EQ(list.frameWidth(), 2);
@@ -143,24 +142,24 @@ TEST_F(WindowLayoutTest, ListsHoldTheirItemsInSixteenPixelRows) {
 }
 
 TEST_F(WindowLayoutTest, TabOrderStartsAtTheCategoryBox) {
-    TFrmMain& window = ShownWindow();
-    EXPECT_EQ(QApplication::focusWidget(), window.chkCtgr.get());
+    ShownWindow();
+    EXPECT_EQ(QApplication::focusWidget(), &CategoryBox());
     std::vector<QWidget*> order;
-    QWidget* next = window.chkCtgr.get();
+    QWidget* next = &CategoryBox();
     do {
         if (next->focusPolicy() & Qt::TabFocus) {
             order.push_back(next);
         }
         next = next->nextInFocusChain();
-    } while (next != window.chkCtgr.get());
-    const std::vector<QWidget*> expected = {window.chkCtgr.get(),   window.lstCtgr.get(),
-                                            window.chkArea.get(),   window.btnAction.get(),
-                                            window.btnCancel.get(), window.lstArea.get()};
+    } while (next != &CategoryBox());
+    const std::vector<QWidget*> expected = {&CategoryBox(),   &Categories(),
+                                            &PrefectureBox(),   &StartButton(),
+                                            &CancelButton(), &Prefectures()};
     EXPECT_EQ(order, expected);
 }
 
 TEST_F(WindowLayoutTest, AltRPressesTheStartButton) {
-    TFrmMain& window = ShownWindow();
+    MainWindow& window = ShownWindow();
     // An access key clicks its button after a short press animation; with nothing ticked the
     // start asks for a category.
     QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);

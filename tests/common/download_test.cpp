@@ -12,16 +12,13 @@
 #include <vector>
 
 #include "common/download.h"
-#include "tests/testsite/temp_dir.h"
+#include "tests/support/temp_folder.h"
 #include "testsite/site_server.h"
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ReadFileBytes;
-using testing::TempDir;
-using testing::WriteFileBytes;
 using testsite::BodyLength;
 using testsite::ClosedPort;
 using testsite::SiteServer;
@@ -43,7 +40,7 @@ class DownloadTest : public ::testing::Test {
     }
 
     SiteServer site{nullptr};
-    TempDir dir;
+    TempFolder dir;
     std::filesystem::path file = dir / "tmp.dat";
 };
 
@@ -225,4 +222,4 @@ TEST_F(DownloadTest, FileThatCannotTakeTheBodyIsNoSiteFailure) {
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test

@@ -3,7 +3,7 @@
 #ifndef _WIN32_WINNT
 #define _WIN32_WINNT 0x0601  // ITaskbarList3 arrived with Windows 7
 #endif
-#include "taskbar/W7Taskbar.h"
+#include "taskbar/taskbar_progress.h"
 
 #include <objbase.h>
 #include <shobjidl.h>
@@ -18,11 +18,11 @@ namespace kestrova {
 namespace {
 
 constexpr std::array<TBPFLAG, 5> kStateFlags{
-    TBPF_NOPROGRESS,     // tbpsNone
-    TBPF_INDETERMINATE,  // tbpsIndeterminate
-    TBPF_NORMAL,         // tbpsNormal
-    TBPF_ERROR,          // tbpsError
-    TBPF_PAUSED,         // tbpsPaused
+    TBPF_NOPROGRESS,     // TaskbarState::None
+    TBPF_INDETERMINATE,  // TaskbarState::Indeterminate
+    TBPF_NORMAL,         // TaskbarState::Normal
+    TBPF_ERROR,          // TaskbarState::Error
+    TBPF_PAUSED,         // TaskbarState::Paused
 };
 
 struct ComRelease {
@@ -101,9 +101,8 @@ HWND ButtonOwner() {
     return found;
 }
 
-}  // namespace
-
-bool InitializeTaskbarAPI() {
+// Holds the process's one interface; true while it is usable from this thread.
+bool CreateOnce() {
     if (cached.get() != nullptr) {
         return UsableTaskbar() != nullptr;
     }
@@ -115,7 +114,11 @@ bool InitializeTaskbarAPI() {
     return true;
 }
 
-bool SetTaskbarProgressState(TTaskBarProgressState state) {
+}  // namespace
+
+TaskbarProgress::TaskbarProgress() : available_(CreateOnce()) {}
+
+bool TaskbarProgress::SetState(TaskbarState state) const {
     ITaskbarList3* taskbar = UsableTaskbar();
     if (taskbar == nullptr) {
         return false;
@@ -125,7 +128,7 @@ bool SetTaskbarProgressState(TTaskBarProgressState state) {
     return taskbar->SetProgressState(ButtonOwner(), flag) == S_OK;
 }
 
-bool SetTaskbarProgressValue(std::int64_t completed, std::int64_t total) {
+bool TaskbarProgress::SetValue(std::int64_t completed, std::int64_t total) const {
     ITaskbarList3* taskbar = UsableTaskbar();
     if (taskbar == nullptr) {
         return false;

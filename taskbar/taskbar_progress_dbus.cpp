@@ -1,7 +1,7 @@
 // Linux backend: the dock's launcher-entry progress, sent as the Update signal of
 // com.canonical.Unity.LauncherEntry on the session bus. Docks that show it (Plasma, Ubuntu Dock,
 // Dash to Dock, Plank) match the entry to our window through the application URI.
-#include "taskbar/W7Taskbar.h"
+#include "taskbar/taskbar_progress.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -29,11 +29,11 @@ struct StateLook {
     bool urgent;
 };
 constexpr std::array<StateLook, 5> kStateLooks{{
-    {false, false},  // tbpsNone
-    {true, false},   // tbpsIndeterminate
-    {true, false},   // tbpsNormal
-    {true, true},    // tbpsError
-    {true, false},   // tbpsPaused
+    {false, false},  // TaskbarState::None
+    {true, false},   // TaskbarState::Indeterminate
+    {true, false},   // TaskbarState::Normal
+    {true, true},    // TaskbarState::Error
+    {true, false},   // TaskbarState::Paused
 }};
 
 // The one connection of the process, held by name in Qt's connection registry.
@@ -70,9 +70,8 @@ double ProgressFraction(std::int64_t completed, std::int64_t total) {
     return std::clamp(fraction, 0.0, 1.0);
 }
 
-}  // namespace
-
-bool InitializeTaskbarAPI() {
+// Holds the process's one connection; true while it is held.
+bool ConnectOnce() {
     if (!OnApplicationThread()) {
         return false;
     }
@@ -92,8 +91,12 @@ bool InitializeTaskbarAPI() {
     return true;
 }
 
-bool SetTaskbarProgressState(TTaskBarProgressState state) {
-    if (!Usable()) {
+}  // namespace
+
+TaskbarProgress::TaskbarProgress() : available_(ConnectOnce()) {}
+
+bool TaskbarProgress::SetState(TaskbarState state) const {
+    if (!available_ || !Usable()) {
         return false;
     }
     const auto index = static_cast<std::size_t>(state);
@@ -102,8 +105,8 @@ bool SetTaskbarProgressState(TTaskBarProgressState state) {
                        {QStringLiteral("urgent"), look.urgent}});
 }
 
-bool SetTaskbarProgressValue(std::int64_t completed, std::int64_t total) {
-    if (!Usable()) {
+bool TaskbarProgress::SetValue(std::int64_t completed, std::int64_t total) const {
+    if (!available_ || !Usable()) {
         return false;
     }
     // A value shows the bar, as a value does on any taskbar; the attention flag stays as it was.

@@ -1,4 +1,5 @@
-// A private temporary folder, removed with everything in it when the object goes.
+// A private temporary folder, removed with everything in it when the object goes, and the two
+// whole-file helpers the tests use on it.
 #pragma once
 
 #include <cstdlib>
@@ -8,22 +9,22 @@
 #include <stdexcept>
 #include <string>
 
-namespace kestrova::testing {
+namespace kestrova::test {
 
-class TempDir {
+class TempFolder {
   public:
-    TempDir() {
+    TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("no temporary folder");
         path_ = pattern;
     }
-    ~TempDir() {
+    ~TempFolder() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
@@ -41,4 +42,4 @@ inline void WriteFileBytes(const std::filesystem::path& path, const std::string&
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-}  // namespace kestrova::testing
+}  // namespace kestrova::test

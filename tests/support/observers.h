@@ -1,4 +1,5 @@
-// A JobObserver that remembers every call, for checking what a run reported and in what order.
+// Front ends for running the fetch engine in tests: one that wants nothing, and one that
+// remembers every call, for checking what a run reported and in what order.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,16 @@
 #include "common/cp932.h"
 #include "fetch/job_observer.h"
 
-namespace kestrova {
+namespace kestrova::test {
+
+class NullObserver : public JobObserver {
+  public:
+    bool StopRequested() override { return false; }
+    void ProgressInit(std::int32_t) override {}
+    void ProgressStep() override {}
+    void ShowCount(const std::string&) override {}
+    void RowWritten() override {}
+};
 
 class RecordingObserver : public JobObserver {
   public:
@@ -27,4 +37,4 @@ class RecordingObserver : public JobObserver {
     std::vector<std::string> calls;  // "init N", "step", "status <UTF-8 text>", "row"
 };
 
-}  // namespace kestrova
+}  // namespace kestrova::test

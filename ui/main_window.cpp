@@ -1,0 +1,188 @@
+#include "ui/main_window.h"
+
+#include <QCheckBox>
+#include <QMetaObject>
+#include <QPalette>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <utility>
+
+#include "fetch/item_lists.h"
+#include "ui/check_list.h"
+#include "ui/form_style.h"
+#include "ui/run_controller.h"
+#include "ui/select_all.h"
+#include "ui/status_label.h"
+
+namespace kestrova {
+
+namespace {
+
+const QString kIdleStatus = QString::fromUtf8("\u3000\u3000");
+
+SaveDialogSettings MakeSaveDialogSettings() {
+    SaveDialogSettings settings;
+    settings.title = QString::fromUtf8("取得情報の保存先を指定してください");
+    settings.filter = QString::fromUtf8("CSVファイル (*.csv)");
+    settings.overwritePrompt = true;
+    settings.resizable = true;
+    return settings;
+}
+
+template <std::size_t N>
+std::unique_ptr<CheckList> MakeCheckList(QWidget* parent, const char* name, const QRect& geometry,
+                                         const std::array<std::string_view, N>& items) {
+    auto list = std::make_unique<CheckList>(items, parent);
+    list->setObjectName(QString::fromUtf8(name));
+    list->setGeometry(geometry);
+    list->setFont(form::GothicFont(form::kListFontPixels));
+    return list;
+}
+
+std::unique_ptr<QCheckBox> MakeBox(QWidget* parent, const char* name, const char* text,
+                                   const QRect& geometry) {
+    auto box = std::make_unique<QCheckBox>(QString::fromUtf8(text), parent);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setGeometry(geometry);
+    return box;
+}
+
+std::unique_ptr<QPushButton> MakeButton(QWidget* parent, const char* name, const char* text,
+                                        const QRect& geometry) {
+    auto button = std::make_unique<QPushButton>(QString::fromUtf8(text), parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+// Ticks from the saved text; a full list checks its box, whose update then focuses the list.
+void LoadList(const std::string& text, QCheckBox& box, CheckList& list) {
+    if (CheckFromText(list, text) == list.count()) {
+        box.setChecked(true);
+        list.HighlightRow(0);
+    } else {
+        list.HighlightRow(FirstCheckedRowOrZero(list));
+    }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(std::filesystem::path programFolder, EngineSettings engine,
+                       Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      programFolder_(std::move(programFolder)),
+      engine_(std::move(engine)),
+      dialogs_(dialogs),
+      settings_(programFolder_),
+      saveDialog_(MakeSaveDialogSettings()),
+      controller_(std::make_unique<RunController>(this)) {
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Kestrova"));
+    setFixedSize(form::kClientWidth, form::kClientHeight);
+    setFont(form::GothicFont(form::kFormFontPixels));
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, colors.color(QPalette::Button));
+    setPalette(colors);
+    setAutoFillBackground(true);
+    CreateControls();
+    ConnectControls();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::CreateControls() {
+    statusLabel_ = std::make_unique<StatusLabel>(form::kStatusRight, form::kStatusTop,
+                                                 form::kStatusHeight, this);
+    statusLabel_->setObjectName(QStringLiteral("statusLabel"));
+    statusLabel_->SetText(kIdleStatus);
+
+    startButton_ = MakeButton(this, "startButton", "取得開始 (&R)", form::kStartButton);
+
+    progressBar_ = std::make_unique<QProgressBar>(this);
+    progressBar_->setObjectName(QStringLiteral("progressBar"));
+    progressBar_->setGeometry(form::kProgressBar);
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(false);
+    progressBar_->setFocusPolicy(Qt::NoFocus);
+
+    cancelButton_ = MakeButton(this, "cancelButton", "キャンセル (&C)", form::kCancelButton);
+    cancelButton_->setEnabled(false);
+
+    selectAllCategories_ =
+        MakeBox(this, "selectAllCategories", " 分類選択 : ", form::kSelectAllCategories);
+    categoryList_ = MakeCheckList(this, "categoryList", form::kCategoryList, kCategoryItems);
+    selectAllPrefectures_ =
+        MakeBox(this, "selectAllPrefectures", " 都道府県選択 :", form::kSelectAllPrefectures);
+    prefectureList_ =
+        MakeCheckList(this, "prefectureList", form::kPrefectureList, kAreaItems);
+
+    QWidget::setTabOrder(selectAllCategories_.get(), categoryList_.get());
+    QWidget::setTabOrder(categoryList_.get(), selectAllPrefectures_.get());
+    QWidget::setTabOrder(selectAllPrefectures_.get(), startButton_.get());
+    QWidget::setTabOrder(startButton_.get(), cancelButton_.get());
+    QWidget::setTabOrder(cancelButton_.get(), prefectureList_.get());
+    // The first tab stop takes the focus when the window first becomes active.
+    selectAllCategories_->setFocus();
+}
+
+void MainWindow::ConnectControls() {
+    connect(startButton_.get(), &QPushButton::clicked, this, &MainWindow::StartRun);
+    connect(cancelButton_.get(), &QPushButton::clicked, this, &MainWindow::CancelRun);
+    // toggled() fires for a changed state only, whoever changed it.
+    connect(selectAllCategories_.get(), &QCheckBox::toggled, this,
+            [this] { ApplyBoxToList(*selectAllCategories_, *categoryList_); });
+    connect(selectAllPrefectures_.get(), &QCheckBox::toggled, this,
+            [this] { ApplyBoxToList(*selectAllPrefectures_, *prefectureList_); });
+    connect(categoryList_.get(), &CheckList::checkClicked, this,
+            [this] { AlignBoxWithList(*selectAllCategories_, *categoryList_); });
+    connect(prefectureList_.get(), &CheckList::checkClicked, this,
+            [this] { AlignBoxWithList(*selectAllPrefectures_, *prefectureList_); });
+
+    connect(controller_.get(), &RunController::progressRangeSet, this,
+            &MainWindow::ShowProgressRange);
+    connect(controller_.get(), &RunController::progressStepped, this, &MainWindow::StepProgress);
+    connect(controller_.get(), &RunController::statusCounted, this, &MainWindow::ShowStatus);
+    connect(controller_.get(), &RunController::finished, this, &MainWindow::CompleteRun);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Restoring from the minimised state shows the window again spontaneously; only a real show
+    // loads the selection, and only once the window is up: a full list's box moves the focus.
+    if (!event->spontaneous()) {
+        QMetaObject::invokeMethod(this, &MainWindow::LoadSettings, Qt::QueuedConnection);
+    }
+}
+
+void MainWindow::LoadSettings() {
+    const std::optional<SavedChecks> saved = settings_.Load();
+    if (!saved) {
+        prefectureList_->HighlightRow(0);
+        categoryList_->HighlightRow(0);
+        return;
+    }
+    // Prefectures first: with both lists full, the focus ends on the categories.
+    LoadList(saved->areas, *selectAllPrefectures_, *prefectureList_);
+    LoadList(saved->categories, *selectAllCategories_, *categoryList_);
+}
+
+void MainWindow::SaveSettingsIgnoringErrors() {
+    // A settings file that cannot be written must not keep the program from closing.
+    try {
+        settings_.Save({ChecksText(*categoryList_), ChecksText(*prefectureList_)});
+    } catch (const std::exception&) {
+    }
+}
+
+void MainWindow::SetSelectionEnabled(bool enabled) {
+    selectAllCategories_->setEnabled(enabled);
+    selectAllPrefectures_->setEnabled(enabled);
+    categoryList_->setEnabled(enabled);
+    prefectureList_->setEnabled(enabled);
+}
+
+}  // namespace kestrova

@@ -1,0 +1,206 @@
+// The window's side of a run: start, Cancel, close during a run, and what the end of a run shows.
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "ui/check_list.h"
+#include "ui/job_start.h"
+#include "ui/main_window.h"
+#include "ui/run_controller.h"
+#include "ui/status_label.h"
+
+namespace kestrova {
+
+namespace {
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+const char* const kErrorCaption = "Error";
+const char* const kProposedFileName = "保険代理店一覧.csv";
+const char* const kFileInUse =
+    "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。";
+
+std::filesystem::path LocalPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+}  // namespace
+
+std::filesystem::path MainWindow::TempFile() const {
+    return programFolder_ / "tmp.dat";
+}
+
+void MainWindow::ShowInformation(const QString& text, const QString& caption) {
+    dialogs_.ShowMessage(text, caption, MessageStyle::Information);
+}
+
+// The selection, the page file and the output file, checked and asked in the user's order.
+bool MainWindow::OutputReady() {
+    if (!categoryList_->AnyChecked()) {
+        ShowInformation(Text("分類は1つ以上を選択してください。"), Text(kErrorCaption));
+        return false;
+    }
+    if (!prefectureList_->AnyChecked()) {
+        ShowInformation(Text("都道府県は1つ以上を選択してください。"), Text(kErrorCaption));
+        return false;
+    }
+    if (!CanCreateTempFile(TempFile())) {
+        ShowInformation(
+            Text("プログラムのフォルダーに作業ファイル tmp.dat を作成できません。\n%1\n"
+                 "書き込みのできるフォルダーに Kestrova を置いてから実行してください。")
+                .arg(QString::fromStdString(programFolder_.string())),
+            Text(kErrorCaption));
+        return false;
+    }
+    outputPath_ = Text(kProposedFileName);
+    const std::optional<QString> chosen = dialogs_.AskSaveFileName(saveDialog_, outputPath_);
+    if (!chosen) {
+        return false;
+    }
+    outputPath_ = WithCsvExtension(*chosen);
+    if (!RemoveExistingOutput(outputPath_)) {
+        ShowInformation(Text(kFileInUse), Text(kErrorCaption));
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::StartRun() {
+    if (controller_->state() != RunController::State::Idle || !OutputReady()) {
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    busyCursor_ = true;
+
+    startButton_->setEnabled(false);
+    cancelButton_->setEnabled(true);
+    SetSelectionEnabled(false);
+
+    progressBar_->setValue(0);
+    statusLabel_->SetTextColor(QApplication::palette().color(QPalette::WindowText));
+    statusLabel_->SetText(Text("ページ情報取得中です。しばらくお待ちください。"));
+    statusLabel_->repaint();
+
+    EngineSettings settings = engine_;
+    settings.tempFile = TempFile();
+    settings.outputPath = LocalPath(outputPath_);
+    controller_->Start(std::move(settings), ReadSelection(*categoryList_, *prefectureList_));
+}
+
+void MainWindow::CancelRun() {
+    // A stop already confirmed (Cancel or close) winds down: only the run's end completes it.
+    if (controller_->state() != RunController::State::Running) {
+        return;
+    }
+    const MessageAnswer answer = dialogs_.ShowMessage(
+        Text("取得処理を中断します。\nよろしいですか？"), Text("中断確認"), MessageStyle::Question);
+    // The run may have ended while the question was open.
+    if (answer == MessageAnswer::Yes) {
+        controller_->Stop();
+    }
+}
+
+void MainWindow::ShowProgressRange(int totalSteps) {
+    progressBar_->setRange(0, totalSteps);
+    progressBar_->setValue(0);
+}
+
+void MainWindow::StepProgress() {
+    progressBar_->setValue(progressBar_->value() + 1);
+    taskbar_.SetValue(progressBar_->value(), progressBar_->maximum());
+}
+
+void MainWindow::ShowStatus(const QString& text) {
+    statusLabel_->SetText(text);
+}
+
+void MainWindow::CompleteRun(const JobResult& result) {
+    if (busyCursor_) {
+        QApplication::restoreOverrideCursor();
+        busyCursor_ = false;
+    }
+    if (controller_->state() == RunController::State::Closing) {
+        // The program ends; the dock keeps its progress until then.
+        cancelButton_->setEnabled(false);
+        SaveSettingsIgnoringErrors();
+        closeAccepted_ = true;
+        close();
+        return;
+    }
+    ShowOutcome(result);
+    taskbar_.SetState(TaskbarState::None);
+    statusLabel_->SetText(QString());
+    progressBar_->setValue(0);
+    startButton_->setEnabled(true);
+    cancelButton_->setEnabled(false);
+    SetSelectionEnabled(true);
+}
+
+// Every outcome's words, in one place.
+void MainWindow::ShowOutcome(const JobResult& result) {
+    switch (result.outcome) {
+        case JobOutcome::RowsWritten:
+        case JobOutcome::RowsWithFailures:
+            QApplication::beep();
+            QApplication::alert(this);
+            if (dialogs_.ShowMessage(
+                    Text("代理店情報の取得が完了しました。\n保存したファイルを開きますか？"),
+                    Text("処理確認"), MessageStyle::QuestionNoDefault) == MessageAnswer::Yes) {
+                if (QFileInfo::exists(outputPath_)) {
+                    dialogs_.OpenDocument(outputPath_);
+                } else {
+                    ShowInformation(Text("該当するファイルが見つかりませんでした。"),
+                                    Text(kErrorCaption));
+                }
+            }
+            break;
+        case JobOutcome::NothingFound:
+            ShowInformation(Text("該当する代理店情報は見つかりませんでした。"), Text("検索終了"));
+            break;
+        case JobOutcome::SiteUnreachable:
+            ShowInformation(Text("サイトへのアクセスができませんでした。\r\n"
+                                 "しばらく時間を置いてから再度実行してください。"),
+                            Text(kErrorCaption));
+            break;
+        case JobOutcome::OutputNotWritable:
+            ShowInformation(Text(kFileInUse), Text(kErrorCaption));
+            break;
+        case JobOutcome::Failed:
+            ShowInformation(Text("取得処理中にエラーが発生しました。\n") +
+                                QString::fromStdString(result.error),
+                            Text(kErrorCaption));
+            break;
+        case JobOutcome::Stopped:  // the user asked for it: no message
+            break;
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closeAccepted_ || controller_->state() == RunController::State::Idle) {
+        if (!closeAccepted_) {
+            SaveSettingsIgnoringErrors();
+        }
+        event->accept();
+        return;
+    }
+    const MessageAnswer answer = dialogs_.ShowMessage(Text("取得処理の実行中ですが終了しますか？"),
+                                                      Text("終了確認"), MessageStyle::Question);
+    if (answer == MessageAnswer::Yes) {
+        if (controller_->state() == RunController::State::Idle) {
+            // The run ended while the question was open: this is an idle close now.
+            SaveSettingsIgnoringErrors();
+            event->accept();
+            return;
+        }
+        controller_->StopForClose();
+    }
+    event->ignore();
+}
+
+}  // namespace kestrova

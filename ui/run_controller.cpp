@@ -1,0 +1,107 @@
+#include "ui/run_controller.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMetaType>
+#include <utility>
+
+#include "ui/job_worker.h"
+
+namespace kestrova {
+
+namespace {
+
+// A stop the user confirmed wins over how the run would otherwise have ended, except when the
+// output or an error ended it first.
+JobResult AfterUserStop(JobResult result) {
+    switch (result.outcome) {
+        case JobOutcome::RowsWritten:
+        case JobOutcome::RowsWithFailures:
+        case JobOutcome::NothingFound:
+        case JobOutcome::SiteUnreachable:
+            result.outcome = JobOutcome::Stopped;
+            break;
+        case JobOutcome::OutputNotWritable:
+        case JobOutcome::Stopped:
+        case JobOutcome::Failed:
+            break;
+    }
+    return result;
+}
+
+}  // namespace
+
+RunController::RunController(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<kestrova::JobResult>();
+    setObjectName(QStringLiteral("runController"));
+}
+
+RunController::~RunController() {
+    if (!thread_) {
+        return;
+    }
+    shuttingDown_ = true;
+    worker_->RequestStop();
+    // Nobody listens any more. The worker may be waiting on a blocking call into this object:
+    // deliver such calls (they reach no one now) until its thread has ended.
+    disconnect(this, nullptr, nullptr, nullptr);
+    while (!thread_->wait(QDeadlineTimer(20))) {
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+}
+
+void RunController::Start(EngineSettings settings, Selection selection) {
+    if (state_ != State::Idle) {
+        return;
+    }
+    worker_ = std::make_unique<JobWorker>(std::move(settings), std::move(selection));
+    // The engine waits for each of these while the window shows it.
+    connect(worker_.get(), &JobWorker::progressRangeSet, this, &RunController::progressRangeSet,
+            Qt::BlockingQueuedConnection);
+    connect(worker_.get(), &JobWorker::progressStepped, this, &RunController::progressStepped,
+            Qt::BlockingQueuedConnection);
+    connect(worker_.get(), &JobWorker::statusCounted, this, &RunController::statusCounted,
+            Qt::BlockingQueuedConnection);
+    connect(worker_.get(), &JobWorker::jobDone, this, &RunController::OnJobDone,
+            Qt::QueuedConnection);
+    JobWorker* worker = worker_.get();
+    thread_.reset(QThread::create([worker] { worker->Run(); }));
+    // Running from here on: a Cancel click can never take a run that has not yet begun for one
+    // that has ended.
+    state_ = State::Running;
+    thread_->start();
+}
+
+void RunController::Stop() {
+    if (state_ == State::Running) {
+        state_ = State::Stopping;
+        worker_->RequestStop();
+    }
+}
+
+void RunController::StopForClose() {
+    if (state_ == State::Running || state_ == State::Stopping) {
+        state_ = State::Closing;
+        worker_->RequestStop();
+    }
+}
+
+void RunController::OnJobDone(JobResult result) {
+    if (shuttingDown_ || !thread_) {
+        return;
+    }
+    // The worker has emitted its last signal: its thread is leaving. A new run starts only
+    // once it has gone.
+    thread_->wait();
+    thread_.reset();
+    worker_.reset();
+    if (state_ != State::Running) {
+        result = AfterUserStop(std::move(result));
+    }
+    if (state_ != State::Closing) {
+        state_ = State::Idle;
+    }
+    Q_EMIT finished(result);
+}
+
+}  // namespace kestrova

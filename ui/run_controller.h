@@ -1,0 +1,59 @@
+// One run at a time: owns the worker and its thread, keeps the run's state, and turns the
+// worker's end into one finished() signal on the UI thread.
+//
+//   Idle --Start--> Running --Stop--> Stopping --(worker ends)--> Idle
+//                   Running --(worker ends)--> Idle
+//   Running/Stopping --StopForClose--> Closing --(worker ends)--> Closing (the window goes)
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <memory>
+
+#include "fetch/engine_settings.h"
+#include "fetch/fetch_job.h"
+#include "fetch/selection.h"
+
+namespace kestrova {
+
+class JobWorker;
+
+class RunController : public QObject {
+    Q_OBJECT
+
+  public:
+    enum class State { Idle, Running, Stopping, Closing };
+    Q_ENUM(State)
+
+    explicit RunController(QObject* parent = nullptr);
+    // Stops a run still going and waits for its worker.
+    ~RunController() override;
+
+    State state() const { return state_; }
+
+    // Idle only: starts a worker on its own thread.
+    void Start(EngineSettings settings, Selection selection);
+    // Running only: the worker stops after the page it is on; finished() follows.
+    void Stop();
+    // Running or Stopping: as Stop, and the state stays Closing after the run has ended.
+    void StopForClose();
+
+  Q_SIGNALS:
+    void progressRangeSet(int totalSteps);
+    void progressStepped();
+    void statusCounted(const QString& text);
+    // The run has ended and its worker thread is gone; a run stopped by the user reports
+    // Stopped unless its output or an error ended it first.
+    void finished(const kestrova::JobResult& result);
+
+  private:
+    void OnJobDone(kestrova::JobResult result);
+
+    State state_ = State::Idle;
+    std::unique_ptr<JobWorker> worker_;
+    std::unique_ptr<QThread> thread_;
+    bool shuttingDown_ = false;
+};
+
+}  // namespace kestrova
