@@ -29,6 +29,14 @@ elseif(KESTROVA_SANITIZE)
   target_link_options(kestrova_options INTERFACE ${kestrova_san_flags})
 endif()
 
+if(KESTROVA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KESTROVA_FUZZ needs clang (use the fuzz preset)")
+  endif()
+  # Every library gets libFuzzer's coverage hooks; only the fuzz targets link its main.
+  target_compile_options(kestrova_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 # kestrova_add_gtest(NAME LABEL area SOURCES ... LIBS ... [ENV ...])
 # Registers each GoogleTest case as its own CTest test, labelled by area.
 include(GoogleTest)

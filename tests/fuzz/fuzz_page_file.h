@@ -14,7 +14,7 @@
 #include "common/page_lines.h"
 #include "tests/fuzz/fuzz_require.h"
 
-namespace kestrova::fuzz {
+namespace kestrova::test {
 
 // One temp file for the whole fuzzing process, rewritten for every input.
 class PageFile {
@@ -68,4 +68,4 @@ class StopAfter {
     unsigned polls_ = 0;
 };
 
-}  // namespace kestrova::fuzz
+}  // namespace kestrova::test

@@ -1,6 +1,5 @@
 // The page text operations on arbitrary bytes: each result keeps the shape the parsers rely on,
 // and the searches agree with a plain reference scan.
-// fuzz-sources: common/page_text.cpp common/cp932.cpp common/page_lines.cpp
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -20,10 +19,10 @@
 #include "common/page_text.h"
 #include "tests/fuzz/fuzz_require.h"
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
-using fuzz::Require;
+using test::Require;
 
 bool IsLeadByte(char c) {
     const auto b = static_cast<unsigned char>(c);
@@ -163,10 +162,11 @@ void CheckLoadPageLines(std::string_view bytes) {
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     using namespace kestrova;
+    using namespace kestrova::test;
     const std::string_view input(reinterpret_cast<const char*>(bytes), size);
     const std::string converted = Utf8ToCp932(input);
     CheckConversion(input, converted);

@@ -1,6 +1,5 @@
 // The profile file on arbitrary file bytes: a written key reads back after a save, and keys
 // the write did not name keep their values.
-// fuzz-sources: ui/profile_file.cpp
 #include <stdlib.h>
 
 #include <cstddef>
@@ -13,33 +12,11 @@
 #include <string_view>
 
 #include "tests/fuzz/fuzz_require.h"
+#include "tests/support/temp_folder.h"
 #include "ui/profile_file.h"
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
-
-using fuzz::Require;
-
-// Owns a private folder for the settings file.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "fuzz-profile-XXXXXX").string();
-        Require(mkdtemp(pattern.data()) != nullptr, "cannot create a temp folder");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // Input bytes with the line breaks and zero bytes taken out, then trimmed the way values are.
 std::string OneLine(std::string_view bytes) {
@@ -55,10 +32,11 @@ std::string OneLine(std::string_view bytes) {
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     using namespace kestrova;
+    using namespace kestrova::test;
     static TempFolder folder;
     const std::filesystem::path path = folder.Path() / "tvr.ini";
     const std::string_view input(reinterpret_cast<const char*>(bytes), size);

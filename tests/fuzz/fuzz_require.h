@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace kestrova::fuzz {
+namespace kestrova::test {
 
 inline void Require(bool ok, const char* what) {
     if (!ok) {
@@ -14,4 +14,4 @@ inline void Require(bool ok, const char* what) {
     }
 }
 
-}  // namespace kestrova::fuzz
+}  // namespace kestrova::test

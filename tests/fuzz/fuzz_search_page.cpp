@@ -1,8 +1,6 @@
 // The search-page scan on arbitrary page bytes: the hit count always ends its scan, a raised
 // stop flag ends it at once, and every spot path taken from a link line is a clean piece of
 // that line, after its first slash and before a double quote.
-// fuzz-sources: fetch/search_page.cpp fetch/spot_page.cpp
-// fuzz-sources: common/page_text.cpp common/cp932.cpp common/page_lines.cpp
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,7 +13,7 @@
 #include "fetch/trimmed_view.h"
 #include "tests/fuzz/fuzz_page_file.h"
 
-namespace kestrova::fuzz {
+namespace kestrova::test {
 namespace {
 
 void CheckSpotPath(std::string_view rawLine, const std::string& path) {
@@ -36,11 +34,11 @@ void CheckSpotPath(std::string_view rawLine, const std::string& path) {
 }
 
 }  // namespace
-}  // namespace kestrova::fuzz
+}  // namespace kestrova::test
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     using namespace kestrova;
-    using namespace kestrova::fuzz;
+    using namespace kestrova::test;
     const std::string_view input(reinterpret_cast<const char*>(bytes), size);
     const PageLines page = LoadFuzzPage(input);
 

@@ -1,8 +1,6 @@
 // The spot-page scan on arbitrary page bytes: it always ends, fills only columns 1 to 15 with
 // clean one-line texts, its CSV line reads back as the same 17 fields, and a raised stop flag
 // ends it at once.
-// fuzz-sources: fetch/spot_page.cpp fetch/csv_file.cpp
-// fuzz-sources: common/page_text.cpp common/cp932.cpp common/page_lines.cpp
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +13,7 @@
 #include "fetch/spot_page.h"
 #include "tests/fuzz/fuzz_page_file.h"
 
-namespace kestrova::fuzz {
+namespace kestrova::test {
 namespace {
 
 constexpr std::string_view kCode = "code-sentinel";
@@ -86,11 +84,11 @@ SpotRecord FreshRecord() {
 }
 
 }  // namespace
-}  // namespace kestrova::fuzz
+}  // namespace kestrova::test
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     using namespace kestrova;
-    using namespace kestrova::fuzz;
+    using namespace kestrova::test;
     const std::string_view input(reinterpret_cast<const char*>(bytes), size);
     const PageLines page = LoadFuzzPage(input);
     const std::size_t longest = LongestLine(page);
