@@ -62,8 +62,8 @@ bool UsableRuntimeFolder(const char* folder) {
         return false;
     }
     struct stat status {};
-    return ::stat(folder, &status) == 0 && S_ISDIR(status.st_mode) &&
-           status.st_uid == ::getuid() && ::access(folder, W_OK | X_OK) == 0;
+    return ::stat(folder, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid() &&
+           ::access(folder, W_OK | X_OK) == 0;
 }
 
 }  // namespace

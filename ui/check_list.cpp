@@ -121,8 +121,7 @@ int CheckList::HighlightedRow() const {
 
 QItemSelectionModel::SelectionFlags CheckList::selectionCommand(const QModelIndex& index,
                                                                 const QEvent* event) const {
-    const QItemSelectionModel::SelectionFlags flags =
-        QListWidget::selectionCommand(index, event);
+    const QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
     // Ctrl+click and Ctrl+Space would clear the highlight; Space must always find a row.
     if (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)) {
         if (index.isValid() && selectionModel()->isSelected(index)) {

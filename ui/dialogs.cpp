@@ -1,8 +1,8 @@
 #include "ui/dialogs.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>

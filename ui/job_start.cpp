@@ -3,11 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fstream>
 #include <cstdint>
+#include <fstream>
 #include <system_error>
 #include <vector>
-
 
 namespace kestrova {
 

@@ -40,20 +40,14 @@ std::unique_ptr<CheckList> MakeCheckList(QWidget* parent, const char* name, cons
     return list;
 }
 
-std::unique_ptr<QCheckBox> MakeBox(QWidget* parent, const char* name, const char* text,
-                                   const QRect& geometry) {
-    auto box = std::make_unique<QCheckBox>(QString::fromUtf8(text), parent);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setGeometry(geometry);
-    return box;
-}
-
-std::unique_ptr<QPushButton> MakeButton(QWidget* parent, const char* name, const char* text,
-                                        const QRect& geometry) {
-    auto button = std::make_unique<QPushButton>(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(geometry);
-    return button;
+// A button or a check box with its object name, caption and place.
+template <typename Control>
+std::unique_ptr<Control> MakeControl(QWidget* parent, const char* name, const char* text,
+                                     const QRect& geometry) {
+    auto control = std::make_unique<Control>(QString::fromUtf8(text), parent);
+    control->setObjectName(QString::fromUtf8(name));
+    control->setGeometry(geometry);
+    return control;
 }
 
 // Ticks from the saved text; a full list checks its box, whose update then focuses the list.
@@ -68,8 +62,8 @@ void LoadList(const std::string& text, QCheckBox& box, CheckList& list) {
 
 }  // namespace
 
-MainWindow::MainWindow(std::filesystem::path programFolder, EngineSettings engine,
-                       Dialogs& dialogs, QWidget* parent)
+MainWindow::MainWindow(std::filesystem::path programFolder, EngineSettings engine, Dialogs& dialogs,
+                       QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
@@ -99,7 +93,8 @@ void MainWindow::CreateControls() {
     statusLabel_->setObjectName(QStringLiteral("statusLabel"));
     statusLabel_->SetText(kIdleStatus);
 
-    startButton_ = MakeButton(this, "startButton", "取得開始 (&R)", form::kStartButton);
+    startButton_ =
+        MakeControl<QPushButton>(this, "startButton", "取得開始 (&R)", form::kStartButton);
 
     progressBar_ = std::make_unique<QProgressBar>(this);
     progressBar_->setObjectName(QStringLiteral("progressBar"));
@@ -109,16 +104,16 @@ void MainWindow::CreateControls() {
     progressBar_->setTextVisible(false);
     progressBar_->setFocusPolicy(Qt::NoFocus);
 
-    cancelButton_ = MakeButton(this, "cancelButton", "キャンセル (&C)", form::kCancelButton);
+    cancelButton_ =
+        MakeControl<QPushButton>(this, "cancelButton", "キャンセル (&C)", form::kCancelButton);
     cancelButton_->setEnabled(false);
 
-    selectAllCategories_ =
-        MakeBox(this, "selectAllCategories", " 分類選択 : ", form::kSelectAllCategories);
+    selectAllCategories_ = MakeControl<QCheckBox>(this, "selectAllCategories",
+                                                  " 分類選択 : ", form::kSelectAllCategories);
     categoryList_ = MakeCheckList(this, "categoryList", form::kCategoryList, kCategoryItems);
-    selectAllPrefectures_ =
-        MakeBox(this, "selectAllPrefectures", " 都道府県選択 :", form::kSelectAllPrefectures);
-    prefectureList_ =
-        MakeCheckList(this, "prefectureList", form::kPrefectureList, kAreaItems);
+    selectAllPrefectures_ = MakeControl<QCheckBox>(this, "selectAllPrefectures",
+                                                   " 都道府県選択 :", form::kSelectAllPrefectures);
+    prefectureList_ = MakeCheckList(this, "prefectureList", form::kPrefectureList, kAreaItems);
 
     QWidget::setTabOrder(selectAllCategories_.get(), categoryList_.get());
     QWidget::setTabOrder(categoryList_.get(), selectAllPrefectures_.get());

@@ -72,8 +72,8 @@ class MainWindow : public QWidget {
     std::unique_ptr<QCheckBox> selectAllPrefectures_;
     std::unique_ptr<CheckList> prefectureList_;
 
-    QString outputPath_;      // the CSV file of the current or last run
-    bool busyCursor_ = false;  // the run's busy cursor is set
+    QString outputPath_;          // the CSV file of the current or last run
+    bool busyCursor_ = false;     // the run's busy cursor is set
     bool closeAccepted_ = false;  // the completion of a confirmed close is ending the program
     // Declared last: it goes first, while the controls it reports to still exist.
     std::unique_ptr<RunController> controller_;

@@ -51,11 +51,10 @@ bool MainWindow::OutputReady() {
         return false;
     }
     if (!CanCreateTempFile(TempFile())) {
-        ShowInformation(
-            Text("プログラムのフォルダーに作業ファイル tmp.dat を作成できません。\n%1\n"
-                 "書き込みのできるフォルダーに Kestrova を置いてから実行してください。")
-                .arg(QString::fromStdString(programFolder_.string())),
-            Text(kErrorCaption));
+        ShowInformation(Text("プログラムのフォルダーに作業ファイル tmp.dat を作成できません。\n%1\n"
+                             "書き込みのできるフォルダーに Kestrova を置いてから実行してください。")
+                            .arg(QString::fromStdString(programFolder_.string())),
+                        Text(kErrorCaption));
         return false;
     }
     outputPath_ = Text(kProposedFileName);
@@ -172,9 +171,9 @@ void MainWindow::ShowOutcome(const JobResult& result) {
             ShowInformation(Text(kFileInUse), Text(kErrorCaption));
             break;
         case JobOutcome::Failed:
-            ShowInformation(Text("取得処理中にエラーが発生しました。\n") +
-                                QString::fromStdString(result.error),
-                            Text(kErrorCaption));
+            ShowInformation(
+                Text("取得処理中にエラーが発生しました。\n") + QString::fromStdString(result.error),
+                Text(kErrorCaption));
             break;
         case JobOutcome::Stopped:  // the user asked for it: no message
             break;

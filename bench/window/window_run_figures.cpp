@@ -12,8 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -26,8 +26,8 @@
 #include <string_view>
 
 #include "fetch/item_lists.h"
-#include "ui/dialogs.h"
 #include "ui/check_list.h"
+#include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/run_controller.h"
 

@@ -42,8 +42,8 @@ class FetchProcess {
   private:
     static ChildOptions Options(const TempFolder& dir) {
         std::filesystem::create_directories(dir / "tmp");
-        return {{"TMPDIR=" + (dir / "tmp").string(), "LC_ALL=C.UTF-8"}, dir / "stdout",
-                dir / "stderr"};
+        return {
+            {"TMPDIR=" + (dir / "tmp").string(), "LC_ALL=C.UTF-8"}, dir / "stdout", dir / "stderr"};
     }
 
     const TempFolder& dir_;

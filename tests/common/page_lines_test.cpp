@@ -56,7 +56,7 @@ TEST_F(PageLinesTest, UnreadableFileRaisesAndKeepsTheList) {
     LoadPageLines(lines, path);
     ASSERT_EQ(lines.Count(), 2);
     EXPECT_THROW(LoadPageLines(lines, dir_ / "missing.dat"), PageFileError);
-    EXPECT_THROW(LoadPageLines(lines, dir_), PageFileError);  // a folder is no page
+    EXPECT_THROW(LoadPageLines(lines, dir_.Path()), PageFileError);  // a folder is no page
     EXPECT_EQ(lines.Count(), 2);
 }
 

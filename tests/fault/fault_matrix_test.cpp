@@ -18,8 +18,6 @@
 namespace kestrova::test {
 namespace {
 
-using ReadFileBytes;
-using WriteFileBytes;
 
 // What the CSV file must hold after the run.
 enum class Rows {

@@ -1,6 +1,5 @@
 #include "tests/fault/fault_world.h"
 
-
 #include <stdexcept>
 
 #include "common/cp932.h"
@@ -69,8 +68,7 @@ std::string CsvWith(const std::vector<testsite::CsvFields>& rows) {
 
 int RunFetchCommand(const std::vector<std::string>& arguments, const std::filesystem::path& tempDir,
                     const std::filesystem::path& log) {
-    return RunToEnd(KESTROVA_FETCH_PROGRAM, arguments,
-                    {{"TMPDIR=" + tempDir.string()}, log, log});
+    return RunToEnd(KESTROVA_FETCH_PROGRAM, arguments, {{"TMPDIR=" + tempDir.string()}, log, log});
 }
 
 }  // namespace kestrova::test

@@ -14,7 +14,6 @@
 namespace kestrova::test {
 namespace {
 
-
 class CsvFileTest : public ::testing::Test {
   protected:
     TempFolder temp_;

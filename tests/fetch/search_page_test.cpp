@@ -12,7 +12,6 @@
 namespace kestrova::test {
 namespace {
 
-
 PageLines PageOf(const std::string& bytes) {
     TempFolder dir;
     WriteFileBytes(dir.Path() / "page.html", bytes);

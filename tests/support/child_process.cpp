@@ -80,8 +80,7 @@ class FileActions {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::filesystem::path& program,
-                           const std::vector<std::string>& arguments,
-                           const ChildOptions& options) {
+                           const std::vector<std::string>& arguments, const ChildOptions& options) {
     std::vector<std::string> argvText = {program.string()};
     argvText.insert(argvText.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envText = Environment(options.environment);
@@ -144,8 +143,7 @@ int RunToEnd(const std::filesystem::path& program, const std::vector<std::string
              const ChildOptions& options) {
     ChildProcess child(program, arguments, options);
     if (!child.Started()) {
-        throw std::runtime_error("cannot start " + program.string() + ": " +
-                                 std::strerror(errno));
+        throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(errno));
     }
     return child.Wait();
 }

@@ -22,7 +22,6 @@ namespace {
 
 using namespace kestrova::testsite;
 
-
 const std::string kSearchPath = "/search/spots?utf8=%E2%9C%93";
 const std::string kCommit = "&commit=%E6%A4%9C%E7%B4%A2";
 

@@ -26,10 +26,10 @@ const QString kInUse =
 void JobTest::ExpectIdle(const QString& status) {
     EXPECT_TRUE(StartButton().isEnabled());
     EXPECT_FALSE(CancelButton().isEnabled());
-    for (const QWidget* selection : {static_cast<const QWidget*>(&CategoryBox()),
-                                     static_cast<const QWidget*>(&PrefectureBox()),
-                                     static_cast<const QWidget*>(&Categories()),
-                                     static_cast<const QWidget*>(&Prefectures())}) {
+    for (const QWidget* selection :
+         {static_cast<const QWidget*>(&CategoryBox()),
+          static_cast<const QWidget*>(&PrefectureBox()), static_cast<const QWidget*>(&Categories()),
+          static_cast<const QWidget*>(&Prefectures())}) {
         EXPECT_TRUE(selection->isEnabled());
     }
     EXPECT_EQ(Status().text(), status);
@@ -311,7 +311,8 @@ TEST_F(JobTest, ClosingWhileIdleSavesTheSettingsAndCloses) {
     Categories().SetChecked(4, true);
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(ReadSettings(), "[Config]\r\nCategory=000010000\r\nArea=" + std::string(47, '0') + "\r\n");
+    EXPECT_EQ(ReadSettings(),
+              "[Config]\r\nCategory=000010000\r\nArea=" + std::string(47, '0') + "\r\n");
     EXPECT_TRUE(dialogs_.messages.empty());
 }
 
@@ -370,7 +371,8 @@ TEST_P(CloseDuringRunTest, ClosingDuringARunAnsweredYesEndsOnceTheWorkerHasStopp
         std::string areas(47, '0');
         categories[static_cast<std::size_t>(pair.category)] = '1';
         areas[static_cast<std::size_t>(pair.area)] = '1';
-        EXPECT_EQ(ReadSettings(), "[Config]\r\nCategory=" + categories + "\r\nArea=" + areas + "\r\n");
+        EXPECT_EQ(ReadSettings(),
+                  "[Config]\r\nCategory=" + categories + "\r\nArea=" + areas + "\r\n");
     }
 }
 

@@ -130,8 +130,7 @@ TEST_F(SettingsTest, SavedTicksComeBackInTheNextWindow) {
         CloseWindow();
     }
     ShownWindow();
-    EXPECT_EQ(Checks(Prefectures()),
-              "1" + std::string(11, '0') + "1" + std::string(33, '0') + "1");
+    EXPECT_EQ(Checks(Prefectures()), "1" + std::string(11, '0') + "1" + std::string(33, '0') + "1");
     EXPECT_EQ(Prefectures().HighlightedRow(), 0);
     EXPECT_EQ(Checks(Categories()), std::string(8, '0') + "1");
     EXPECT_EQ(Categories().HighlightedRow(), 8);

@@ -98,9 +98,8 @@ TEST_F(WindowLayoutTest, JapaneseGothicFaceAtTheLayoutsPixelHeights) {
         int pixels;
     };
     for (const Expected& expected :
-         {Expected{&StartButton(), 12}, Expected{&PrefectureBox(), 12},
-          Expected{&Status(), 12}, Expected{&Categories(), 13},
-          Expected{&Prefectures(), 13}}) {
+         {Expected{&StartButton(), 12}, Expected{&PrefectureBox(), 12}, Expected{&Status(), 12},
+          Expected{&Categories(), 13}, Expected{&Prefectures(), 13}}) {
         const QFontInfo used(expected.control->font());
         EXPECT_TRUE(gothicFaces.contains(used.family())) << used.family().toStdString();
         EXPECT_EQ(used.pixelSize(), expected.pixels);
@@ -152,9 +151,8 @@ TEST_F(WindowLayoutTest, TabOrderStartsAtTheCategoryBox) {
         }
         next = next->nextInFocusChain();
     } while (next != &CategoryBox());
-    const std::vector<QWidget*> expected = {&CategoryBox(),   &Categories(),
-                                            &PrefectureBox(),   &StartButton(),
-                                            &CancelButton(), &Prefectures()};
+    const std::vector<QWidget*> expected = {&CategoryBox(), &Categories(),   &PrefectureBox(),
+                                            &StartButton(), &CancelButton(), &Prefectures()};
     EXPECT_EQ(order, expected);
 }
 
