@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "app/instance_lock.h"
 #include "fetch/engine_settings.h"
+#include "kestrova_config.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     }
     kestrova::KestrovaApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrova"));
+    QApplication::setApplicationVersion(QString::fromUtf8(kestrova::kVersion));
     // No application display name: Qt would append it to every dialog's caption.
     // The dock matches the window to kestrova.desktop, which also names the taskbar entry.
     QApplication::setDesktopFileName(QStringLiteral("kestrova"));
