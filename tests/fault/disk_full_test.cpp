@@ -23,7 +23,6 @@
 namespace kestrova::test {
 namespace {
 
-
 // A small tmpfs mounted on a folder for the lifetime of the object.
 class SmallDisk {
   public:

@@ -18,7 +18,6 @@
 namespace kestrova::test {
 namespace {
 
-
 // What the CSV file must hold after the run.
 enum class Rows {
     All,                     // every spot's full row
