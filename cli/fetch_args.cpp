@@ -1,5 +1,7 @@
 #include "cli/fetch_args.h"
 
+#include "cli/site_address.h"
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -81,19 +83,6 @@ std::optional<std::int32_t> CategoryIndexOf(std::string_view item) {
     return std::nullopt;
 }
 
-// HOST or HOST:PORT, with nothing that would change the URL's path or authority.
-void CheckHost(std::string_view host) {
-    const auto bad = host.find_first_of("/?#@\\ \t");
-    if (host.empty() || bad != std::string_view::npos)
-        throw UsageFailure{"--host: '" + std::string(host) + "' is not HOST or HOST:PORT"};
-    const auto colon = host.rfind(':');
-    if (colon != std::string_view::npos && host.find(']') == std::string_view::npos) {
-        const auto port = Decimal(host.substr(colon + 1));
-        if (colon == 0 || !port || *port < 1 || *port > 65535)
-            throw UsageFailure{"--host: '" + std::string(host) + "' has no valid port"};
-    }
-}
-
 ParsedArgs Parse(std::span<const std::string_view> arguments) {
     ParsedArgs parsed;
     bool haveArea = false;
@@ -105,6 +94,9 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
         if (const auto equals = name.find('='); name.starts_with("--") && equals != name.npos) {
             inlineValue = name.substr(equals + 1);
             name = name.substr(0, equals);
+        } else if (name.size() > 2 && name[0] == '-' && name[1] != '-') {
+            inlineValue = name.substr(2);  // -oFILE
+            name = name.substr(0, 2);
         }
         const auto value = [&]() -> std::string_view {
             if (inlineValue)
@@ -122,7 +114,7 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
             noValue();
             parsed.action = ArgsAction::Help;
             return parsed;
-        } else if (name == "--version") {
+        } else if (name == "--version" || name == "-V") {
             noValue();
             parsed.action = ArgsAction::Version;
             return parsed;
@@ -137,16 +129,27 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
             parsed.args.categoryIndexes = ParseList(
                 name, value(), static_cast<std::int32_t>(kCategoryItems.size()), CategoryIndexOf);
             haveCategory = true;
-        } else if (name == "--output") {
+        } else if (name == "--output" || name == "-o") {
             const std::string_view path = value();
             if (path.empty())
-                throw UsageFailure{"--output: the file name is empty"};
-            parsed.args.output = std::filesystem::path(path);
+                throw UsageFailure{std::string(name) + ": the file name is empty"};
+            parsed.args.outputToStdout = path == "-";
+            parsed.args.output =
+                parsed.args.outputToStdout ? std::filesystem::path() : std::filesystem::path(path);
             haveOutput = true;
         } else if (name == "--host") {
             const std::string_view host = value();
-            CheckHost(host);
+            if (!IsHostAndPort(host))
+                throw UsageFailure{"--host: '" + std::string(host) +
+                                   "' is not HOST or HOST:PORT with a port from 1 to 65535"};
             parsed.args.host = std::string(host);
+        } else if (name == "--proxy") {
+            const std::string_view url = value();
+            const std::optional<std::string> proxy = ProxyUrlOf(url);
+            if (!proxy)
+                throw UsageFailure{"--proxy: '" + std::string(url) +
+                                   "' is not an http://HOST[:PORT] proxy URL"};
+            parsed.args.proxy = *proxy;
         } else if (name == "--delay-ms") {
             const std::string_view text = value();
             const auto delay = Decimal(text);
@@ -155,7 +158,9 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
                                    "' is not a number of milliseconds from 0 to 3600000"};
             parsed.args.delay = std::chrono::milliseconds(*delay);
         } else {
-            throw UsageFailure{std::string(name) + ": unknown argument"};
+            throw UsageFailure{std::string(name) + (name.starts_with('-')
+                                                        ? ": unknown option"
+                                                        : ": unexpected argument")};
         }
     }
     if (!haveArea)
@@ -192,7 +197,7 @@ std::string CategoryCodeList() {
             CategoryCode(i) + " " + std::string(kCategoryItems[static_cast<std::size_t>(i)]) +
             (i + 1 < static_cast<std::int32_t>(kCategoryItems.size()) ? "," : "");
         if (!line.empty() && line.size() + item.size() > 60) {
-            list += line + "\n                     ";
+            list += line + "\n                      ";
             line.clear();
         }
         line += (line.empty() ? "" : " ") + item;
@@ -204,29 +209,37 @@ std::string CategoryCodeList() {
 
 std::string UsageText() {
     return R"(Usage: kestrova-fetch --area LIST --category LIST --output FILE
-                      [--host HOST[:PORT]] [--delay-ms N] [--quiet]
+                      [--host HOST[:PORT]] [--proxy URL] [--delay-ms N] [--quiet]
 
 Harvests the directory site's entries for the chosen prefectures and categories
 into a CSV file (CP932, CR LF), the same file the Kestrova window writes.
 
-  --area LIST        "all", or prefecture numbers 1-47 separated by commas
-                     (1 北海道 ... 13 東京都 ... 47 沖縄県)
-  --category LIST    "all", or category codes separated by commas ("1" is "01"):
-                     )" +
+  --area LIST         "all", or prefecture numbers 1-47 separated by commas
+                      (1 北海道 ... 13 東京都 ... 47 沖縄県)
+  --category LIST     "all", or category codes separated by commas ("1" is "01"):
+                      )" +
            CategoryCodeList() + R"(
-  --output FILE      the CSV file to write (replaced if it exists)
-  --host HOST[:PORT] the directory site (default: )" +
+  -o, --output FILE   the CSV file to write, or - for standard output; an existing
+                      file is replaced once the first row is ready
+  --host HOST[:PORT]  the directory site (default: )" +
            std::string(kDefaultSiteHost) + R"()
-  --delay-ms N       pause after each entry page, in milliseconds (default: )" +
+  --proxy URL         reach the site through this proxy, http://HOST[:PORT]
+                      (default: direct access)
+  --delay-ms N        pause after each entry page, in milliseconds (default: )" +
            std::to_string(kDefaultSpotPause.count()) + R"()
-  --quiet            print errors only
-  --help, --version
+  -q, --quiet         print only errors and the pages that could not be fetched
+  -h, --help          show this text
+  -V, --version       show the version and the site used by default
 
-Ctrl-C (or SIGTERM) stops the run after the page being read; every row fetched so far
-stays in the file. A second Ctrl-C ends the program at once.
+Options also take their value after "=" (--output=FILE). Progress and messages go to
+standard error; each page that cannot be fetched is told there as it happens.
+
+Ctrl-C (or SIGTERM, SIGHUP) stops the run; every row fetched so far stays in the file.
+A second Ctrl-C ends the program at once.
 
 Exit status: 0 rows written, 1 nothing found, 2 usage error, 3 the site could not be
-reached, 4 the output file could not be written, 5 the run ended on an error,
+reached, 4 the output file could not be written (or another run is writing it), 5 the
+run ended on an error, 6 rows written but some pages could not be fetched,
 130 interrupted (the rows fetched so far are kept).
 )";
 }
