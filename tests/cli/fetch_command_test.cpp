@@ -333,26 +333,28 @@ TEST_F(FetchCommandTest, FileAndStandardOutputGetTheJobsBytesAndALogGetsALinePer
     EXPECT_NE(process->Stderr().find("rows written to standard output"), std::string::npos);
 }
 
-TEST_F(FetchCommandTest, AStopSignalFinishesThePageKeepsTheRowsAndExitsWith130) {
+TEST_F(FetchCommandTest, AStopSignalKeepsTheRowsOfArrivedPagesAndExitsWith130) {
     for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP}) {
         SiteServer site{nullptr};
         site.ServeBody(
             SearchTarget("&pref_code=01&category_code=01"),
             "<h3>3件</h3>\n<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n<a href=\"/spot/3\">\n");
-        // The stop comes while the page is still arriving; the page is still read to its end.
-        site.ServeStalling("/spot/1", {"<h1>遅い窓口</h1>\n", "<th>住所</th>\n<td>\n東京都\n"},
-                           std::chrono::milliseconds(700));
-        process.emplace(Run(site.Host(), Output()), dir);
+        site.ServeBody("/spot/1", "<h1>窓口</h1>\n<th>住所</th>\n<td>\n東京都\n");
+        // The stop comes in the pause after the first entry page has arrived whole.
+        process.emplace(std::vector<std::string>{"--area", "1", "--category", "1", "-o", Output(),
+                                                 "--host", site.Host(), "--delay-ms", "2500"},
+                        dir);
         AwaitRequest(site, "/spot/1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         process->Signal(stopSignal);
 
         EXPECT_EQ(process->Wait(), 130) << stopSignal;
         EXPECT_TRUE(process->TempFolderEmpty()) << stopSignal;
         const std::string csv = ReadFileBytes(Output());
-        const std::string rowStart = "\r\n\"1\",\"" + Utf8ToCp932("遅い窓口") +
-                                     "\",\"\",\"\",\"\",\"" + Utf8ToCp932("東京都") + "\",";
+        const std::string rowStart = "\r\n\"1\",\"" + Utf8ToCp932("窓口") + "\",\"\",\"\",\"\",\"" +
+                                     Utf8ToCp932("東京都") + "\",";
         EXPECT_NE(csv.find(rowStart), std::string::npos) << stopSignal;
-        EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
+        EXPECT_EQ(CountOf(csv, "\r\n"), 2u) << stopSignal;
         EXPECT_EQ(site.Requests().size(), 2u) << stopSignal;
         EXPECT_NE(process->Stderr().find("interrupted; 1 row kept in " + Output()),
                   std::string::npos)
