@@ -1,5 +1,7 @@
 #include "cli/fetch_args.h"
 
+#include "cli/site_address.h"
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -81,81 +83,114 @@ std::optional<std::int32_t> CategoryIndexOf(std::string_view item) {
     return std::nullopt;
 }
 
-// HOST or HOST:PORT, with nothing that would change the URL's path or authority.
-void CheckHost(std::string_view host) {
-    const auto bad = host.find_first_of("/?#@\\ \t");
-    if (host.empty() || bad != std::string_view::npos)
-        throw UsageFailure{"--host: '" + std::string(host) + "' is not HOST or HOST:PORT"};
-    const auto colon = host.rfind(':');
-    if (colon != std::string_view::npos && host.find(']') == std::string_view::npos) {
-        const auto port = Decimal(host.substr(colon + 1));
-        if (colon == 0 || !port || *port < 1 || *port > 65535)
-            throw UsageFailure{"--host: '" + std::string(host) + "' has no valid port"};
+// One argument: its option name and, when it came as --name=value or -oVALUE, its value.
+class OptionCursor {
+  public:
+    explicit OptionCursor(std::span<const std::string_view> arguments) : arguments_(arguments) {}
+
+    bool Next() {
+        if (++index_ >= arguments_.size())
+            return false;
+        name_ = arguments_[index_];
+        inlineValue_.reset();
+        if (const auto equals = name_.find('='); name_.starts_with("--") && equals != name_.npos) {
+            inlineValue_ = name_.substr(equals + 1);
+            name_ = name_.substr(0, equals);
+        } else if (name_.size() > 2 && name_[0] == '-' && name_[1] != '-') {
+            inlineValue_ = name_.substr(2);  // -oFILE
+            name_ = name_.substr(0, 2);
+        }
+        return true;
     }
+    std::string_view Name() const { return name_; }
+    bool Is(std::string_view longName, std::string_view shortName = {}) const {
+        return name_ == longName || (!shortName.empty() && name_ == shortName);
+    }
+    std::string_view Value() {
+        if (inlineValue_)
+            return *inlineValue_;
+        if (index_ + 1 >= arguments_.size())
+            throw UsageFailure{std::string(name_) + ": a value is missing"};
+        return arguments_[++index_];
+    }
+    void NoValue() const {
+        if (inlineValue_)
+            throw UsageFailure{std::string(name_) + ": takes no value"};
+    }
+
+  private:
+    std::span<const std::string_view> arguments_;
+    std::size_t index_ = static_cast<std::size_t>(-1);
+    std::string_view name_;
+    std::optional<std::string_view> inlineValue_;
+};
+
+void SetOutput(std::string_view option, std::string_view path, FetchArgs& args) {
+    if (path.empty())
+        throw UsageFailure{std::string(option) + ": the file name is empty"};
+    args.outputToStdout = path == "-";
+    args.output = args.outputToStdout ? std::filesystem::path() : std::filesystem::path(path);
+}
+
+void SetHost(std::string_view host, FetchArgs& args) {
+    if (!IsHostAndPort(host))
+        throw UsageFailure{"--host: '" + std::string(host) +
+                           "' is not HOST or HOST:PORT with a port from 1 to 65535"};
+    args.host = std::string(host);
+}
+
+void SetProxy(std::string_view url, FetchArgs& args) {
+    const std::optional<std::string> proxy = ProxyUrlOf(url);
+    if (!proxy)
+        throw UsageFailure{"--proxy: '" + std::string(url) +
+                           "' is not an http://HOST[:PORT] proxy URL"};
+    args.proxy = *proxy;
+}
+
+void SetDelay(std::string_view text, FetchArgs& args) {
+    const auto delay = Decimal(text);
+    if (!delay || *delay > kMaxDelayMs)
+        throw UsageFailure{"--delay-ms: '" + std::string(text) +
+                           "' is not a number of milliseconds from 0 to 3600000"};
+    args.delay = std::chrono::milliseconds(*delay);
 }
 
 ParsedArgs Parse(std::span<const std::string_view> arguments) {
     ParsedArgs parsed;
+    FetchArgs& args = parsed.args;
     bool haveArea = false;
     bool haveCategory = false;
     bool haveOutput = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string_view name = arguments[i];
-        std::optional<std::string_view> inlineValue;
-        if (const auto equals = name.find('='); name.starts_with("--") && equals != name.npos) {
-            inlineValue = name.substr(equals + 1);
-            name = name.substr(0, equals);
-        }
-        const auto value = [&]() -> std::string_view {
-            if (inlineValue)
-                return *inlineValue;
-            if (i + 1 >= arguments.size())
-                throw UsageFailure{std::string(name) + ": a value is missing"};
-            return arguments[++i];
-        };
-        const auto noValue = [&] {
-            if (inlineValue)
-                throw UsageFailure{std::string(name) + ": takes no value"};
-        };
-
-        if (name == "--help" || name == "-h") {
-            noValue();
-            parsed.action = ArgsAction::Help;
+    for (OptionCursor option(arguments); option.Next();) {
+        if (option.Is("--help", "-h") || option.Is("--version", "-V")) {
+            option.NoValue();
+            parsed.action = option.Is("--help", "-h") ? ArgsAction::Help : ArgsAction::Version;
             return parsed;
-        } else if (name == "--version") {
-            noValue();
-            parsed.action = ArgsAction::Version;
-            return parsed;
-        } else if (name == "--quiet" || name == "-q") {
-            noValue();
-            parsed.args.quiet = true;
-        } else if (name == "--area") {
-            parsed.args.areaIndexes =
-                ParseList(name, value(), static_cast<std::int32_t>(kAreaItems.size()), AreaIndexOf);
+        } else if (option.Is("--quiet", "-q")) {
+            option.NoValue();
+            args.quiet = true;
+        } else if (option.Is("--area")) {
+            args.areaIndexes = ParseList(option.Name(), option.Value(),
+                                         static_cast<std::int32_t>(kAreaItems.size()), AreaIndexOf);
             haveArea = true;
-        } else if (name == "--category") {
-            parsed.args.categoryIndexes = ParseList(
-                name, value(), static_cast<std::int32_t>(kCategoryItems.size()), CategoryIndexOf);
+        } else if (option.Is("--category")) {
+            args.categoryIndexes =
+                ParseList(option.Name(), option.Value(),
+                          static_cast<std::int32_t>(kCategoryItems.size()), CategoryIndexOf);
             haveCategory = true;
-        } else if (name == "--output") {
-            const std::string_view path = value();
-            if (path.empty())
-                throw UsageFailure{"--output: the file name is empty"};
-            parsed.args.output = std::filesystem::path(path);
+        } else if (option.Is("--output", "-o")) {
+            SetOutput(option.Name(), option.Value(), args);
             haveOutput = true;
-        } else if (name == "--host") {
-            const std::string_view host = value();
-            CheckHost(host);
-            parsed.args.host = std::string(host);
-        } else if (name == "--delay-ms") {
-            const std::string_view text = value();
-            const auto delay = Decimal(text);
-            if (!delay || *delay > kMaxDelayMs)
-                throw UsageFailure{"--delay-ms: '" + std::string(text) +
-                                   "' is not a number of milliseconds from 0 to 3600000"};
-            parsed.args.delay = std::chrono::milliseconds(*delay);
+        } else if (option.Is("--host")) {
+            SetHost(option.Value(), args);
+        } else if (option.Is("--proxy")) {
+            SetProxy(option.Value(), args);
+        } else if (option.Is("--delay-ms")) {
+            SetDelay(option.Value(), args);
         } else {
-            throw UsageFailure{std::string(name) + ": unknown argument"};
+            throw UsageFailure{std::string(option.Name()) + (option.Name().starts_with('-')
+                                                                 ? ": unknown option"
+                                                                 : ": unexpected argument")};
         }
     }
     if (!haveArea)
@@ -192,7 +227,7 @@ std::string CategoryCodeList() {
             CategoryCode(i) + " " + std::string(kCategoryItems[static_cast<std::size_t>(i)]) +
             (i + 1 < static_cast<std::int32_t>(kCategoryItems.size()) ? "," : "");
         if (!line.empty() && line.size() + item.size() > 60) {
-            list += line + "\n                     ";
+            list += line + "\n                      ";
             line.clear();
         }
         line += (line.empty() ? "" : " ") + item;
@@ -204,29 +239,37 @@ std::string CategoryCodeList() {
 
 std::string UsageText() {
     return R"(Usage: kestrova-fetch --area LIST --category LIST --output FILE
-                      [--host HOST[:PORT]] [--delay-ms N] [--quiet]
+                      [--host HOST[:PORT]] [--proxy URL] [--delay-ms N] [--quiet]
 
 Harvests the directory site's entries for the chosen prefectures and categories
 into a CSV file (CP932, CR LF), the same file the Kestrova window writes.
 
-  --area LIST        "all", or prefecture numbers 1-47 separated by commas
-                     (1 北海道 ... 13 東京都 ... 47 沖縄県)
-  --category LIST    "all", or category codes separated by commas ("1" is "01"):
-                     )" +
+  --area LIST         "all", or prefecture numbers 1-47 separated by commas
+                      (1 北海道 ... 13 東京都 ... 47 沖縄県)
+  --category LIST     "all", or category codes separated by commas ("1" is "01"):
+                      )" +
            CategoryCodeList() + R"(
-  --output FILE      the CSV file to write (replaced if it exists)
-  --host HOST[:PORT] the directory site (default: )" +
+  -o, --output FILE   the CSV file to write, or - for standard output; an existing
+                      file is replaced once the first row is ready
+  --host HOST[:PORT]  the directory site (default: )" +
            std::string(kDefaultSiteHost) + R"()
-  --delay-ms N       pause after each entry page, in milliseconds (default: )" +
+  --proxy URL         reach the site through this proxy, http://HOST[:PORT]
+                      (default: direct access)
+  --delay-ms N        pause after each entry page, in milliseconds (default: )" +
            std::to_string(kDefaultSpotPause.count()) + R"()
-  --quiet            print errors only
-  --help, --version
+  -q, --quiet         print only errors and the pages that could not be fetched
+  -h, --help          show this text
+  -V, --version       show the version and the site used by default
 
-Ctrl-C (or SIGTERM) stops the run after the page being read; every row fetched so far
-stays in the file. A second Ctrl-C ends the program at once.
+Options also take their value after "=" (--output=FILE). Progress and messages go to
+standard error; each page that cannot be fetched is told there as it happens.
+
+Ctrl-C (or SIGTERM, SIGHUP) stops the run; every row fetched so far stays in the file.
+A second Ctrl-C ends the program at once.
 
 Exit status: 0 rows written, 1 nothing found, 2 usage error, 3 the site could not be
-reached, 4 the output file could not be written, 5 the run ended on an error,
+reached, 4 the output file could not be written (or another run is writing it), 5 the
+run ended on an error, 6 rows written but some pages could not be fetched,
 130 interrupted (the rows fetched so far are kept).
 )";
 }

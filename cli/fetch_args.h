@@ -17,8 +17,10 @@ namespace kestrova {
 struct FetchArgs {
     std::vector<std::int32_t> areaIndexes;      // positions in kAreaItems, in list order
     std::vector<std::int32_t> categoryIndexes;  // positions in kCategoryItems, in list order
-    std::filesystem::path output;
+    std::filesystem::path output;               // empty with outputToStdout
+    bool outputToStdout = false;                // "--output -": the CSV goes to standard output
     std::string host = kDefaultSiteHost;
+    std::string proxy;  // "http://HOST:PORT"; empty = direct access
     std::chrono::milliseconds delay = kDefaultSpotPause;
     bool quiet = false;
 };
@@ -31,7 +33,8 @@ struct ParsedArgs {
     std::string error;  // for UsageError: what is wrong, naming the argument
 };
 
-// Parses the arguments after the program name.
+// Parses the arguments after the program name. Options take their value as the next argument
+// or after "=" (long) or attached (short: -oFILE).
 ParsedArgs ParseFetchArgs(std::span<const std::string_view> arguments);
 
 std::string UsageText();

@@ -5,20 +5,12 @@
 #include <span>
 #include <string_view>
 
+#include "cli/run_report.h"
+
 namespace kestrova {
 
-namespace exit_status {
-inline constexpr int kRowsWritten = 0;
-inline constexpr int kNothingFound = 1;
-inline constexpr int kUsage = 2;
-inline constexpr int kSiteUnreachable = 3;
-inline constexpr int kOutputNotWritable = 4;
-inline constexpr int kRunError = 5;
-inline constexpr int kInterrupted = 130;
-}  // namespace exit_status
-
-// Runs the command for the arguments after the program name; messages go to `err`, help and
-// version to `out`.
+// Runs the command for the arguments after the program name; help, version and the CSV with
+// "--output -" go to `out`, progress and messages to `err`.
 int RunFetchCommand(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err);
 
 }  // namespace kestrova

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "cli/fetch_command.h"
+#include "cli/stop_signal.h"
 
 int main(int argc, char** argv) {
+    // A reader that goes away (| head -1) must not end the run before its closing steps.
+    kestrova::IgnoreBrokenPipes();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     return kestrova::RunFetchCommand(arguments, stdout, stderr);
 }

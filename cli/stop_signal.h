@@ -1,5 +1,6 @@
-// SIGINT and SIGTERM raise a stop flag the run polls; a second signal ends the process at once,
-// removing the run's temp file and folder on the way out.
+// How the command meets signals: SIGINT, SIGTERM and SIGHUP ask the run to stop; a second one
+// ends the process at once, emptying and removing the run's private temp folder on the way out.
+// A closed standard output or error never ends the process.
 #pragma once
 
 #include <csignal>
@@ -7,8 +8,10 @@
 
 namespace kestrova {
 
-// `tempFile` and `tempFolder` are what a second signal removes before the process ends.
-const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFile,
-                                                     const std::filesystem::path& tempFolder);
+// Raises the stop flag on the first stop signal; `tempFolder` is what a second one removes.
+const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder);
+
+// A write to a closed pipe fails with an error the caller drops, instead of a signal.
+void IgnoreBrokenPipes();
 
 }  // namespace kestrova

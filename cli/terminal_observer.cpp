@@ -22,7 +22,19 @@ int DisplayWidth(const std::string& text) {
     return width;
 }
 
+// "東京都 - 代理店" out of "東京都 - 代理店 取得中 2/5件".
+std::string StatusPrefixOf(const std::string& statusUtf8) {
+    const auto counts = statusUtf8.rfind(" 取得中 ");
+    return counts == std::string::npos ? statusUtf8 : statusUtf8.substr(0, counts);
+}
+
 }  // namespace
+
+std::string PageFailureLine(const PageFailure& failure) {
+    const char* kind = failure.kind == PageKind::Search ? "search page" : "entry page";
+    return std::string("kestrova-fetch: could not fetch ") + kind + " " + failure.url + ": " +
+           failure.reason;
+}
 
 std::string ProgressLine(std::int32_t stepsDone, std::int32_t totalSteps, std::int32_t spotsDone,
                          std::int32_t hits, const std::string& statusUtf8, int columns) {
@@ -62,6 +74,7 @@ void TerminalObserver::ProgressStep() {
     ++stepsDone_;
     spotsDone_ = 0;
     hits_ = 0;
+    searchLineDue_ = true;
     if (barColumns_ > 0)
         Redraw({});
 }
@@ -75,12 +88,28 @@ void TerminalObserver::ShowCount(const std::string& statusCp932) {
     if (quiet_)
         return;
     const std::string status = Cp932ToUtf8(statusCp932);
-    if (barColumns_ > 0) {
+    if (barColumns_ > 0)
         Redraw(status);
-    } else {
-        std::fprintf(out_, "%s\n", status.c_str());
-        std::fflush(out_);
+    else if (searchLineDue_)
+        PrintSearchLine(status);
+}
+
+void TerminalObserver::PrintSearchLine(const std::string& statusUtf8) {
+    // A log keeps one line per search: "[3/10] 東京都 - 代理店 5件".
+    std::fprintf(out_, "[%d/%d] %s %d件\n", stepsDone_, totalSteps_,
+                 StatusPrefixOf(statusUtf8).c_str(), hits_);
+    std::fflush(out_);
+    searchLineDue_ = false;
+}
+
+void TerminalObserver::PageFailed(const PageFailure& failure) {
+    // The message takes the bar's line; the bar comes back below it at its next update.
+    if (barShown_) {
+        std::fputs("\r\x1b[K", out_);
+        barShown_ = false;
     }
+    std::fprintf(out_, "%s\n", PageFailureLine(failure).c_str());
+    std::fflush(out_);
 }
 
 void TerminalObserver::Redraw(const std::string& statusUtf8) {

@@ -1,5 +1,6 @@
-// The fetch job's front end in a terminal: status lines on stderr, a progress bar when stderr
-// is a terminal, and a stop flag raised by a signal.
+// The fetch job's front end in a terminal: a progress bar redrawn in place when stderr is a
+// terminal, one line per search when it is a file or a pipe, a line for every page that could
+// not be fetched, and a stop flag raised by a signal.
 #pragma once
 
 #include <csignal>
@@ -14,7 +15,8 @@ namespace kestrova {
 class TerminalObserver : public JobObserver {
   public:
     // `stopFlag` is raised (set non-zero) from a signal handler; `out` is the terminal stream.
-    // With `barColumns` above 0 the bar is redrawn in place, in lines narrower than that.
+    // With `barColumns` above 0 the bar is redrawn in place, in lines narrower than that;
+    // otherwise each search gets one line. `quiet` keeps only the failed pages.
     TerminalObserver(const volatile std::sig_atomic_t& stopFlag, std::FILE* out, bool quiet,
                      int barColumns);
 
@@ -24,18 +26,21 @@ class TerminalObserver : public JobObserver {
     void ShowCount(const std::string& statusCp932) override;
     void SpotCounts(std::int32_t done, std::int32_t hits) override;
     void RowWritten() override {}
+    void PageFailed(const PageFailure& failure) override;
 
     // Ends the line the bar was drawn on, so later messages start on their own line.
     void Finish();
 
   private:
     void Redraw(const std::string& statusUtf8);
+    void PrintSearchLine(const std::string& statusUtf8);
 
     const volatile std::sig_atomic_t& stopFlag_;
     std::FILE* out_;
     bool quiet_;
     int barColumns_;
     bool barShown_ = false;
+    bool searchLineDue_ = false;  // the current search's line waits for its hit count
     std::int32_t totalSteps_ = 0;
     std::int32_t stepsDone_ = 0;
     std::int32_t spotsDone_ = 0;
@@ -46,5 +51,8 @@ class TerminalObserver : public JobObserver {
 // characters count two): the bar covers the searches, the current one filled by its spots.
 std::string ProgressLine(std::int32_t stepsDone, std::int32_t totalSteps, std::int32_t spotsDone,
                          std::int32_t hits, const std::string& statusUtf8, int columns);
+
+// The line telling a page could not be fetched: its kind, its URL and why.
+std::string PageFailureLine(const PageFailure& failure);
 
 }  // namespace kestrova

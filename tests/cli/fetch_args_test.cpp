@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/site_address.h"
 #include "common/cp932.h"
 #include "fetch/item_lists.h"
 
@@ -23,7 +24,9 @@ TEST(FetchArgs, ListsAreSortedWithoutRepeatsAndCodesMapToTheirPositions) {
     EXPECT_EQ(parsed.args.areaIndexes, (std::vector<std::int32_t>{0, 12, 46}));
     EXPECT_EQ(parsed.args.categoryIndexes, (std::vector<std::int32_t>{0, 1, 6, 8}));
     EXPECT_EQ(parsed.args.output, "out.csv");
+    EXPECT_FALSE(parsed.args.outputToStdout);
     EXPECT_EQ(parsed.args.host, "example.test:8080");
+    EXPECT_EQ(parsed.args.proxy, "");
     EXPECT_EQ(parsed.args.delay.count(), 0);
     EXPECT_TRUE(parsed.args.quiet);
 
@@ -40,13 +43,48 @@ TEST(FetchArgs, AllSelectsEveryItemAndDefaultsApply) {
     EXPECT_EQ(parsed.args.areaIndexes.size(), kAreaItems.size());
     EXPECT_EQ(parsed.args.categoryIndexes.size(), kCategoryItems.size());
     EXPECT_EQ(parsed.args.host, kDefaultSiteHost);
+    EXPECT_EQ(parsed.args.proxy, "");
     EXPECT_EQ(parsed.args.delay.count(), 500);
     EXPECT_FALSE(parsed.args.quiet);
 }
 
+TEST(FetchArgs, ShortAndLongFormsOfEveryOptionMeanTheSame) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::string output;  // "" for standard output
+        bool quiet;
+        std::string proxy;
+    } cases[] = {
+        {{"--output", "a.csv"}, "a.csv", false, ""},
+        {{"--output=a.csv"}, "a.csv", false, ""},
+        {{"-o", "a.csv", "-q"}, "a.csv", true, ""},
+        {{"-oa.csv", "--quiet"}, "a.csv", true, ""},
+        {{"-o", "-"}, "", false, ""},
+        {{"--output=-"}, "", false, ""},
+        {{"-o", "a.csv", "--proxy", "http://proxy.example:3128"},
+         "a.csv",
+         false,
+         "http://proxy.example:3128"},
+        {{"-o", "a.csv", "--proxy=HTTP://10.0.0.1/"}, "a.csv", false, "http://10.0.0.1:80"},
+        {{"-o", "a.csv", "--proxy", "http://[::1]:8080"}, "a.csv", false, "http://[::1]:8080"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string_view> arguments = {"--area", "1", "--category", "1"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ParsedArgs parsed = Parse(arguments);
+        ASSERT_EQ(parsed.action, ArgsAction::Run) << parsed.error;
+        EXPECT_EQ(parsed.args.output.string(), c.output) << c.arguments[0];
+        EXPECT_EQ(parsed.args.outputToStdout, c.output.empty()) << c.arguments[0];
+        EXPECT_EQ(parsed.args.quiet, c.quiet) << c.arguments[0];
+        EXPECT_EQ(parsed.args.proxy, c.proxy) << c.arguments[0];
+    }
+}
+
 TEST(FetchArgs, HelpAndVersionWinOverEverythingElse) {
-    EXPECT_EQ(Parse({"--help"}).action, ArgsAction::Help);
-    EXPECT_EQ(Parse({"--area", "1", "--version"}).action, ArgsAction::Version);
+    for (const std::string_view help : {"--help", "-h"})
+        EXPECT_EQ(Parse({"--area", "1", help}).action, ArgsAction::Help);
+    for (const std::string_view version : {"--version", "-V"})
+        EXPECT_EQ(Parse({version, "--area", "1"}).action, ArgsAction::Version);
 }
 
 TEST(FetchArgs, UsageErrorsNameTheBadArgument) {
@@ -65,18 +103,62 @@ TEST(FetchArgs, UsageErrorsNameTheBadArgument) {
         {{"--area", "1", "--output", "o"}, "--category"},
         {{"--area", "1", "--category", "1"}, "--output"},
         {{"--area", "1", "--category", "1", "--output"}, "--output"},
+        {{"--area", "1", "--category", "1", "-o"}, "-o"},
+        {{"--area", "1", "--category", "1", "-o", ""}, "-o"},
         {{"--area", "1", "--category", "1", "--output", "o", "--delay-ms", "-1"}, "--delay-ms"},
         {{"--area", "1", "--category", "1", "--output", "o", "--delay-ms", "5s"}, "--delay-ms"},
-        {{"--area", "1", "--category", "1", "--output", "o", "--host", "a/b"}, "--host"},
-        {{"--area", "1", "--category", "1", "--output", "o", "--host", "a:99999"}, "--host"},
         {{"--area", "1", "--category", "1", "--output", "o", "--frobnicate"}, "--frobnicate"},
+        {{"--area", "1", "--category", "1", "--output", "o", "-x"}, "-x"},
+        {{"--area", "1", "--category", "1", "--output", "o", "stray"}, "stray"},
         {{"--area", "1", "--category", "1", "--output", "o", "--quiet=yes"}, "--quiet"},
+        {{"--area", "1", "--category", "1", "--output", "o", "-qV"}, "-q"},
     };
     for (const Case& c : cases) {
         const ParsedArgs parsed = Parse(c.arguments);
         EXPECT_EQ(parsed.action, ArgsAction::UsageError) << c.named;
         EXPECT_NE(parsed.error.find(c.named), std::string::npos) << parsed.error;
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
     }
+}
+
+// What reaches a URL's authority: only a plain host and port, never a path, a user or a blank.
+TEST(FetchArgs, HostAndProxyAreCheckedBeforeTheyBecomePartOfAUrl) {
+    struct Case {
+        std::string_view text;
+        bool host;   // accepted by --host
+        bool proxy;  // accepted by --proxy after "http://"
+    } cases[] = {
+        {"example.jp", true, true},
+        {"www.example.co.jp:8080", true, true},
+        {"127.0.0.1:8470", true, true},
+        {"[::1]:8470", true, true},
+        {"[fe80::1]", true, true},
+        {"a", true, true},
+        {"", false, false},
+        {"a/b", false, false},
+        {"a:99999", false, false},
+        {"a:0", false, false},
+        {"a:", false, false},
+        {":80", false, false},
+        {"user@example.jp", false, false},
+        {"example.jp?x", false, false},
+        {"example.jp#x", false, false},
+        {"exa mple.jp", false, false},
+        {"-bad.example", false, false},
+        {"example..jp", false, false},
+        {"例え.jp", false, false},
+        {"[::1", false, false},
+        {"::1", false, false},
+        {"example.jp:80:80", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsHostAndPort(c.text), c.host) << c.text;
+        EXPECT_EQ(ProxyUrlOf("http://" + std::string(c.text)).has_value(), c.proxy) << c.text;
+    }
+    for (const std::string_view proxy :
+         {"https://proxy.example:3128", "proxy.example:3128", "http://", "socks5://proxy:1080",
+          "http://proxy.example:3128/path", "http://user:secret@proxy.example:3128"})
+        EXPECT_FALSE(ProxyUrlOf(proxy).has_value()) << proxy;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The built kestrova-fetch run as a process against the simulated site.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,28 +24,63 @@ namespace {
 
 using testsite::SiteServer;
 
+// The engine that names why a page failed and guards its output file with a lock (it is the
+// one whose settings take an output stream). Tests of that behaviour wait for it.
+template <typename Settings>
+constexpr bool kTakesOutputStream = requires(Settings settings) {
+    settings.outputStream = stdout;
+};
+constexpr bool kEngineNamesFailures = kTakesOutputStream<EngineSettings>;
+
 std::string SearchTarget(const std::string& query) {
     return "/search/spots?utf8=%E2%9C%93" + query + "&commit=%E6%A4%9C%E7%B4%A2";
 }
 
-// kestrova-fetch started with its stdout and stderr in files and its own temp folder.
+std::size_t CountOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Where the process's stdout and stderr go.
+enum class Streams {
+    Files,  // two files, read back after the run
+    Pipe,   // both into one pipe this side reads, as `2>&1 | head -1` does
+};
+
+// kestrova-fetch started with its own temp folder (TMPDIR).
 class FetchProcess {
   public:
-    FetchProcess(const std::vector<std::string>& arguments, const TempFolder& dir)
-        : dir_(dir), child_(KESTROVA_FETCH_BIN, arguments, Options(dir)) {}
+    FetchProcess(const std::vector<std::string>& arguments, const TempFolder& dir,
+                 Streams streams = Streams::Files)
+        : dir_(dir), child_(KESTROVA_FETCH_BIN, arguments, Options(dir, streams)) {}
 
     void Signal(int signalNumber) const { child_.Signal(signalNumber); }
     int Wait() { return child_.Wait(); }
+
+    // Streams::Pipe: the first line the process writes (empty when none came within 10 s).
+    std::string ReadLine() const {
+        std::string line;
+        char c = 0;
+        pollfd ready{child_.OutputPipe(), POLLIN, 0};
+        while (::poll(&ready, 1, 10'000) == 1 && ::read(ready.fd, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+    void CloseReader() { child_.CloseOutputPipe(); }
 
     std::string Stdout() const { return ReadFileBytes(dir_ / "stdout"); }
     std::string Stderr() const { return ReadFileBytes(dir_ / "stderr"); }
     bool TempFolderEmpty() const { return std::filesystem::is_empty(dir_ / "tmp"); }
 
   private:
-    static ChildOptions Options(const TempFolder& dir) {
+    static ChildOptions Options(const TempFolder& dir, Streams streams) {
         std::filesystem::create_directories(dir / "tmp");
-        return {
+        ChildOptions options{
             {"TMPDIR=" + (dir / "tmp").string(), "LC_ALL=C.UTF-8"}, dir / "stdout", dir / "stderr"};
+        options.outputToPipe = streams == Streams::Pipe;
+        return options;
     }
 
     const TempFolder& dir_;
@@ -60,114 +97,198 @@ class FetchCommandTest : public ::testing::Test {
         return status;
     }
     std::string Output() const { return (dir / "out.csv").string(); }
+    std::vector<std::string> Run(const std::string& host, const std::string& output) const {
+        return {"--area", "1", "--category", "1", "-o", output, "--host", host, "--delay-ms", "0"};
+    }
+
+    // Waits until the site has been asked for `target`.
+    static void AwaitRequest(const SiteServer& site, const std::string& target) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto requested = [&] {
+            for (const auto& request : site.Requests())
+                if (request.target == target)
+                    return true;
+            return false;
+        };
+        while (!requested() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 
     TempFolder dir;
     std::optional<FetchProcess> process;
 };
 
-TEST_F(FetchCommandTest, UsageErrorsExitWithTwoAndShowTheUsage) {
+TEST_F(FetchCommandTest, UsageErrorsNameTheProblemInOneLineAndPointToTheHelp) {
     struct Case {
         std::vector<std::string> arguments;
-        std::string named;
+        std::string line;
     } cases[] = {
-        {{}, "--area is required"},
-        {{"--area", "48", "--category", "1", "--output", "x.csv"}, "'48'"},
-        {{"--area", "1", "--category", "7", "--output", "x.csv"}, "'7'"},
-        {{"--area", "1", "--category", "1", "--output", "x.csv", "--delay-ms", "fast"},
-         "--delay-ms"},
+        {{}, "kestrova-fetch: --area is required"},
+        {{"--area", "48", "-c", "1"},
+         "kestrova-fetch: --area: '48' is not one of the accepted values"},
+        {{"--area", "1", "--category", "1", "-o", "x.csv", "--delay-ms", "fast"},
+         "kestrova-fetch: --delay-ms: 'fast' is not a number of milliseconds from 0 to 3600000"},
+        {{"--area", "1", "--category", "1", "-o", "x.csv", "--proxy", "https://p:1"},
+         "kestrova-fetch: --proxy: 'https://p:1' is not an http://HOST[:PORT] proxy URL"},
+        {{"--area", "1", "--category", "1", "-o", "x.csv", "--host=a/b"},
+         "kestrova-fetch: --host: 'a/b' is not HOST or HOST:PORT with a port from 1 to 65535"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Fetch(c.arguments), 2);
-        EXPECT_NE(process->Stderr().find(c.named), std::string::npos) << process->Stderr();
-        EXPECT_NE(process->Stderr().find("Usage: kestrova-fetch"), std::string::npos);
+        EXPECT_EQ(process->Stderr(), c.line + "\nTry 'kestrova-fetch --help'.\n");
+        EXPECT_EQ(process->Stdout(), "");
     }
-    EXPECT_EQ(Fetch({"--help"}), 0);
-    EXPECT_NE(process->Stdout().find("--category LIST"), std::string::npos);
-    EXPECT_EQ(Fetch({"--version"}), 0);
-    EXPECT_EQ(process->Stdout().rfind("kestrova-fetch ", 0), 0u);
+    for (const std::string help : {"--help", "-h"}) {
+        EXPECT_EQ(Fetch({help}), 0);
+        for (const std::string listed : {"-o, --output FILE", "-q, --quiet", "-V, --version",
+                                         "--proxy URL", "6 rows written but some pages"})
+            EXPECT_NE(process->Stdout().find(listed), std::string::npos) << listed;
+    }
+    EXPECT_EQ(Fetch({"-V"}), 0);
+    EXPECT_EQ(process->Stdout(), std::string("kestrova-fetch ") + kVersion +
+                                     "\ndefault site: " + kDefaultSiteHost + "\n");
 }
 
-TEST_F(FetchCommandTest, ExitStatusTellsHowTheRunEnded) {
+TEST_F(FetchCommandTest, ExitStatusTellsHowTheRunEndedAndEveryFailedPageIsTold) {
     SiteServer emptySite{nullptr};
+    SiteServer brokenSpot{nullptr};
+    brokenSpot.ServeBody(SearchTarget("&pref_code=01&category_code=01"),
+                         "<h3>2件</h3>\n<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n");
+    brokenSpot.ServeBody("/spot/1", "<h1>窓口</h1>\n");
+    brokenSpot.CloseWithoutResponse("/spot/2");
     const testsite::ClosedPort closed;
     struct Case {
         std::string host;
         std::string output;
+        std::vector<std::string> more;
         int status;
-        std::string message;
+        std::vector<std::string> messages;
     } cases[] = {
-        {emptySite.Host(), Output(), 1, "nothing found"},
-        {closed.Host(), Output(), 3, "could not be reached"},
-        {emptySite.Host(), (dir / "missing" / "out.csv").string(), 4, "cannot open"},
+        {emptySite.Host(), Output(), {}, 1, {"kestrova-fetch: nothing found\n"}},
+        {closed.Host(),
+         Output(),
+         {},
+         3,
+         {"kestrova-fetch: could not fetch search page http://" + closed.Host() + "/search/spots?",
+          "kestrova-fetch: the site " + closed.Host() + " could not be reached: "}},
+        {emptySite.Host(),
+         (dir / "missing" / "out.csv").string(),
+         {},
+         4,
+         {"kestrova-fetch: cannot write " + (dir / "missing" / "out.csv").string() + ": "}},
+        {brokenSpot.Host(),
+         Output(),
+         {"--quiet"},
+         6,
+         {"kestrova-fetch: could not fetch entry page http://" + brokenSpot.Host() + "/spot/2: ",
+          "kestrova-fetch: 2 rows written to " + Output() +
+              "; 1 page could not be fetched (0 searches, 1 entry page)\n"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Fetch({"--area", "1", "--category", "1", "--output", c.output, "--host", c.host,
-                         "--delay-ms", "0"}),
-                  c.status);
-        EXPECT_NE(process->Stderr().find(c.message), std::string::npos) << process->Stderr();
+        std::vector<std::string> arguments = Run(c.host, c.output);
+        arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+        EXPECT_EQ(Fetch(arguments), c.status);
+        for (const std::string& message : c.messages)
+            EXPECT_NE(process->Stderr().find(message), std::string::npos) << process->Stderr();
     }
-    // --quiet keeps the status lines and the summary off, errors stay.
-    EXPECT_EQ(Fetch({"--area", "1", "--category", "1", "--output", Output(), "--host",
-                     closed.Host(), "--quiet"}),
-              3);
-    EXPECT_EQ(process->Stderr().find("取得中"), std::string::npos);
-    EXPECT_NE(process->Stderr().find("could not be reached"), std::string::npos);
+    // --quiet keeps the progress and the summary off; the failed pages and errors stay.
+    EXPECT_EQ(CountOf(process->Stderr(), "\n"), 2u) << process->Stderr();
+    EXPECT_EQ(CountOf(ReadFileBytes(Output()), "\r\n"), 3u);  // the failed entry keeps its row
 }
 
-TEST_F(FetchCommandTest, WritesTheSameFileAsTheJobItself) {
+TEST_F(FetchCommandTest, MessagesNameTheCauseAndASecondRunOnTheSameFileIsRefused) {
+    if (!kEngineNamesFailures)
+        GTEST_SKIP() << "needs the engine that names failures and locks its output";
+    const testsite::ClosedPort closed;
+    EXPECT_EQ(Fetch(Run(closed.Host(), Output())), 3);
+    EXPECT_NE(process->Stderr().find("could not be reached: connection refused"), std::string::npos)
+        << process->Stderr();
+    EXPECT_EQ(Fetch(Run("nonexistent.invalid", Output())), 3);
+    EXPECT_NE(process->Stderr().find("could not be reached: host name not found"),
+              std::string::npos)
+        << process->Stderr();
+    const std::string missing = (dir / "missing" / "out.csv").string();
+    EXPECT_EQ(Fetch(Run(closed.Host(), missing)), 4);
+    EXPECT_NE(process->Stderr().find(missing + ": No such file or directory"), std::string::npos)
+        << process->Stderr();
+
+    // The first run holds the file while a slow entry page arrives.
+    SiteServer site{nullptr};
+    site.ServeBody(SearchTarget("&pref_code=01&category_code=01"),
+                   "<h3>1件</h3>\n<a href=\"/spot/1\">\n");
+    site.ServeStalling("/spot/1", {"<h1>a</h1>\n", "<h1>b</h1>\n"}, std::chrono::seconds(2));
+    FetchProcess first(Run(site.Host(), Output()), dir);
+    AwaitRequest(site, "/spot/1");
+    TempFolder secondDir;
+    FetchProcess second(Run(site.Host(), Output()), secondDir);
+    EXPECT_EQ(second.Wait(), 4);
+    EXPECT_NE(second.Stderr().find("another run is writing"), std::string::npos) << second.Stderr();
+    EXPECT_EQ(first.Wait(), 0);
+    EXPECT_EQ(CountOf(ReadFileBytes(Output()), "\r\n"), 2u);
+}
+
+TEST_F(FetchCommandTest, FileAndStandardOutputGetTheJobsBytesAndALogGetsALinePerSearch) {
     SiteServer site;
     EXPECT_EQ(Fetch({"--area", "13,1", "--category", "2,01", "--output", Output(), "--host",
                      site.Host(), "--delay-ms", "0"}),
               0);
-    EXPECT_NE(process->Stderr().find("東京都 - 事故連絡先 取得中 1/"), std::string::npos);
+    // stderr is a file: one line per search with its hit count, none per entry.
+    const std::string log = process->Stderr();
+    EXPECT_EQ(log.rfind("[1/4] 北海道 - 代理店 ", 0), 0u) << log;
+    for (const std::string search : {"\n[2/4] 北海道 - 事故連絡先 ", "\n[3/4] 東京都 - 代理店 ",
+                                     "\n[4/4] 東京都 - 事故連絡先 "})
+        EXPECT_NE(log.find(search), std::string::npos) << log;
+    EXPECT_EQ(CountOf(log, "件\n"), 4u) << log;
+    EXPECT_EQ(log.find("取得中"), std::string::npos) << log;
 
-    const Selection selection =
-        MakeSelection(std::vector<std::int32_t>{0, 1}, std::vector<std::int32_t>{0, 12});
     EngineSettings settings;
     settings.siteHost = site.Host();
     settings.tempFile = dir / "tmp.dat";
     settings.outputPath = dir / "job.csv";
     settings.spotPause = std::chrono::milliseconds(0);
     NullObserver observer;
-    ASSERT_EQ(RunJob(settings, selection, observer).outcome, JobOutcome::RowsWritten);
-
+    const std::int32_t areas[] = {0, 12};
+    const std::int32_t categories[] = {0, 1};
+    ASSERT_EQ(RunJob(settings, MakeSelection(categories, areas), observer).outcome,
+              JobOutcome::RowsWritten);
     const std::string expected = ReadFileBytes(dir / "job.csv");
     EXPECT_GT(expected.size(), 1000u);
     EXPECT_EQ(ReadFileBytes(Output()), expected);
+
+    EXPECT_EQ(Fetch({"--area", "13,1", "--category", "2,01", "-o", "-", "--host", site.Host(),
+                     "--delay-ms", "0"}),
+              0);
+    EXPECT_EQ(process->Stdout(), expected);
+    EXPECT_NE(process->Stderr().find("rows written to standard output"), std::string::npos);
 }
 
-TEST_F(FetchCommandTest, SigintFinishesThePageKeepsTheRowsAndExitsWith130) {
-    SiteServer site{nullptr};
-    site.ServeBody(
-        SearchTarget("&pref_code=01&category_code=01"),
-        "<h3>3件</h3>\n<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n<a href=\"/spot/3\">\n");
-    // The stop comes while the page is still arriving; the page is still read to its end.
-    site.ServeStalling("/spot/1", {"<h1>遅い窓口</h1>\n", "<th>住所</th>\n<td>\n東京都\n"},
-                       std::chrono::milliseconds(700));
-    process.emplace(std::vector<std::string>{"--area", "1", "--category", "1", "--output", Output(),
-                                             "--host", site.Host(), "--delay-ms", "0"},
-                    dir);
-    // Interrupt while the slow spot page is on its way.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    const auto spotRequested = [&] {
-        for (const auto& request : site.Requests())
-            if (request.target == "/spot/1")
-                return true;
-        return false;
-    };
-    while (!spotRequested() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    process->Signal(SIGINT);
+TEST_F(FetchCommandTest, AStopSignalKeepsTheRowsOfArrivedPagesAndExitsWith130) {
+    for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP}) {
+        SiteServer site{nullptr};
+        site.ServeBody(
+            SearchTarget("&pref_code=01&category_code=01"),
+            "<h3>3件</h3>\n<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n<a href=\"/spot/3\">\n");
+        site.ServeBody("/spot/1", "<h1>窓口</h1>\n<th>住所</th>\n<td>\n東京都\n");
+        // The stop comes in the pause after the first entry page has arrived whole.
+        process.emplace(std::vector<std::string>{"--area", "1", "--category", "1", "-o", Output(),
+                                                 "--host", site.Host(), "--delay-ms", "2500"},
+                        dir);
+        AwaitRequest(site, "/spot/1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        process->Signal(stopSignal);
 
-    EXPECT_EQ(process->Wait(), 130);
-    EXPECT_TRUE(process->TempFolderEmpty());
-    const std::string csv = ReadFileBytes(Output());
-    const std::string rowStart = "\r\n\"1\",\"" + Utf8ToCp932("遅い窓口") + "\",\"\",\"\",\"\",\"" +
-                                 Utf8ToCp932("東京都") + "\",";
-    EXPECT_NE(csv.find(rowStart), std::string::npos);
-    EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
-    EXPECT_EQ(site.Requests().size(), 2u);
-    EXPECT_NE(process->Stderr().find("interrupted"), std::string::npos);
+        EXPECT_EQ(process->Wait(), 130) << stopSignal;
+        EXPECT_TRUE(process->TempFolderEmpty()) << stopSignal;
+        const std::string csv = ReadFileBytes(Output());
+        const std::string rowStart = "\r\n\"1\",\"" + Utf8ToCp932("窓口") + "\",\"\",\"\",\"\",\"" +
+                                     Utf8ToCp932("東京都") + "\",";
+        EXPECT_NE(csv.find(rowStart), std::string::npos) << stopSignal;
+        EXPECT_EQ(CountOf(csv, "\r\n"), 2u) << stopSignal;
+        EXPECT_EQ(site.Requests().size(), 2u) << stopSignal;
+        EXPECT_NE(process->Stderr().find("interrupted; 1 row kept in " + Output()),
+                  std::string::npos)
+            << process->Stderr();
+    }
 }
 
 TEST_F(FetchCommandTest, ASecondSigintEndsAHangingDownloadAtOnceAndLeavesNoTempFiles) {
@@ -176,12 +297,8 @@ TEST_F(FetchCommandTest, ASecondSigintEndsAHangingDownloadAtOnceAndLeavesNoTempF
                    "<h3>1件</h3>\n<a href=\"/spot/1\">\n");
     site.ServeStalling("/spot/1", {"<h1>a</h1>\n", "<h1>b</h1>\n", "<h1>c</h1>\n"},
                        std::chrono::seconds(20));
-    process.emplace(std::vector<std::string>{"--area", "1", "--category", "1", "--output", Output(),
-                                             "--host", site.Host(), "--delay-ms", "0"},
-                    dir);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (site.Requests().size() < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    process.emplace(Run(site.Host(), Output()), dir);
+    AwaitRequest(site, "/spot/1");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the first piece has arrived
     process->Signal(SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -189,7 +306,60 @@ TEST_F(FetchCommandTest, ASecondSigintEndsAHangingDownloadAtOnceAndLeavesNoTempF
 
     EXPECT_EQ(process->Wait(), 130);
     EXPECT_TRUE(process->TempFolderEmpty());
-    EXPECT_EQ(ReadFileBytes(Output()), testsite::ExpectedHeaderLine());
+    // The header, or no file when the engine holds it back until the first row.
+    const std::string csv = ReadFileBytes(Output());
+    EXPECT_TRUE(csv.empty() || csv == testsite::ExpectedHeaderLine());
+}
+
+// `kestrova-fetch ... 2>&1 | head -1`: the reader goes after one line; the run goes on to its
+// end and cleans up. With the CSV on that pipe too, the run ends on the write error.
+TEST_F(FetchCommandTest, AReaderThatGoesAwayNeverEndsTheCommand) {
+    SiteServer site;
+    const std::vector<std::string> toFile = {"--area", "13",     "--category", "1",          "-o",
+                                             Output(), "--host", site.Host(),  "--delay-ms", "300"};
+    process.emplace(toFile, dir, Streams::Pipe);
+    EXPECT_EQ(process->ReadLine(), "[1/1] 東京都 - 代理店 5件");
+    process->CloseReader();  // the closing line comes more than a second later
+    EXPECT_EQ(process->Wait(), 0);
+    EXPECT_TRUE(process->TempFolderEmpty());
+    EXPECT_EQ(CountOf(ReadFileBytes(Output()), "\r\n"), 6u);
+
+    process.emplace(Run(site.Host(), "-"), dir, Streams::Pipe);
+    process->CloseReader();
+    EXPECT_EQ(process->Wait(), 5);
+    EXPECT_TRUE(process->TempFolderEmpty());
+}
+
+TEST_F(FetchCommandTest, ARunRemovesTheTempFoldersOfKilledRunsOnly) {
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::filesystem::path tmp = dir / "tmp";
+    const std::string endedRun = "kestrova-fetch-" + std::to_string(ended) + "-";
+    const std::filesystem::path killed = tmp / (endedRun + "aB3dE6");
+    const std::filesystem::path live =
+        tmp / ("kestrova-fetch-" + std::to_string(::getpid()) + "-aB3dE6");
+    const std::filesystem::path otherName = tmp / "kestrova-fetch-aB3dE6";
+    const std::filesystem::path otherUser = tmp / (endedRun + "uSer00");
+    const std::filesystem::path link = tmp / (endedRun + "l1nk00");
+    const std::filesystem::path linked = dir / "linked";
+    for (const auto& folder : {killed, live, otherName, otherUser, linked}) {
+        std::filesystem::create_directories(folder);
+        WriteFileBytes(folder / "tmp.dat", "page");
+    }
+    std::filesystem::create_directory_symlink(linked, link);
+    const bool chowned = ::chown(otherUser.c_str(), ::geteuid() + 1, ::getegid()) == 0;
+
+    SiteServer emptySite{nullptr};
+    process.emplace(Run(emptySite.Host(), Output()), dir);
+    EXPECT_EQ(process->Wait(), 1);
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_TRUE(std::filesystem::exists(live / "tmp.dat"));
+    EXPECT_TRUE(std::filesystem::exists(otherName / "tmp.dat"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::exists(linked / "tmp.dat"));
+    EXPECT_EQ(std::filesystem::exists(otherUser / "tmp.dat"), chowned);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ struct FaultCase {
     void (*arrange)(World&);
     JobOutcome jobOutcome;  // RunJob: 300 ms stall timeout, 64 KiB body cap
     Rows jobRows;
-    int commandStatus;  // kestrova-fetch: its own limits (60 s stall, 64 MiB)
+    int commandStatus;  // kestrova-fetch: its own limits (60 s stall, 64 MiB); 6: pages failed
     Rows commandRows;
 };
 
@@ -69,10 +69,10 @@ const FaultCase kCases[] = {
      JobOutcome::SiteUnreachable, Rows::HeaderOnly, exit_status::kSiteUnreachable,
      Rows::HeaderOnly},
     {"SpotConnectionClosed", [](World& w) { w.site.CloseWithoutResponse(w.FaultedSpotPath()); },
-     JobOutcome::RowsWritten, Rows::FaultedSpotEmpty, exit_status::kRowsWritten,
+     JobOutcome::RowsWritten, Rows::FaultedSpotEmpty, exit_status::kRowsWithFailures,
      Rows::FaultedSpotEmpty},
     {"SpotBodyCut", CutSpotBody, JobOutcome::RowsWritten, Rows::FaultedSpotUpToAddress,
-     exit_status::kRowsWritten, Rows::FaultedSpotUpToAddress},
+     exit_status::kRowsWithFailures, Rows::FaultedSpotUpToAddress},
     {"SpotNotFound",
      [](World& w) { w.site.ServeBody(w.FaultedSpotPath(), testsite::RenderNotFoundPage(), 404); },
      JobOutcome::RowsWritten, Rows::FaultedSpotNotFound, exit_status::kRowsWritten,
@@ -88,10 +88,10 @@ const FaultCase kCases[] = {
          w.site.ServeLargeBody(w.FaultedSpotPath(), std::size_t{65} << 20,
                                testsite::BodyLength::Announced);
      },
-     JobOutcome::RowsWritten, Rows::FaultedSpotEmpty, exit_status::kRowsWritten,
+     JobOutcome::RowsWritten, Rows::FaultedSpotEmpty, exit_status::kRowsWithFailures,
      Rows::FaultedSpotEmpty},
     {"SpotRedirectLoop", [](World& w) { w.site.RedirectLoop(w.FaultedSpotPath()); },
-     JobOutcome::RowsWritten, Rows::FaultedSpotEmpty, exit_status::kRowsWritten,
+     JobOutcome::RowsWritten, Rows::FaultedSpotEmpty, exit_status::kRowsWithFailures,
      Rows::FaultedSpotEmpty},
     {"ClosedPort",
      [](World& w) {

@@ -53,9 +53,14 @@ int StatusOf(int status) {
 // The spawn's file actions, owned.
 class FileActions {
   public:
-    explicit FileActions(const ChildOptions& options) {
+    FileActions(const ChildOptions& options, int pipeWriteEnd) {
         posix_spawn_file_actions_init(&actions_);
         posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        if (pipeWriteEnd >= 0) {
+            posix_spawn_file_actions_adddup2(&actions_, pipeWriteEnd, STDOUT_FILENO);
+            posix_spawn_file_actions_adddup2(&actions_, pipeWriteEnd, STDERR_FILENO);
+            return;
+        }
         const int flags = O_WRONLY | O_CREAT | O_TRUNC;
         if (!options.stdoutFile.empty()) {
             posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, options.stdoutFile.c_str(),
@@ -86,13 +91,29 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
     std::vector<std::string> envText = Environment(options.environment);
     std::vector<char*> argv = Pointers(argvText);
     std::vector<char*> envp = Pointers(envText);
-    const FileActions actions(options);
+    int pipeEnds[2] = {-1, -1};
+    if (options.outputToPipe && ::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        return;
+    }
+    const FileActions actions(options, pipeEnds[1]);
     if (posix_spawn(&pid_, argv[0], actions.get(), nullptr, argv.data(), envp.data()) != 0) {
         pid_ = -1;
+    }
+    if (pipeEnds[1] >= 0) {
+        ::close(pipeEnds[1]);  // the child holds its own copy
+    }
+    outputPipe_ = pipeEnds[0];
+}
+
+void ChildProcess::CloseOutputPipe() {
+    if (outputPipe_ >= 0) {
+        ::close(outputPipe_);
+        outputPipe_ = -1;
     }
 }
 
 ChildProcess::~ChildProcess() {
+    CloseOutputPipe();
     if (pid_ > 0) {
         Kill(SIGKILL);
     }

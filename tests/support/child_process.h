@@ -19,6 +19,9 @@ struct ChildOptions {
     // gives one interleaved log. Standard input is always /dev/null.
     std::filesystem::path stdoutFile;
     std::filesystem::path stderrFile;
+    // Both streams into one pipe whose read end OutputPipe() gives (the files are then unused),
+    // as `2>&1 | head -1` runs a program.
+    bool outputToPipe = false;
 };
 
 class ChildProcess {
@@ -39,8 +42,13 @@ class ChildProcess {
     // Sends `signalNumber` and reaps the process.
     void Kill(int signalNumber);
 
+    // With outputToPipe: the read end, -1 once closed.
+    int OutputPipe() const { return outputPipe_; }
+    void CloseOutputPipe();
+
   private:
     pid_t pid_ = -1;
+    int outputPipe_ = -1;
 };
 
 // Starts `program` and waits for its end; throws std::runtime_error when it cannot start.

@@ -1,0 +1,75 @@
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
+#include "cli/stop_signal.h"
+
+namespace kestrova {
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+// Copied before the handler is installed: a handler may only call async-signal-safe functions.
+char tempFolderPath[PATH_MAX];
+
+// The entries of the folder, removed with raw system calls (readdir may allocate).
+void EmptyFolder(const char* folder) {
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    alignas(8) char buffer[4096];
+    for (;;) {
+        const long size = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (size <= 0)
+            break;
+        for (long offset = 0; offset < size;) {
+            // struct linux_dirent64: inode, offset, record length, type, then the name.
+            unsigned short recordLength = 0;
+            std::memcpy(&recordLength, buffer + offset + 16, sizeof recordLength);
+            const char* name = buffer + offset + 19;
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+                ::unlinkat(fd, name, 0);
+            offset += recordLength;
+        }
+    }
+    ::close(fd);
+}
+
+extern "C" void OnStopSignal(int signalNumber) {
+    if (stopSignal == 0) {
+        stopSignal = signalNumber;
+        return;
+    }
+    // A second signal: the run may be stuck in a download, so end now and leave nothing behind.
+    if (tempFolderPath[0] != '\0') {
+        EmptyFolder(tempFolderPath);
+        ::rmdir(tempFolderPath);
+    }
+    ::_exit(130);
+}
+
+}  // namespace
+
+const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder) {
+    const std::string& text = tempFolder.native();
+    const std::size_t length = text.size() < PATH_MAX ? text.size() : 0;
+    std::memcpy(tempFolderPath, text.data(), length);
+    tempFolderPath[length] = '\0';
+
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signalNumber, &action, nullptr);
+    return stopSignal;
+}
+
+void IgnoreBrokenPipes() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace kestrova
