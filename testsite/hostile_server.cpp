@@ -280,7 +280,10 @@ std::vector<std::string> HostileServer::Targets() const {
 
 std::size_t HostileServer::RequestsFor(const std::string& target) const {
     const std::vector<std::string> targets = Targets();
-    return static_cast<std::size_t>(std::count(targets.begin(), targets.end(), target));
+    return static_cast<std::size_t>(
+        std::count_if(targets.begin(), targets.end(), [&](const std::string& received) {
+            return received == target || received.substr(0, received.find('?')) == target;
+        }));
 }
 
 }  // namespace kestrova::testsite

@@ -53,6 +53,7 @@ class HostileServer {
 
     // The request targets received, in order.
     std::vector<std::string> Targets() const;
+    // Requests whose whole target, or whose path, is `target`.
     std::size_t RequestsFor(const std::string& target) const;
 
   private:
