@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -109,12 +110,16 @@ HostileScript EndlessHeaders(std::chrono::milliseconds interval) {
 
 class HostileServer::Impl {
   public:
-    explicit Impl(const SiteModel* model)
+    Impl(const SiteModel* model, int port)
         : model_(model), listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
         socklen_t size = sizeof address;
+        const int yes = 1;
+        if (listener_.Fd() >= 0)
+            ::setsockopt(listener_.Fd(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         if (listener_.Fd() < 0 ||
             ::bind(listener_.Fd(), reinterpret_cast<sockaddr*>(&address), size) != 0 ||
             ::listen(listener_.Fd(), 64) != 0 ||
@@ -258,7 +263,8 @@ class HostileServer::Impl {
     std::vector<std::string> targets_;
 };
 
-HostileServer::HostileServer(const SiteModel* model) : impl_(std::make_unique<Impl>(model)) {}
+HostileServer::HostileServer(const SiteModel* model, int port)
+    : impl_(std::make_unique<Impl>(model, port)) {}
 
 HostileServer::~HostileServer() = default;
 

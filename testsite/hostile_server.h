@@ -38,7 +38,8 @@ HostileScript EndlessHeaders(std::chrono::milliseconds interval);
 
 class HostileServer {
   public:
-    explicit HostileServer(const SiteModel* model = &DefaultSiteModel());
+    // Port 0 picks a free port.
+    explicit HostileServer(const SiteModel* model = &DefaultSiteModel(), int port = 0);
     // Ends every answer at once (pauses included) and closes every connection.
     ~HostileServer();
     HostileServer(const HostileServer&) = delete;
