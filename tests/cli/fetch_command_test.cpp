@@ -136,6 +136,7 @@ TEST_F(FetchCommandTest, UsageErrorsExitWithTwoAndShowTheUsage) {
 
 TEST_F(FetchCommandTest, ExitStatusTellsHowTheRunEnded) {
     SiteServer emptySite{nullptr};
+    emptySite.ServeBody("/search/spots", "<h3>0件</h3>\n");
     const testsite::ClosedPort closed;
     struct Case {
         std::string host;
@@ -196,14 +197,15 @@ TEST_F(FetchCommandTest, WritesTheSameFileAsTheJobItself) {
     EXPECT_EQ(ReadFileBytes(Output()), expected);
 }
 
-TEST_F(FetchCommandTest, SigintFinishesThePageKeepsTheRowsAndExitsWith130) {
+TEST_F(FetchCommandTest, SigintKeepsTheRowsSoFarAndExitsWith130) {
     SiteServer site{nullptr};
     site.ServeBody(
         SearchTarget("&pref_code=01&category_code=01"),
         "<h3>3件</h3>\n<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n<a href=\"/spot/3\">\n");
-    // The stop comes while the page is still arriving; the page is still read to its end.
-    site.ServeStalling("/spot/1", {"<h1>遅い窓口</h1>\n", "<th>住所</th>\n<td>\n東京都\n"},
-                       std::chrono::milliseconds(700));
+    site.ServeBody("/spot/1", "<h1>早い窓口</h1>\n<th>住所</th>\n<td>\n東京都\n");
+    // The stop comes while the second page is still arriving: that entry gets no row.
+    site.ServeStalling("/spot/2", {"<h1>遅い窓口</h1>\n", "<th>住所</th>\n<td>\n東京都\n"},
+                       std::chrono::seconds(20));
     process.emplace(std::vector<std::string>{"--area", "1", "--category", "1", "--output", Output(),
                                              "--host", site.Host(), "--delay-ms", "0"},
                     dir);
@@ -211,22 +213,26 @@ TEST_F(FetchCommandTest, SigintFinishesThePageKeepsTheRowsAndExitsWith130) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     const auto spotRequested = [&] {
         for (const auto& request : site.Requests())
-            if (request.target == "/spot/1")
+            if (request.target == "/spot/2")
                 return true;
         return false;
     };
     while (!spotRequested() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the first piece has arrived
+    const auto stopped = std::chrono::steady_clock::now();
     process->Signal(SIGINT);
 
     EXPECT_EQ(process->Wait(), 130);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
     EXPECT_TRUE(process->TempFolderEmpty());
     const std::string csv = ReadFileBytes(Output());
-    const std::string rowStart = "\r\n\"1\",\"" + Utf8ToCp932("遅い窓口") + "\",\"\",\"\",\"\",\"" +
+    const std::string rowStart = "\r\n\"1\",\"" + Utf8ToCp932("早い窓口") + "\",\"\",\"\",\"\",\"" +
                                  Utf8ToCp932("東京都") + "\",";
     EXPECT_NE(csv.find(rowStart), std::string::npos);
+    EXPECT_EQ(csv.find("\"2\""), std::string::npos) << "the entry in flight got a row";
     EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
-    EXPECT_EQ(site.Requests().size(), 2u);
+    EXPECT_EQ(site.Requests().size(), 3u);
     EXPECT_NE(process->Stderr().find("interrupted"), std::string::npos);
 }
 
@@ -249,7 +255,7 @@ TEST_F(FetchCommandTest, ASecondSigintEndsAHangingDownloadAtOnceAndLeavesNoTempF
 
     EXPECT_EQ(process->Wait(), 130);
     EXPECT_TRUE(process->TempFolderEmpty());
-    EXPECT_EQ(ReadFileBytes(Output()), testsite::ExpectedHeaderLine());
+    EXPECT_FALSE(std::filesystem::exists(Output())) << "a run that wrote no row made a file";
 }
 
 }  // namespace
