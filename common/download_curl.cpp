@@ -323,6 +323,10 @@ DownloadResult FailureOf(CURLcode rc, const Transfer& transfer, const DownloadRe
         return {DownloadStatus::Failed, false, 0, TooLargeReason(request.limits.maxBodyBytes)};
     if (transfer.headerBytes == 0)
         return ConnectionFailure("connection closed before any answer");
+    // libcurl tells a malformed chunk only in its message text.
+    if (std::string_view(curlMessage).find("chunk") != std::string_view::npos)
+        return ConnectionFailure("broken chunked encoding after " + GroupedNumber(received) +
+                                 " bytes");
     if (announced >= 0 || received > 0 || rc == CURLE_PARTIAL_FILE)
         return ConnectionFailure(CutOffReason(received, announced));
     return ConnectionFailure(std::string("broken answer: ") + curlMessage);

@@ -77,6 +77,10 @@ HostileScript SiteAnswer() {
     return {{HostileStep::Kind::SitePage, {}, 0ms}};
 }
 
+HostileScript RawAnswer(std::string bytes) {
+    return {Send(std::move(bytes))};
+}
+
 HostileScript PlainAnswer(int status, const std::string& body) {
     return {Send(Head(status, body.size()) + body)};
 }
@@ -101,7 +105,7 @@ HostileScript Trickle(const std::string& body, std::chrono::milliseconds interva
 
 HostileScript EndlessHeaders(std::chrono::milliseconds interval) {
     HostileScript script = {Send("HTTP/1.1 200 OK\r\n")};
-    for (int i = 0; i < 100'000; ++i) {
+    for (int i = 0; i < 10'000; ++i) {
         script.push_back(Pause(interval));
         script.push_back(Send("X-Still-Working: " + std::to_string(i) + "\r\n"));
     }

@@ -25,6 +25,8 @@ using HostileScript = std::vector<HostileStep>;
 
 // The site's own page for the request, as an unscripted path gets it.
 HostileScript SiteAnswer();
+// Exactly these bytes, then the connection closes.
+HostileScript RawAnswer(std::string bytes);
 // A whole answer: status line, Content-Length, Connection: close, the body.
 HostileScript PlainAnswer(int status, const std::string& body);
 // Announces the whole body, sends its first `sentBytes` bytes, then resets the connection.

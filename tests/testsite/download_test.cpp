@@ -150,6 +150,10 @@ TEST_F(DownloadTest, FailuresLeaveNoFileAndSayWhy) {
     const std::string body = SampleBody(3455);
     hostile.Script("/reset-at-1800", {testsite::ResetAfter(body, 1800)});
     hostile.Script("/reset", {testsite::ResetBeforeAnswer()});
+    const std::string chunked =
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n";
+    hostile.Script("/chunks-end-early", {testsite::RawAnswer(chunked)});
+    hostile.Script("/bad-chunk-size", {testsite::RawAnswer(chunked + "zz\r\nabc\r\n0\r\n\r\n")});
     site.CloseWithoutResponse("/closed");
     site.ServeCutBody("/headers-only", SampleBody(500), 0);
     site.ServeCutBody("/cut", body, 2500);
@@ -176,6 +180,8 @@ TEST_F(DownloadTest, FailuresLeaveNoFileAndSayWhy) {
         {site.Url("/closed"), "connection closed before any answer", true, 0},
         {hostile.Url("/reset-at-1800"), "cut off after 1,800 of 3,455 bytes", true, 200},
         {site.Url("/headers-only"), "cut off after 0 of 500 bytes", true, 200},
+        {hostile.Url("/chunks-end-early"), "cut off after 5 bytes", true, 200},
+        {hostile.Url("/bad-chunk-size"), "broken chunked encoding after 5 bytes", true, 200},
         {site.Url("/cut"), "cut off after 2,500 of 3,455 bytes", true, 200},
         {site.Url("/silent"), "no data for 1 s", true, 0},
         {site.Url("/stall"), "no data for 1 s", true, 0},
