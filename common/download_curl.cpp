@@ -7,19 +7,18 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "common/download.h"
+#include "common/download_parts.h"
 #include "common/download_reason.h"
 
 namespace kestrova {
 namespace {
 
-constexpr std::size_t kBlockSize = 1000;
 constexpr int kPollMs = 100;
 constexpr const char* kUserAgent =
     "Mozilla/5.0 (Windows NT 6.2; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
@@ -30,8 +29,6 @@ constexpr const char* kRequestHeaders[] = {
     "Connection: Keep-Alive",
     "Content-Encoding: gzip",
 };
-
-using Clock = std::chrono::steady_clock;
 
 void EnsureCurlInitialised() {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -87,120 +84,6 @@ class MultiDriver {
     CURLM* multi_;
     CURL* easy_;
     bool added_ = false;
-};
-
-// Stores the body as the site's text: in 1000-byte blocks counted from the body's start, each
-// block cut at its first NUL byte. The file is created when the first body byte arrives.
-class BlockFileWriter {
-  public:
-    explicit BlockFileWriter(std::filesystem::path path) : path_(std::move(path)) {}
-
-    // Takes the next bytes of the body; false once they exceed `maxBytes` in total.
-    bool Take(std::string_view bytes, std::int64_t maxBytes) {
-        const auto room = static_cast<std::size_t>(std::max<std::int64_t>(0, maxBytes - received_));
-        const bool fits = bytes.size() <= room;
-        bytes = bytes.substr(0, std::min(bytes.size(), room));
-        if (!bytes.empty() && !opened_)
-            Open();
-        while (!bytes.empty()) {
-            const std::size_t inBlock = static_cast<std::size_t>(received_ % kBlockSize);
-            const std::size_t take = std::min(bytes.size(), kBlockSize - inBlock);
-            if (inBlock == 0)
-                blockCut_ = false;
-            if (!blockCut_)
-                Store(bytes.substr(0, take));
-            received_ += static_cast<std::int64_t>(take);
-            bytes.remove_prefix(take);
-        }
-        return fits;
-    }
-
-    // After a complete transfer: an empty body still leaves an (empty) file.
-    void FinishComplete() {
-        if (!opened_)
-            Open();
-        Close();
-    }
-
-    void Close() {
-        if (file_.is_open()) {
-            file_.close();
-            failed_ = failed_ || file_.fail();
-        }
-    }
-
-    // Closes the file and removes it: a failed download leaves nothing to be read as a page.
-    void Discard() {
-        Close();
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path_, ec)))
-            std::filesystem::remove(path_, ec);
-    }
-
-    std::int64_t Received() const { return received_; }
-    bool Failed() const { return failed_; }
-
-  private:
-    void Open() {
-        opened_ = true;
-        file_.open(path_, std::ios::binary | std::ios::trunc);
-        failed_ = failed_ || !file_.is_open();
-    }
-
-    // Writes the bytes up to the first NUL; a NUL drops the rest of the current block.
-    void Store(std::string_view part) {
-        const std::size_t nul = part.find('\0');
-        if (nul != std::string_view::npos) {
-            part = part.substr(0, nul);
-            blockCut_ = true;
-        }
-        if (!file_.is_open() || part.empty())
-            return;
-        file_.write(part.data(), static_cast<std::streamsize>(part.size()));
-        failed_ = failed_ || file_.fail();
-    }
-
-    std::filesystem::path path_;
-    std::ofstream file_;
-    std::int64_t received_ = 0;
-    bool blockCut_ = false;
-    bool opened_ = false;
-    bool failed_ = false;
-};
-
-// The time bounds of one attempt, fed with every byte that arrives (headers and body).
-class TransferWatch {
-  public:
-    explicit TransferWatch(const DownloadLimits& limits) : limits_(limits) {}
-
-    void Arrived(std::size_t bytes) {
-        lastByte_ = Clock::now();
-        windowBytes_ += static_cast<std::int64_t>(bytes);
-    }
-
-    // The bound the attempt has gone past, in plain words; nothing while it is within them.
-    std::optional<std::string> Exceeded() {
-        const Clock::time_point now = Clock::now();
-        if (now - start_ >= limits_.totalTimeout)
-            return TotalTimeReason(limits_.totalTimeout);
-        if (now - lastByte_ >= limits_.stallTimeout)
-            return NoDataReason(limits_.stallTimeout);
-        if (now - windowStart_ >= limits_.lowSpeedWindow) {
-            const auto windowMs = static_cast<std::int64_t>(limits_.lowSpeedWindow.count());
-            if (windowBytes_ * 1000 < limits_.lowSpeedBytesPerSecond * windowMs)
-                return LowSpeedReason(limits_.lowSpeedBytesPerSecond, limits_.lowSpeedWindow);
-            windowStart_ = now;
-            windowBytes_ = 0;
-        }
-        return std::nullopt;
-    }
-
-  private:
-    DownloadLimits limits_;
-    Clock::time_point start_ = Clock::now();
-    Clock::time_point lastByte_ = start_;
-    Clock::time_point windowStart_ = start_;
-    std::int64_t windowBytes_ = 0;
 };
 
 // What the transfer callbacks share.
