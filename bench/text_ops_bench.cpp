@@ -58,5 +58,16 @@ BENCHMARK_CAPTURE(BM_TextPos, spot_in_link, std::string_view("/spot/"), kLinkLin
 BENCHMARK_CAPTURE(BM_TextPos, ken_in_count, std::string_view("\x8C\x8F"), kConvertedHitCount);
 BENCHMARK_CAPTURE(BM_TextPos, absent_in_address, std::string_view("\""), kConvertedAddress);
 
+// A hostile hit-count line: 1.3 MB of lead-range bytes where "件" occurs at every odd offset,
+// each time starting on a second byte, so no occurrence counts.
+const std::string kLeadByteLine = [] {
+    std::string line = "\x89";
+    while (line.size() < 1'300'000)
+        line += "\x8C\x8F";
+    return line;
+}();
+BENCHMARK_CAPTURE(BM_TextPos, ken_in_lead_byte_line, std::string_view("\x8C\x8F"), kLeadByteLine)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kestrova

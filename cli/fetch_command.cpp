@@ -15,10 +15,6 @@ namespace kestrova {
 namespace {
 
 int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
-    if (const std::string unsupported = UnsupportedByEngine(args); !unsupported.empty()) {
-        std::fprintf(err, "kestrova-fetch: %s\n", unsupported.c_str());
-        return exit_status::kRunError;
-    }
     const PrivateTempDir tempDir;
     if (!tempDir.Path()) {
         std::fprintf(err, "kestrova-fetch: cannot create a private temp folder: %s\n",

@@ -71,15 +71,16 @@ bool HeadIs(std::string_view text, std::int32_t index, std::string_view literal)
 std::int32_t TextPos(std::string_view needle, std::string_view text) {
     if (needle.empty() || text.empty())
         return 0;
-    std::size_t start = 0;
-    for (;;) {
+    // An odd run of lead bytes right before a hit means it starts on a second byte. The run is
+    // counted forward, once over the text, so a line full of false hits stays linear.
+    std::size_t counted = 0;  // text[0, counted) has been counted
+    std::size_t leads = 0;    // the run of lead bytes that ends at `counted`
+    for (std::size_t start = 0;;) {
         const std::size_t found = text.find(needle, start);
         if (found == std::string_view::npos)
             return 0;
-        // An odd run of lead bytes right before the hit means it starts on a second byte.
-        std::size_t leads = 0;
-        for (std::size_t i = found; i > 0 && IsCp932LeadByte(text[i - 1]); --i)
-            ++leads;
+        for (; counted < found; ++counted)
+            leads = IsCp932LeadByte(text[counted]) ? leads + 1 : 0;
         if (leads % 2 == 0)
             return ToInt32(found + 1);
         start = found + 1;

@@ -1,7 +1,16 @@
 #include "fetch/csv_file.h"
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 namespace kestrova {
@@ -9,6 +18,29 @@ namespace {
 
 std::string WriteFailure(const std::filesystem::path& path, int error) {
     return "cannot write " + path.string() + ": " + std::strerror(error);
+}
+
+// An exclusive advisory lock on the whole file, held until the file is closed. True also where
+// the file system has no locks: then only this run's own checks remain.
+bool LockForThisRun(std::FILE* file) {
+#ifdef _WIN32
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    OVERLAPPED whole{};
+    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                   MAXDWORD, &whole))
+        return true;
+    return GetLastError() != ERROR_LOCK_VIOLATION;
+#else
+    return ::flock(::fileno(file), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+#endif
+}
+
+bool TruncateTo(std::FILE* file, std::uintmax_t size) {
+#ifdef _WIN32
+    return _chsize_s(_fileno(file), static_cast<__int64>(size)) == 0;
+#else
+    return ::ftruncate(::fileno(file), static_cast<off_t>(size)) == 0;
+#endif
 }
 
 }  // namespace
@@ -31,44 +63,96 @@ std::string CsvLine(std::span<const std::string> fields) {
     return line;
 }
 
-std::optional<CsvFile> CsvFile::Create(const std::filesystem::path& path) {
-    // Binary mode: the line ends are CR LF on every platform, written as such.
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
+CsvFile::CsvFile(std::FILE* file, std::filesystem::path path, bool created, bool owned)
+    : path_(std::move(path)), created_(created) {
+    if (owned)
+        file_.reset(file);
+    else
+        stream_ = file;
+}
+
+std::optional<CsvFile> CsvFile::Open(const std::filesystem::path& path, std::string& error) {
+    // Binary mode: the line ends are CR LF on every platform, written as such. An existing file
+    // is opened without truncating it; a missing one is created ("x": never one made meanwhile).
+    std::error_code ec;
+    bool created = !std::filesystem::exists(path, ec);
+    errno = 0;
+    std::FILE* file = std::fopen(path.string().c_str(), created ? "wbx" : "r+b");
+    if (file == nullptr && created && errno == EEXIST) {
+        created = false;
+        file = std::fopen(path.string().c_str(), "r+b");
+    }
+    if (file == nullptr) {
+        error = std::strerror(errno != 0 ? errno : EACCES);
         return std::nullopt;
+    }
+    CsvFile csv(file, path, created, true);
+    if (!LockForThisRun(file)) {
+        error = kOutputBusyError;
+        csv.file_.reset();  // the file is another run's: it must not be removed here
+        return std::nullopt;
+    }
     // Unbuffered: each line goes straight to the file, and a failed one leaves nothing behind
     // in a buffer that closing would try to write again.
     std::setvbuf(file, nullptr, _IONBF, 0);
-    return CsvFile(file, path);
+    return csv;
+}
+
+CsvFile CsvFile::OnStream(std::FILE* stream) {
+    return CsvFile(stream, "standard output", false, false);
 }
 
 void CsvFile::WriteHeader() {
+    if (file_) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path_, ec) && !TruncateTo(file_.get(), 0))
+            throw CsvWriteError(WriteFailure(path_, errno));
+        std::fseek(file_.get(), 0, SEEK_SET);
+        wholeLinesBytes_ = 0;
+    }
+    headerWritten_ = true;
     const auto& names = CsvHeaderNames();
     WriteLine(CsvLine(names));
 }
 
 void CsvFile::WriteRow(const SpotRecord& record) {
+    if (!headerWritten_)
+        WriteHeader();
     WriteLine(CsvLine(record));
 }
 
 void CsvFile::WriteLine(const std::string& line) {
-    if (!file_)
+    std::FILE* out = file_ ? file_.get() : stream_;
+    if (out == nullptr)
         throw CsvWriteError("cannot write " + path_.string() + ": the file is closed");
     errno = 0;
-    if (std::fwrite(line.data(), 1, line.size(), file_.get()) != line.size()) {
+    const bool written = std::fwrite(line.data(), 1, line.size(), out) == line.size() &&
+                         (file_ || std::fflush(out) == 0);
+    if (!written) {
         const int error = errno;
-        // A full disk can take part of a line: cut it off, so the file ends on a whole row.
-        std::error_code ignored;
-        std::filesystem::resize_file(path_, wholeLinesBytes_, ignored);
-        std::fseek(file_.get(), static_cast<long>(wholeLinesBytes_), SEEK_SET);
+        if (file_)
+            CutBackToWholeLines();
         throw CsvWriteError(WriteFailure(path_, error));
     }
     wholeLinesBytes_ += line.size();
 }
 
+// A full disk can take part of a line: cut it off, so the file ends on a whole row.
+void CsvFile::CutBackToWholeLines() {
+    (void)TruncateTo(file_.get(), wholeLinesBytes_);
+    std::fseek(file_.get(), static_cast<long>(wholeLinesBytes_), SEEK_SET);
+}
+
 void CsvFile::Close() {
+    stream_ = nullptr;
     if (!file_)
         return;
+    // A file made for a run that never wrote to it is not left behind; it is removed while
+    // still locked, so no other run can have started on it.
+    if (created_ && !headerWritten_) {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
     errno = 0;
     const bool closed = std::fclose(file_.release()) == 0;
     if (!closed)

@@ -23,28 +23,46 @@ class CsvWriteError : public std::runtime_error {
 // One CSV line: every field quoted, a double quote inside a field doubled, CR LF at the end.
 std::string CsvLine(std::span<const std::string> fields);
 
+// What another run gets for a file a run is writing.
+inline constexpr const char* kOutputBusyError = "another run is writing this file";
+
 class CsvFile {
   public:
-    // Creates or truncates the file; nothing when it cannot be opened for writing.
-    static std::optional<CsvFile> Create(const std::filesystem::path& path);
+    // Opens the file for a run without changing it (creating it when missing) and locks it for
+    // as long as this object lives: a second run on the same file, in any process, is refused
+    // with kOutputBusyError. Otherwise `error` gets the system's text.
+    static std::optional<CsvFile> Open(const std::filesystem::path& path, std::string& error);
+    // Writes to a borrowed stream (standard output): no lock, never closed here.
+    static CsvFile OnStream(std::FILE* stream);
 
+    // Empties the file and writes the header: the old content stays until this call.
     // Each line reaches the file before the call returns, so a crash loses at most one row; a
     // line that cannot be written whole (a full disk) is cut off again before the call raises.
     void WriteHeader();
+    // Writes the header first when it is not written yet.
     void WriteRow(const SpotRecord& record);
-    // Closes the file; later writes raise CsvWriteError. Raises when the last bytes fail.
+    bool HeaderWritten() const { return headerWritten_; }
+    // Closes the file (a file this object created and never wrote is removed again); later
+    // writes raise CsvWriteError. Raises when the last bytes fail.
     void Close();
 
   private:
     struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
+        void operator()(std::FILE* file) const {
+            if (file != nullptr)
+                std::fclose(file);
+        }
     };
 
-    CsvFile(std::FILE* file, std::filesystem::path path) : file_(file), path_(std::move(path)) {}
+    CsvFile(std::FILE* file, std::filesystem::path path, bool created, bool owned);
     void WriteLine(const std::string& line);
+    void CutBackToWholeLines();
 
     std::unique_ptr<std::FILE, FileCloser> file_;
+    std::FILE* stream_ = nullptr;  // the borrowed stream, when not writing a file of its own
     std::filesystem::path path_;
+    bool created_ = false;
+    bool headerWritten_ = false;
     std::uintmax_t wholeLinesBytes_ = 0;  // the file's size after the last line written whole
 };
 

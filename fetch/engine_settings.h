@@ -2,20 +2,26 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "common/download.h"
+#include "common/download_retry.h"
 #include "kestrova_config.h"
 
 namespace kestrova {
 
 struct EngineSettings {
     std::string siteHost = kDefaultSiteHost;  // host[:port]; URLs are "http://" + host + path
+    std::string proxy;                        // "http://host:port"; empty = direct access
     std::filesystem::path tempFile;           // the page being parsed (tmp.dat)
-    std::filesystem::path outputPath;         // the CSV file
+    std::filesystem::path outputPath;         // the CSV file (ignored when outputStream is set)
+    std::FILE* outputStream = nullptr;        // when set, rows go to this borrowed stream
+                                              // (standard output): no lock, never closed
     std::chrono::milliseconds spotPause = kDefaultSpotPause;  // only tests shorten it
     DownloadLimits downloadLimits;
+    RetryWaits retryWaits;  // tests shorten them
 };
 
 }  // namespace kestrova

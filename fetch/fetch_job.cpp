@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "common/cp932.h"
@@ -53,7 +54,7 @@ JobOutcome OutcomeOf(const JobResult& result, JobObserver& observer) {
     if (observer.StopRequested())
         return JobOutcome::Stopped;
     if (result.rowsWritten > 0)
-        return JobOutcome::RowsWritten;
+        return result.failures.empty() ? JobOutcome::RowsWritten : JobOutcome::RowsWithFailures;
     if (!result.failures.empty())
         return JobOutcome::SiteUnreachable;
     return JobOutcome::NothingFound;
@@ -75,7 +76,6 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Job
                  CsvFile& csv, JobResult& result) {
     std::optional<FetchRun> run;
     try {
-        csv.WriteHeader();
         run.emplace(settings, observer, csv);
         if (EverythingSelected(selection))
             SearchEverything(*run, observer);
@@ -92,6 +92,23 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Job
     }
 }
 
+// The run's CSV: the borrowed stream, or the output file opened and locked for the run.
+std::optional<CsvFile> OpenOutput(const EngineSettings& settings, std::string& error) {
+    if (settings.outputStream != nullptr)
+        return CsvFile::OnStream(settings.outputStream);
+    return CsvFile::Open(settings.outputPath, error);
+}
+
+// A run that found nothing, with nothing failed, still leaves its header-only file; one that
+// could not fetch anything leaves the old file as it was.
+void FinishOutput(CsvFile& csv, const JobResult& result, JobObserver& observer) {
+    const bool foundNothing = result.error.empty() && result.rowsWritten == 0 &&
+                              result.failures.empty() && !observer.StopRequested();
+    if (foundNothing && !csv.HeaderWritten())
+        csv.WriteHeader();
+    csv.Close();
+}
+
 }  // namespace
 
 std::int32_t JobResult::FailedSearches() const {
@@ -106,12 +123,14 @@ JobResult RunJob(const EngineSettings& settings, const Selection& selection,
                  JobObserver& observer) {
     JobResult result;
     try {
-        std::optional<CsvFile> csv = CsvFile::Create(settings.outputPath);
+        std::string openError;
+        std::optional<CsvFile> csv = OpenOutput(settings, openError);
         if (!csv) {
             result.outcome = JobOutcome::OutputNotWritable;
+            result.error = openError;
         } else {
             RunSearches(settings, selection, observer, *csv, result);
-            csv->Close();
+            FinishOutput(*csv, result, observer);
             result.outcome = OutcomeOf(result, observer);
         }
     } catch (const std::exception& error) {

@@ -3,10 +3,10 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 
 #include "common/cp932.h"
 #include "common/download.h"
+#include "common/download_retry.h"
 #include "common/page_text.h"
 #include "fetch/search_page.h"
 #include "fetch/spot_page.h"
@@ -27,30 +27,40 @@ void FetchRun::ShowCount() {
     observer_.ShowCount(StatusText());
 }
 
-PageLines FetchRun::LoadPage(const std::string& url, PageKind kind) {
+FetchRun::Load FetchRun::LoadPage(const std::string& url, PageKind kind, PageLines& page) {
     // Whatever an earlier page left there must never be read as this one.
     std::error_code ignored;
     std::filesystem::remove(settings_.tempFile, ignored);
 
-    const DownloadStatus status = DownloadToFile(url, settings_.tempFile, settings_.downloadLimits);
-    // A page the disk cannot hold would only give wrong or missing rows from here on.
-    if (status == DownloadStatus::StoreFailed)
-        throw std::runtime_error("cannot store the page in " + settings_.tempFile.string() +
-                                 " (is the disk full?)");
-    if (status != DownloadStatus::Complete) {
-        failures_.push_back({url, kind, "download failed"});
-        observer_.PageFailed(failures_.back());
+    const DownloadRequest request{url, settings_.proxy, settings_.downloadLimits};
+    const DownloadResult result = DownloadWithRetries(
+        request, settings_.tempFile, [this] { return StopRequested(); }, settings_.retryWaits);
+    switch (result.status) {
+        case DownloadStatus::Complete:
+            LoadPageLines(page, settings_.tempFile);
+            return Load::Loaded;
+        case DownloadStatus::Stopped:
+            return Load::Stopped;
+        case DownloadStatus::StoreFailed:
+            // A page the disk cannot hold would only give wrong or missing rows from here on.
+            throw std::runtime_error("cannot store the page in " + settings_.tempFile.string() +
+                                     " (is the disk full?)");
+        case DownloadStatus::Failed:
+            break;
     }
-    PageLines page;
-    if (std::filesystem::exists(settings_.tempFile, ignored))
-        LoadPageLines(page, settings_.tempFile);
-    return page;
+    failures_.push_back({url, kind, result.reason});
+    observer_.PageFailed(failures_.back());
+    return Load::Failed;
 }
 
 void FetchRun::FetchSearch(std::string_view query) {
     HitCount = 0;
     DoneCount = 0;
-    const PageLines page = LoadPage(SearchUrl(settings_.siteHost, query), PageKind::Search);
+    PageLines page;
+    if (LoadPage(SearchUrl(settings_.siteHost, query), PageKind::Search, page) != Load::Loaded) {
+        ShowCount();
+        return;
+    }
     const StopCheck stop = [this] { return StopRequested(); };
 
     HitCount = ParseHitCount(page, stop);
@@ -76,12 +86,16 @@ void FetchRun::FetchSpot(std::string_view spotPath) {
     std::string url = "http://" + settings_.siteHost + "/";
     url += spotPath;
 
-    const PageLines page = LoadPage(url, PageKind::Spot);
-    // Keeps the site's load to at most two spot pages a second.
-    std::this_thread::sleep_for(settings_.spotPause);
+    PageLines page;
+    const Load load = LoadPage(url, PageKind::Spot, page);
+    if (load == Load::Stopped)
+        return;
+    // Keeps the site's load to at most two spot pages a second; a stop ends the pause.
+    WaitUnlessStopped(settings_.spotPause, [this] { return StopRequested(); });
 
     record[spot_column::kPageUrl] = url;
-    ParseSpotPage(page, record);
+    if (load == Load::Loaded)
+        ParseSpotPage(page, record);
     csv_.WriteRow(record);
     ++rowsWritten_;
     observer_.RowWritten();

@@ -22,7 +22,9 @@ class FetchRun {
     // Searches with `query` (empty: the whole site) and writes one row per spot link found, up
     // to the page's hit count.
     void FetchSearch(std::string_view query);
-    // Fetches one spot page and writes its row, whatever the page held.
+    // Fetches one spot page and writes its row, whatever the page held; a page that could not
+    // be fetched gives a row with only the code and the URL. A stop during the download leaves
+    // the spot without a row.
     void FetchSpot(std::string_view spotPath);
 
     // The status line: prefix, " 取得中 ", done, "/", hits, "件" (CP932).
@@ -40,9 +42,10 @@ class FetchRun {
     const std::vector<PageFailure>& Failures() const { return failures_; }
 
   private:
-    // Downloads `url` into the temp file and reads it back; a failed download reads as the part
-    // of the page that arrived, or as an empty page.
-    PageLines LoadPage(const std::string& url, PageKind kind);
+    enum class Load { Loaded, Failed, Stopped };
+    // Downloads `url` into the temp file (with retries) and reads it into `page`. A page that
+    // could not be fetched is recorded and reported, and leaves `page` empty.
+    Load LoadPage(const std::string& url, PageKind kind, PageLines& page);
     void ShowCount();
     bool StopRequested() { return observer_.StopRequested(); }
 

@@ -24,14 +24,6 @@ namespace {
 
 using testsite::SiteServer;
 
-// The engine that names why a page failed and guards its output file with a lock (it is the
-// one whose settings take an output stream). Tests of that behaviour wait for it.
-template <typename Settings>
-constexpr bool kTakesOutputStream = requires(Settings settings) {
-    settings.outputStream = stdout;
-};
-constexpr bool kEngineNamesFailures = kTakesOutputStream<EngineSettings>;
-
 std::string SearchTarget(const std::string& query) {
     return "/search/spots?utf8=%E2%9C%93" + query + "&commit=%E6%A4%9C%E7%B4%A2";
 }
@@ -151,6 +143,7 @@ TEST_F(FetchCommandTest, UsageErrorsNameTheProblemInOneLineAndPointToTheHelp) {
 
 TEST_F(FetchCommandTest, ExitStatusTellsHowTheRunEndedAndEveryFailedPageIsTold) {
     SiteServer emptySite{nullptr};
+    emptySite.ServeBody("/search/spots", "<h3>0件</h3>\n");
     SiteServer brokenSpot{nullptr};
     brokenSpot.ServeBody(SearchTarget("&pref_code=01&category_code=01"),
                          "<h3>2件</h3>\n<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n");
@@ -197,8 +190,6 @@ TEST_F(FetchCommandTest, ExitStatusTellsHowTheRunEndedAndEveryFailedPageIsTold) 
 }
 
 TEST_F(FetchCommandTest, MessagesNameTheCauseAndASecondRunOnTheSameFileIsRefused) {
-    if (!kEngineNamesFailures)
-        GTEST_SKIP() << "needs the engine that names failures and locks its output";
     const testsite::ClosedPort closed;
     EXPECT_EQ(Fetch(Run(closed.Host(), Output())), 3);
     EXPECT_NE(process->Stderr().find("could not be reached: connection refused"), std::string::npos)
@@ -291,6 +282,37 @@ TEST_F(FetchCommandTest, AStopSignalKeepsTheRowsOfArrivedPagesAndExitsWith130) {
     }
 }
 
+TEST_F(FetchCommandTest, SigintEndsTheDownloadInFlightAndItsEntryGetsNoRow) {
+    SiteServer site{nullptr};
+    site.ServeBody(
+        SearchTarget("&pref_code=01&category_code=01"),
+        "<h3>3件</h3>\n<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n<a href=\"/spot/3\">\n");
+    site.ServeBody("/spot/1", "<h1>早い窓口</h1>\n<th>住所</th>\n<td>\n東京都\n");
+    // The stop comes while the second page is still arriving: that entry gets no row.
+    site.ServeStalling("/spot/2", {"<h1>遅い窓口</h1>\n", "<th>住所</th>\n<td>\n東京都\n"},
+                       std::chrono::seconds(20));
+    process.emplace(std::vector<std::string>{"--area", "1", "--category", "1", "--output", Output(),
+                                             "--host", site.Host(), "--delay-ms", "0"},
+                    dir);
+    // Interrupt while the slow spot page is on its way.
+    AwaitRequest(site, "/spot/2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the first piece has arrived
+    const auto stopped = std::chrono::steady_clock::now();
+    process->Signal(SIGINT);
+
+    EXPECT_EQ(process->Wait(), 130);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+    EXPECT_TRUE(process->TempFolderEmpty());
+    const std::string csv = ReadFileBytes(Output());
+    const std::string rowStart = "\r\n\"1\",\"" + Utf8ToCp932("早い窓口") + "\",\"\",\"\",\"\",\"" +
+                                 Utf8ToCp932("東京都") + "\",";
+    EXPECT_NE(csv.find(rowStart), std::string::npos);
+    EXPECT_EQ(csv.find("\"2\""), std::string::npos) << "the entry in flight got a row";
+    EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
+    EXPECT_EQ(site.Requests().size(), 3u);
+    EXPECT_NE(process->Stderr().find("interrupted"), std::string::npos);
+}
+
 TEST_F(FetchCommandTest, ASecondSigintEndsAHangingDownloadAtOnceAndLeavesNoTempFiles) {
     SiteServer site{nullptr};
     site.ServeBody(SearchTarget("&pref_code=01&category_code=01"),
@@ -306,9 +328,7 @@ TEST_F(FetchCommandTest, ASecondSigintEndsAHangingDownloadAtOnceAndLeavesNoTempF
 
     EXPECT_EQ(process->Wait(), 130);
     EXPECT_TRUE(process->TempFolderEmpty());
-    // The header, or no file when the engine holds it back until the first row.
-    const std::string csv = ReadFileBytes(Output());
-    EXPECT_TRUE(csv.empty() || csv == testsite::ExpectedHeaderLine());
+    EXPECT_FALSE(std::filesystem::exists(Output())) << "a run that wrote no row made a file";
 }
 
 // `kestrova-fetch ... 2>&1 | head -1`: the reader goes after one line; the run goes on to its
@@ -352,6 +372,7 @@ TEST_F(FetchCommandTest, ARunRemovesTheTempFoldersOfKilledRunsOnly) {
     const bool chowned = ::chown(otherUser.c_str(), ::geteuid() + 1, ::getegid()) == 0;
 
     SiteServer emptySite{nullptr};
+    emptySite.ServeBody("/search/spots", "<h3>0件</h3>\n");
     process.emplace(Run(emptySite.Host(), Output()), dir);
     EXPECT_EQ(process->Wait(), 1);
     EXPECT_FALSE(std::filesystem::exists(killed));

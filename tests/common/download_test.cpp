@@ -1,5 +1,6 @@
-// DownloadToFile against the simulated site on loopback: what lands in the file, what is
-// sent, and how each kind of failure leaves the file.
+// DownloadToFile and DownloadWithRetries against the simulated site and a hostile server on
+// loopback: what lands in the file, what is sent, how each kind of failure is told and leaves
+// no file, and how the time bounds and a stop end an attempt.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -12,7 +13,10 @@
 #include <vector>
 
 #include "common/download.h"
+#include "common/download_reason.h"
+#include "common/download_retry.h"
 #include "tests/support/temp_folder.h"
+#include "testsite/hostile_server.h"
 #include "testsite/site_server.h"
 
 namespace kestrova::test {
@@ -36,8 +40,11 @@ std::string SampleBody(std::size_t size) {
 class DownloadTest : public ::testing::Test {
   protected:
     DownloadStatus Get(const std::string& target, const DownloadLimits& limits = {}) {
-        return DownloadToFile(site.Url(target), file, limits);
+        last = DownloadToFile({site.Url(target), {}, limits}, file, {});
+        return last.status;
     }
+
+    DownloadResult last;
 
     SiteServer site{nullptr};
     TempFolder dir;
@@ -122,29 +129,80 @@ TEST_F(DownloadTest, IgnoresProxiesNamedInTheEnvironment) {
     unsetenv("ALL_PROXY");
 }
 
-// Whatever fails before the first body byte leaves no file, also where an old page was.
-TEST_F(DownloadTest, FailureBeforeTheBodyLeavesNoFile) {
+TEST_F(DownloadTest, UsesTheProxyOfTheRequest) {
+    ClosedPort proxy;
+    site.ServeBody("/page", "direct");
+    const DownloadResult result =
+        DownloadToFile({site.Url("/page"), "http://" + proxy.Host(), {}}, file, {});
+    EXPECT_EQ(result.status, DownloadStatus::Failed);
+    EXPECT_TRUE(result.retryable);
+    EXPECT_TRUE(site.Requests().empty());
+}
+
+// No complete 2xx answer: the download fails, says why, leaves no file (also where an old page
+// was) and tells whether another attempt may help.
+TEST_F(DownloadTest, FailuresLeaveNoFileAndSayWhy) {
     ClosedPort closed;
-    site.CloseWithoutResponse("/reset");
+    testsite::HostileServer hostile(nullptr);
+    const std::string body = SampleBody(3455);
+    hostile.Script("/reset-at-1800", {testsite::ResetAfter(body, 1800)});
+    hostile.Script("/reset", {testsite::ResetBeforeAnswer()});
+    const std::string chunked =
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n";
+    hostile.Script("/chunks-end-early", {testsite::RawAnswer(chunked)});
+    hostile.Script("/bad-chunk-size", {testsite::RawAnswer(chunked + "zz\r\nabc\r\n0\r\n\r\n")});
+    site.CloseWithoutResponse("/closed");
     site.ServeCutBody("/headers-only", SampleBody(500), 0);
+    site.ServeCutBody("/cut", body, 2500);
     site.ServeStalling("/silent", {"", "too late"}, 20s);
+    site.ServeStalling("/stall", {body.substr(0, 1500), body.substr(1500)}, 20s);
     site.RedirectLoop("/loop");
-    DownloadLimits quickStall;
-    quickStall.stallTimeout = 1s;
-    const std::map<std::string, std::string> urls = {
-        {"refused", "http://" + closed.Host() + "/page"},
-        {"reset", site.Url("/reset")},
-        {"no body", site.Url("/headers-only")},
-        {"stalled", site.Url("/silent")},
-        {"redirect loop", site.Url("/loop")},
-        {"not http", "ftp://" + site.Host() + "/page"},
+    site.Redirect("/to-ftp", "ftp://" + site.Host() + "/page");
+    site.ServeLargeBody("/announced", 100'001, BodyLength::Announced);
+    site.ServeLargeBody("/chunked", 250'000, BodyLength::Chunked);
+    for (int status : {404, 500, 503})
+        site.ServeBody("/status-" + std::to_string(status), "<h1>error</h1>", status);
+    DownloadLimits limits;
+    limits.stallTimeout = 1s;
+    limits.maxBodyBytes = 100'000;
+
+    struct Case {
+        std::string url, reason;
+        bool retryable;
+        int httpStatus;
+    } cases[] = {
+        {"http://" + closed.Host() + "/page", "connection refused", true, 0},
+        {"http://nonexistent.invalid/page", "host name not found", true, 0},
+        {hostile.Url("/reset"), "connection closed before any answer", true, 0},
+        {site.Url("/closed"), "connection closed before any answer", true, 0},
+        {hostile.Url("/reset-at-1800"), "cut off after 1,800 of 3,455 bytes", true, 200},
+        {site.Url("/headers-only"), "cut off after 0 of 500 bytes", true, 200},
+        {hostile.Url("/chunks-end-early"), "cut off after 5 bytes", true, 200},
+        {hostile.Url("/bad-chunk-size"), "broken chunked encoding after 5 bytes", true, 200},
+        {site.Url("/cut"), "cut off after 2,500 of 3,455 bytes", true, 200},
+        {site.Url("/silent"), "no data for 1 s", true, 0},
+        {site.Url("/stall"), "no data for 1 s", true, 0},
+        {site.Url("/loop"), "too many redirects", false, 0},
+        {site.Url("/to-ftp"), "not an http or https address", false, 0},
+        {"ftp://" + site.Host() + "/page", "not an http or https address", false, 0},
+        {site.Url("/announced"), "larger than 100,000 bytes", false, 0},
+        {site.Url("/chunked"), "larger than 100,000 bytes", false, 0},
+        {site.Url("/status-404"), "HTTP 404", false, 404},
+        {site.Url("/status-500"), "HTTP 500", true, 500},
+        {site.Url("/status-503"), "HTTP 503", true, 503},
     };
-    for (const auto& [name, url] : urls) {
+    for (const Case& c : cases) {
         for (bool oldPage : {false, true}) {
-            SCOPED_TRACE(name + (oldPage ? " over an old page" : ""));
+            SCOPED_TRACE(c.url + (oldPage ? " over an old page" : ""));
             if (oldPage)
                 WriteFileBytes(file, "the previous page");
-            EXPECT_EQ(DownloadToFile(url, file, quickStall), DownloadStatus::FailedBeforeBody);
+            const DownloadResult result = DownloadToFile({c.url, {}, limits}, file, {});
+            EXPECT_EQ(result.status, DownloadStatus::Failed);
+            EXPECT_EQ(result.reason, c.reason);
+            EXPECT_EQ(result.retryable, c.retryable);
+            if (c.httpStatus != 0) {
+                EXPECT_EQ(result.httpStatus, c.httpStatus);
+            }
             EXPECT_FALSE(std::filesystem::exists(file));
         }
     }
@@ -152,36 +210,119 @@ TEST_F(DownloadTest, FailureBeforeTheBodyLeavesNoFile) {
 
 TEST_F(DownloadTest, RedirectLoopEndsAfterTenFollows) {
     site.RedirectLoop("/loop");
-    EXPECT_EQ(Get("/loop"), DownloadStatus::FailedBeforeBody);
+    EXPECT_EQ(Get("/loop"), DownloadStatus::Failed);
     EXPECT_EQ(site.Requests().size(), 11u);
 }
 
-TEST_F(DownloadTest, FailureInTheBodyKeepsWhatArrived) {
-    const std::string body = SampleBody(5000);
-    site.ServeCutBody("/cut", body, 2500);
-    site.ServeStalling("/stall", {body.substr(0, 1500), body.substr(1500)}, 20s);
-    DownloadLimits quickStall;
-    quickStall.stallTimeout = 1s;
-
-    EXPECT_EQ(Get("/cut"), DownloadStatus::FailedDuringBody);
-    EXPECT_EQ(ReadFileBytes(file), body.substr(0, 2500));
-    EXPECT_EQ(Get("/stall", quickStall), DownloadStatus::FailedDuringBody);
-    EXPECT_EQ(ReadFileBytes(file), body.substr(0, 1500));
-}
-
-TEST_F(DownloadTest, BodyAboveTheCapFails) {
+TEST_F(DownloadTest, BodyUpToTheCapIsComplete) {
     DownloadLimits small;
     small.maxBodyBytes = 100'000;
-    site.ServeLargeBody("/announced", 100'001, BodyLength::Announced);
-    site.ServeLargeBody("/chunked", 250'000, BodyLength::Chunked);
     site.ServeLargeBody("/at-cap", 100'000, BodyLength::Chunked);
-
-    EXPECT_EQ(Get("/announced", small), DownloadStatus::FailedBeforeBody);
-    EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(Get("/chunked", small), DownloadStatus::FailedDuringBody);
-    EXPECT_EQ(std::filesystem::file_size(file), 100'000u);
     EXPECT_EQ(Get("/at-cap", small), DownloadStatus::Complete);
     EXPECT_EQ(std::filesystem::file_size(file), 100'000u);
+}
+
+// A site that keeps sending a little forever: the attempt still ends on its own, and a stop
+// ends it at once.
+TEST_F(DownloadTest, TimeBoundsEndAnAttemptWhateverTheSiteSends) {
+    testsite::HostileServer hostile(nullptr);
+    hostile.Script("/trickle", {testsite::Trickle(SampleBody(3000), 100ms)});
+    hostile.Script("/headers", {testsite::EndlessHeaders(100ms)});
+    DownloadLimits slowIsOk;  // the trickle and the headers bring about 10 and 220 bytes/s
+    slowIsOk.stallTimeout = 5s;
+    slowIsOk.lowSpeedWindow = 1s;
+    slowIsOk.lowSpeedBytesPerSecond = 1000;
+    DownloadLimits shortTotal = slowIsOk;
+    shortTotal.lowSpeedBytesPerSecond = 1;
+    shortTotal.totalTimeout = 1500ms;
+
+    struct Case {
+        std::string target;
+        DownloadLimits limits;
+        std::string reason;
+    } cases[] = {
+        {"/trickle", slowIsOk, "slower than 1,000 bytes/s for 1 s"},
+        {"/headers", slowIsOk, "slower than 1,000 bytes/s for 1 s"},
+        {"/trickle", shortTotal, "not finished after 1.5 s"},
+        {"/headers", shortTotal, "not finished after 1.5 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target + " " + c.reason);
+        const DownloadResult result =
+            DownloadToFile({hostile.Url(c.target), {}, c.limits}, file, {});
+        EXPECT_EQ(result.status, DownloadStatus::Failed);
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_TRUE(result.retryable);
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
+TEST_F(DownloadTest, StopEndsAnAttemptAtOnce) {
+    testsite::HostileServer hostile(nullptr);
+    hostile.Script("/trickle", {testsite::Trickle(SampleBody(3000), 1s)});
+    hostile.Script("/headers", {testsite::EndlessHeaders(20s)});
+    for (const char* target : {"/trickle", "/headers"}) {
+        SCOPED_TRACE(target);
+        const auto start = std::chrono::steady_clock::now();
+        const auto stopAfter = start + 1500ms;
+        const DownloadResult result = DownloadToFile({hostile.Url(target), {}, {}}, file, [&] {
+            return std::chrono::steady_clock::now() >= stopAfter;
+        });
+        EXPECT_EQ(result.status, DownloadStatus::Stopped);
+        EXPECT_LT(std::chrono::steady_clock::now() - stopAfter, 5s);
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
+// Three attempts in all for what another attempt may mend, each a fresh identical request;
+// anything else is asked once.
+TEST_F(DownloadTest, RetriesWhatAnotherAttemptMayMend) {
+    testsite::HostileServer hostile(nullptr);
+    const std::string busy = "<h1>busy</h1>";
+    hostile.Script("/busy-twice",
+                   {testsite::PlainAnswer(503, busy), testsite::PlainAnswer(503, busy),
+                    testsite::PlainAnswer(200, "<h1>page</h1>")});
+    hostile.Script("/always-503", {testsite::PlainAnswer(503, busy)});
+    hostile.Script("/reset", {testsite::ResetBeforeAnswer()});
+    hostile.Script("/gone", {testsite::PlainAnswer(404, "<h1>gone</h1>")});
+    const RetryWaits quick{10ms, 20ms};
+
+    struct Case {
+        const char* target;
+        DownloadStatus status;
+        std::string reason;
+        std::size_t requests;
+    } cases[] = {
+        {"/busy-twice", DownloadStatus::Complete, "", 3},
+        {"/always-503", DownloadStatus::Failed, "HTTP 503", 3},
+        {"/reset", DownloadStatus::Failed, "connection closed before any answer", 3},
+        {"/gone", DownloadStatus::Failed, "HTTP 404", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const DownloadResult result =
+            DownloadWithRetries({hostile.Url(c.target), {}, {}}, file, {}, quick);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(hostile.RequestsFor(c.target), c.requests);
+        if (c.status == DownloadStatus::Complete) {
+            EXPECT_EQ(ReadFileBytes(file), "<h1>page</h1>");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(file)) << "a failed page was stored";
+        }
+    }
+}
+
+TEST_F(DownloadTest, StopEndsARetryWaitAtOnce) {
+    testsite::HostileServer hostile(nullptr);
+    hostile.Script("/busy", {testsite::PlainAnswer(503, "busy")});
+    const auto start = std::chrono::steady_clock::now();
+    const DownloadResult result = DownloadWithRetries(
+        {hostile.Url("/busy"), {}, {}}, file,
+        [&] { return std::chrono::steady_clock::now() - start >= 300ms; }, RetryWaits{60s, 60s});
+    EXPECT_EQ(result.status, DownloadStatus::Stopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(hostile.RequestsFor("/busy"), 1u);
 }
 
 TEST_F(DownloadTest, FollowsRedirectsToTheBody) {
@@ -196,20 +337,11 @@ TEST_F(DownloadTest, FollowsRedirectsToTheBody) {
     EXPECT_EQ(targets, (std::vector<std::string>{"/old", "/moved", "/new"}));
 }
 
-TEST_F(DownloadTest, ErrorStatusBodyIsStored) {
-    for (int status : {404, 500, 503}) {
-        SCOPED_TRACE(status);
-        const std::string body = "<h1>error " + std::to_string(status) + "</h1>";
-        site.ServeBody("/broken", body, status);
-        ASSERT_EQ(Get("/broken"), DownloadStatus::Complete);
-        EXPECT_EQ(ReadFileBytes(file), body);
-    }
-}
-
-TEST_F(DownloadTest, FileThatCannotBeCreatedIsAFailure) {
+TEST_F(DownloadTest, FileThatCannotBeCreatedIsNoSiteFailure) {
     site.ServeBody("/page", SampleBody(3000));
     const std::filesystem::path unwritable = dir / "missing-folder" / "tmp.dat";
-    EXPECT_EQ(DownloadToFile(site.Url("/page"), unwritable), DownloadStatus::FailedBeforeBody);
+    EXPECT_EQ(DownloadToFile({site.Url("/page"), {}, {}}, unwritable, {}).status,
+              DownloadStatus::StoreFailed);
     EXPECT_FALSE(std::filesystem::exists(unwritable));
     EXPECT_EQ(site.Requests().size(), 1u);
 }
@@ -218,7 +350,8 @@ TEST_F(DownloadTest, FileThatCannotTakeTheBodyIsNoSiteFailure) {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full here";
     site.ServeBody("/page", SampleBody(30'000));
-    EXPECT_EQ(DownloadToFile(site.Url("/page"), "/dev/full"), DownloadStatus::StoreFailed);
+    EXPECT_EQ(DownloadToFile({site.Url("/page"), {}, {}}, "/dev/full", {}).status,
+              DownloadStatus::StoreFailed);
 }
 
 }  // namespace

@@ -57,6 +57,13 @@ TEST(TextPos, SkipsHitsThatStartOnASecondByte) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(TextPos(c.needle, c.text), c.expected) << c.text;
+
+    // A long run of lead bytes where every hit but the last starts on a second byte.
+    std::string falseHits = "\x89";
+    for (int i = 0; i < 100'000; ++i)
+        falseHits += ken;
+    EXPECT_EQ(TextPos(ken, falseHits), 0);
+    EXPECT_EQ(TextPos(ken, falseHits + "x" + ken), static_cast<std::int32_t>(falseHits.size()) + 2);
 }
 
 TEST(ReplaceAllNoCase, DeletesEveryOccurrenceWhateverItsCase) {

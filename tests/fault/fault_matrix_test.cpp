@@ -1,6 +1,7 @@
 // A run meets one fault at a time, through the job (RunJob) and through kestrova-fetch. Every
 // run must end with the right outcome, its CSV file closed and holding exactly the rows it
-// wrote, and no temp file left behind.
+// wrote (or untouched when nothing could be fetched), every failed page told, and no temp file
+// left behind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,42 +19,47 @@
 namespace kestrova::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 // What the CSV file must hold after the run.
 enum class Rows {
-    All,                     // every spot's full row
-    FaultedSpotEmpty,        // the faulted spot's row has its code and URL only
-    FaultedSpotUpToAddress,  // the faulted spot's page broke off after the 住所 row
-    FaultedSpotNotFound,     // the faulted spot's row holds what the site's 404 page gives
+    All,               // every spot's full row
+    FaultedSpotEmpty,  // the faulted spot's row has its code and URL only
     HeaderOnly,
-    NoFile,  // nothing was fetched and no CSV file was made
+    NoFile,  // no CSV file was made
 };
 
 struct FaultCase {
     const char* name;
     void (*arrange)(World&);
-    JobOutcome jobOutcome;  // RunJob: 300 ms stall timeout, 64 KiB body cap
+    // RunJob: 300 ms stall timeout, 64 KiB body cap, 10 ms retry waits.
+    JobOutcome jobOutcome;
     Rows jobRows;
-    int commandStatus;  // kestrova-fetch: its own limits (60 s stall, 64 MiB); 6: pages failed
+    std::size_t jobFailures;
+    // Requests for the faulted page (the faulted spot, or the search when it is the search
+    // that fails); 0 when nothing may be fetched at all, -1 to leave it unchecked.
+    int faultedRequests;
+    bool jobError;  // the run ends on an error of its own (JobResult::error)
+    // kestrova-fetch: its own limits (60 s stall, 64 MiB), retry waits of 1 s and 2 s.
+    int commandStatus;
     Rows commandRows;
 };
 
-// The spot page, broken off right before the line that opens the 電話番号 row.
-std::string PageUpToAddress(const World& world, std::size_t* cut) {
-    const std::string page =
-        testsite::AnswerSiteRequest(testsite::DefaultSiteModel(), world.FaultedSpotPath()).body;
-    *cut = page.rfind('\n', page.find("<th>電話番号</th>")) + 1;
-    return page;
+std::string FaultedSpotPage(const World& world) {
+    return testsite::AnswerSiteRequest(testsite::DefaultSiteModel(), world.FaultedSpotPath()).body;
 }
 
+// The spot page, broken off right before the line that opens the 電話番号 row: cut short, it
+// would give a plausible row with some columns missing.
 void CutSpotBody(World& world) {
-    std::size_t cut = 0;
-    std::string page = PageUpToAddress(world, &cut);
-    world.site.ServeCutBody(world.FaultedSpotPath(), std::move(page), cut);
+    const std::string page = FaultedSpotPage(world);
+    const std::size_t cut = page.rfind('\n', page.find("<th>電話番号</th>")) + 1;
+    world.site.ServeCutBody(world.FaultedSpotPath(), page, cut);
 }
 
 void StallSpotBody(World& world) {
-    std::size_t cut = 0;
-    const std::string page = PageUpToAddress(world, &cut);
+    const std::string page = FaultedSpotPage(world);
+    const std::size_t cut = page.rfind('\n', page.find("<th>電話番号</th>")) + 1;
     world.site.ServeStalling(world.FaultedSpotPath(), {page.substr(0, cut), page.substr(cut)},
                              std::chrono::milliseconds(1'500));
 }
@@ -66,91 +72,106 @@ std::filesystem::path UnderRegularFile(const World& world, const char* name) {
 
 const FaultCase kCases[] = {
     {"SearchConnectionClosed", [](World& w) { w.site.CloseWithoutResponse("/search/spots"); },
-     JobOutcome::SiteUnreachable, Rows::HeaderOnly, exit_status::kSiteUnreachable,
-     Rows::HeaderOnly},
-    {"SpotConnectionClosed", [](World& w) { w.site.CloseWithoutResponse(w.FaultedSpotPath()); },
-     JobOutcome::RowsWritten, Rows::FaultedSpotEmpty, exit_status::kRowsWithFailures,
-     Rows::FaultedSpotEmpty},
-    {"SpotBodyCut", CutSpotBody, JobOutcome::RowsWritten, Rows::FaultedSpotUpToAddress,
-     exit_status::kRowsWithFailures, Rows::FaultedSpotUpToAddress},
-    {"SpotNotFound",
-     [](World& w) { w.site.ServeBody(w.FaultedSpotPath(), testsite::RenderNotFoundPage(), 404); },
-     JobOutcome::RowsWritten, Rows::FaultedSpotNotFound, exit_status::kRowsWritten,
-     Rows::FaultedSpotNotFound},
+     JobOutcome::SiteUnreachable, Rows::NoFile, 1, 3, false, exit_status::kSiteUnreachable,
+     Rows::NoFile},
     {"SearchServerError",
      [](World& w) { w.site.ServeBody("/search/spots", "<h1>Internal Server Error</h1>\n", 500); },
-     JobOutcome::NothingFound, Rows::HeaderOnly, exit_status::kNothingFound, Rows::HeaderOnly},
+     JobOutcome::SiteUnreachable, Rows::NoFile, 1, 3, false, exit_status::kSiteUnreachable,
+     Rows::NoFile},
+    {"SpotConnectionClosed", [](World& w) { w.site.CloseWithoutResponse(w.FaultedSpotPath()); },
+     JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3, false,
+     exit_status::kRowsWithFailures, Rows::FaultedSpotEmpty},
+    {"SpotResetBeforeBody",
+     [](World& w) { w.UseHostile({testsite::ResetAfter(FaultedSpotPage(w), 0)}); },
+     JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3, false,
+     exit_status::kRowsWithFailures, Rows::FaultedSpotEmpty},
+    {"SpotResetAtByte1800",
+     [](World& w) { w.UseHostile({testsite::ResetAfter(FaultedSpotPage(w), 1800)}); },
+     JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3, false,
+     exit_status::kRowsWithFailures, Rows::FaultedSpotEmpty},
+    {"SpotBodyCut", CutSpotBody, JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3, false,
+     exit_status::kRowsWithFailures, Rows::FaultedSpotEmpty},
+    {"SpotServerErrorWithPlainBody",
+     [](World& w) { w.UseHostile({testsite::PlainAnswer(500, "Internal Server Error")}); },
+     JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3, false,
+     exit_status::kRowsWithFailures, Rows::FaultedSpotEmpty},
+    {"SpotBusyTwiceThenAnswers",
+     [](World& w) {
+         const testsite::HostileScript busy = testsite::PlainAnswer(503, "busy");
+         w.UseHostile({busy, busy, testsite::SiteAnswer()});
+     },
+     JobOutcome::RowsWritten, Rows::All, 0, 3, false, exit_status::kRowsWritten, Rows::All},
+    {"SpotNotFound",
+     [](World& w) { w.site.ServeBody(w.FaultedSpotPath(), testsite::RenderNotFoundPage(), 404); },
+     JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 1, false,
+     exit_status::kRowsWithFailures, Rows::FaultedSpotEmpty},
     // The command's stall timeout is far longer than the stall: its row is whole.
-    {"SpotBodyStalls", StallSpotBody, JobOutcome::RowsWritten, Rows::FaultedSpotUpToAddress,
-     exit_status::kRowsWritten, Rows::All},
+    {"SpotBodyStalls", StallSpotBody, JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3,
+     false, exit_status::kRowsWritten, Rows::All},
     {"SpotBodyTooLarge",
      [](World& w) {
          w.site.ServeLargeBody(w.FaultedSpotPath(), std::size_t{65} << 20,
                                testsite::BodyLength::Announced);
      },
-     JobOutcome::RowsWritten, Rows::FaultedSpotEmpty, exit_status::kRowsWithFailures,
-     Rows::FaultedSpotEmpty},
+     JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 1, false,
+     exit_status::kRowsWithFailures, Rows::FaultedSpotEmpty},
     {"SpotRedirectLoop", [](World& w) { w.site.RedirectLoop(w.FaultedSpotPath()); },
-     JobOutcome::RowsWritten, Rows::FaultedSpotEmpty, exit_status::kRowsWithFailures,
-     Rows::FaultedSpotEmpty},
+     JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 11, false,
+     exit_status::kRowsWithFailures, Rows::FaultedSpotEmpty},
     {"ClosedPort",
      [](World& w) {
          static const testsite::ClosedPort closed;  // outlives every run that uses it
          w.host = closed.Host();
      },
-     JobOutcome::SiteUnreachable, Rows::HeaderOnly, exit_status::kSiteUnreachable,
-     Rows::HeaderOnly},
+     JobOutcome::SiteUnreachable, Rows::NoFile, 1, -1, false, exit_status::kSiteUnreachable,
+     Rows::NoFile},
     {"HostNameNotFound", [](World& w) { w.host = "nonexistent.invalid"; },
-     JobOutcome::SiteUnreachable, Rows::HeaderOnly, exit_status::kSiteUnreachable,
-     Rows::HeaderOnly},
+     JobOutcome::SiteUnreachable, Rows::NoFile, 1, -1, false, exit_status::kSiteUnreachable,
+     Rows::NoFile},
     {"OutputFolderIsAFile", [](World& w) { w.output = UnderRegularFile(w, "out.csv"); },
-     JobOutcome::OutputNotWritable, Rows::NoFile, exit_status::kOutputNotWritable, Rows::NoFile},
+     JobOutcome::OutputNotWritable, Rows::NoFile, 0, 0, true, exit_status::kOutputNotWritable,
+     Rows::NoFile},
     {"OutputIsAFolder", [](World& w) { std::filesystem::create_directory(w.output); },
-     JobOutcome::OutputNotWritable, Rows::NoFile, exit_status::kOutputNotWritable, Rows::NoFile},
-    // The job's tmp.dat cannot be made: every download fails. The command makes a private
-    // temp folder first and stops before the run when it cannot.
+     JobOutcome::OutputNotWritable, Rows::NoFile, 0, 0, true, exit_status::kOutputNotWritable,
+     Rows::NoFile},
+    // The job's tmp.dat cannot be made: no page can be stored, which is the run's own error,
+    // not the site's. The command makes a private temp folder first and stops before the run.
     {"TempFileNotCreatable",
      [](World& w) {
          w.tempFile = UnderRegularFile(w, "tmp.dat");
          w.commandTempDir = w.tempFile.parent_path();
      },
-     JobOutcome::SiteUnreachable, Rows::HeaderOnly, exit_status::kRunError, Rows::NoFile},
+     JobOutcome::Failed, Rows::NoFile, 0, -1, true, exit_status::kRunError, Rows::NoFile},
 };
 
 std::string ExpectedCsv(const World& world, Rows rows) {
     if (rows == Rows::HeaderOnly)
         return CsvWith({});
     std::vector<testsite::CsvFields> expected = world.CleanRows();
-    testsite::CsvFields& faulted = expected.at(1);
-    const testsite::CsvFields clean = faulted;
-    switch (rows) {
-        case Rows::FaultedSpotEmpty:
-            faulted = {};
-            break;
-        case Rows::FaultedSpotNotFound:
-            faulted = {};
-            faulted[1] = Utf8ToCp932("ページが見つかりません");
-            break;
-        case Rows::FaultedSpotUpToAddress:
-            faulted = {};
-            for (std::size_t column = 1; column <= 5; ++column)
-                faulted[column] = clean[column];
-            break;
-        default:
-            break;
+    if (rows == Rows::FaultedSpotEmpty) {
+        testsite::CsvFields& faulted = expected.at(1);
+        const testsite::CsvFields clean = faulted;
+        faulted = {};
+        faulted[0] = clean[0];
+        faulted[16] = clean[16];
     }
-    faulted[0] = clean[0];
-    faulted[16] = clean[16];
     return CsvWith(expected);
 }
 
 void ExpectCsv(const World& world, Rows rows) {
     if (rows == Rows::NoFile) {
-        EXPECT_FALSE(std::filesystem::is_regular_file(world.output));
-        EXPECT_TRUE(world.site.Requests().empty()) << "a run that could not start fetched pages";
+        EXPECT_FALSE(std::filesystem::exists(world.output) &&
+                     !std::filesystem::is_directory(world.output))
+            << "a file was made";
         return;
     }
     EXPECT_EQ(ReadFileBytes(world.output), ExpectedCsv(world, rows));
+}
+
+// The page whose requests a case counts.
+std::string FaultedTarget(const World& world, const FaultCase& fault) {
+    return std::string(fault.name).rfind("Search", 0) == 0 ? "/search/spots"
+                                                           : world.FaultedSpotPath();
 }
 
 // Names the case in the test's output instead of dumping its bytes.
@@ -160,27 +181,47 @@ void PrintTo(const FaultCase& fault, std::ostream* out) {
 
 class FaultMatrix : public ::testing::TestWithParam<FaultCase> {};
 
+// Tells the failures as they come, like a front end does.
+class FailureObserver : public CountingObserver {
+  public:
+    void PageFailed(const PageFailure& failure) override { told.push_back(failure); }
+    std::vector<PageFailure> told;
+};
+
 TEST_P(FaultMatrix, JobEndsWithItsRowsKept) {
+    const FaultCase& fault = GetParam();
     World world;
-    GetParam().arrange(world);
-    CountingObserver observer;
+    fault.arrange(world);
+    FailureObserver observer;
     const JobResult result = RunJob(world.JobSettings(), world.JobSelection(), observer);
 
-    EXPECT_EQ(result.outcome, GetParam().jobOutcome) << result.error;
-    EXPECT_TRUE(result.error.empty()) << result.error;
+    EXPECT_EQ(result.outcome, fault.jobOutcome) << result.error;
+    EXPECT_EQ(!result.error.empty(), fault.jobError) << result.error;
     EXPECT_EQ(result.rowsWritten, observer.rows);
-    ExpectCsv(world, GetParam().jobRows);
+    ExpectCsv(world, fault.jobRows);
+    EXPECT_EQ(result.failures.size(), fault.jobFailures);
+    EXPECT_EQ(observer.told.size(), result.failures.size());
+    for (const PageFailure& failure : result.failures)
+        EXPECT_FALSE(failure.reason.empty()) << failure.url;
+    if (fault.faultedRequests == 0) {
+        EXPECT_TRUE(world.site.Requests().empty()) << "a run that could not start fetched pages";
+        EXPECT_TRUE(world.hostile.Targets().empty()) << "a run that could not start fetched pages";
+    } else if (fault.faultedRequests > 0) {
+        EXPECT_EQ(world.RequestsFor(FaultedTarget(world, fault)),
+                  static_cast<std::size_t>(fault.faultedRequests));
+    }
     EXPECT_FALSE(std::filesystem::exists(world.tempFile)) << "the temp file was left behind";
 }
 
 TEST_P(FaultMatrix, CommandEndsWithItsRowsKept) {
+    const FaultCase& fault = GetParam();
     World world;
-    GetParam().arrange(world);
+    fault.arrange(world);
     const std::filesystem::path log = world.dir / "command.log";
     const int status = RunFetchCommand(world.CommandArguments(), world.commandTempDir, log);
 
-    EXPECT_EQ(status, GetParam().commandStatus) << ReadFileBytes(log);
-    ExpectCsv(world, GetParam().commandRows);
+    EXPECT_EQ(status, fault.commandStatus) << ReadFileBytes(log);
+    ExpectCsv(world, fault.commandRows);
     if (std::filesystem::is_directory(world.commandTempDir)) {
         EXPECT_TRUE(std::filesystem::is_empty(world.commandTempDir)) << "a temp file was left";
     }

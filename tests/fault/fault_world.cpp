@@ -36,7 +36,23 @@ EngineSettings World::JobSettings() const {
     settings.downloadLimits.connectTimeout = std::chrono::milliseconds(5'000);
     settings.downloadLimits.stallTimeout = std::chrono::milliseconds(300);
     settings.downloadLimits.maxBodyBytes = 64 * 1024;
+    settings.retryWaits = {std::chrono::milliseconds(10), std::chrono::milliseconds(10)};
     return settings;
+}
+
+void World::UseHostile(std::vector<testsite::HostileScript> answers) {
+    host = hostile.Host();
+    hostile.Script(FaultedSpotPath(), std::move(answers));
+}
+
+std::size_t World::RequestsFor(const std::string& target) const {
+    std::size_t count = hostile.RequestsFor(target);
+    for (const testsite::RecordedRequest& request : site.Requests()) {
+        if (request.target == target ||
+            request.target.substr(0, request.target.find('?')) == target)
+            ++count;
+    }
+    return count;
 }
 
 Selection World::JobSelection() const {

@@ -13,6 +13,7 @@
 #include "tests/support/observers.h"
 #include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"
+#include "testsite/hostile_server.h"
 #include "testsite/site_server.h"
 
 namespace kestrova::test {
@@ -24,7 +25,7 @@ class World {
   public:
     World();
 
-    // RunJob's settings: no pause, a 300 ms stall timeout and a 64 KiB body cap.
+    // RunJob's settings: no pause, a 300 ms stall timeout, a 64 KiB body cap, 10 ms retry waits.
     EngineSettings JobSettings() const;
     Selection JobSelection() const;
     // kestrova-fetch's arguments for the same run: the program's own limits, no pause.
@@ -33,11 +34,17 @@ class World {
     // The search's spot ids in page order, and the path of the one a fault hits.
     const std::vector<std::string>& SpotIds() const { return spotIds_; }
     std::string FaultedSpotPath() const { return "/spot/" + spotIds_.at(1); }
+    // Points the run at the hostile server, which answers the faulted spot with `answers` in
+    // turn (the site's pages everywhere else).
+    void UseHostile(std::vector<testsite::HostileScript> answers);
+    // Requests for `target` (a path, or a path and query) at either server.
+    std::size_t RequestsFor(const std::string& target) const;
     // The rows a clean run writes for the search's spots (CP932 fields).
     std::vector<testsite::CsvFields> CleanRows() const;
 
     TempFolder dir;
     testsite::SiteServer site;
+    testsite::HostileServer hostile;
     std::string host;                      // the site the run asks; tests may point it elsewhere
     std::filesystem::path output;          // the CSV file
     std::filesystem::path tempFile;        // RunJob's tmp.dat

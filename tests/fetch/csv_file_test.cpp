@@ -27,8 +27,9 @@ TEST(CsvLine, QuotesEveryFieldAndDoublesQuotesInside) {
 
 TEST_F(CsvFileTest, WritesTheHeaderThenEachRowWithCrLf) {
     const auto path = dir_ / "out.csv";
-    auto csv = CsvFile::Create(path);
-    ASSERT_TRUE(csv);
+    std::string error;
+    auto csv = CsvFile::Open(path, error);
+    ASSERT_TRUE(csv) << error;
     csv->WriteHeader();
     // Rows reach the file as soon as they are written, before the file is closed.
     const std::string headerOnly = ReadFileBytes(path);
@@ -55,20 +56,63 @@ TEST_F(CsvFileTest, WritesTheHeaderThenEachRowWithCrLf) {
 }
 
 TEST_F(CsvFileTest, FailuresAreReportedNotHidden) {
-    EXPECT_FALSE(CsvFile::Create(dir_ / "missing" / "out.csv"));
-    EXPECT_FALSE(CsvFile::Create(dir_));
+    std::string error;
+    EXPECT_FALSE(CsvFile::Open(dir_ / "missing" / "out.csv", error));
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_FALSE(CsvFile::Open(dir_, error));
+    EXPECT_EQ(error, "Is a directory");
 
-    auto csv = CsvFile::Create(dir_ / "out.csv");
+    auto csv = CsvFile::Open(dir_ / "out.csv", error);
     ASSERT_TRUE(csv);
     csv->Close();
     EXPECT_THROW(csv->WriteHeader(), CsvWriteError);
 
     // A full device: the row cannot reach the file, and the writer says so.
     if (std::filesystem::exists("/dev/full")) {
-        auto full = CsvFile::Create("/dev/full");
-        ASSERT_TRUE(full);
+        auto full = CsvFile::Open("/dev/full", error);
+        ASSERT_TRUE(full) << error;
         EXPECT_THROW(full->WriteHeader(), CsvWriteError);
     }
+}
+
+// An existing file keeps its content until the header is written; a file the run made and
+// never wrote is gone again after Close.
+TEST_F(CsvFileTest, TheFileChangesOnlyWhenTheFirstLineIsWritten) {
+    const auto existing = dir_ / "existing.csv";
+    WriteFileBytes(existing, "old rows\r\n");
+    const auto fresh = dir_ / "fresh.csv";
+    std::string error;
+    for (const auto& path : {existing, fresh}) {
+        auto csv = CsvFile::Open(path, error);
+        ASSERT_TRUE(csv) << error;
+        csv->Close();
+    }
+    EXPECT_EQ(ReadFileBytes(existing), "old rows\r\n");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+
+    auto csv = CsvFile::Open(existing, error);
+    ASSERT_TRUE(csv);
+    EXPECT_EQ(ReadFileBytes(existing), "old rows\r\n");
+    csv->WriteRow(SpotRecord{});
+    csv->Close();
+    EXPECT_EQ(ReadFileBytes(existing), CsvLine(CsvHeaderNames()) + CsvLine(SpotRecord{}));
+}
+
+// One writer per file at a time, also through another name for the same file.
+TEST_F(CsvFileTest, ASecondOpenOfALockedFileIsRefused) {
+    const auto path = dir_ / "out.csv";
+    std::filesystem::create_symlink(path, dir_ / "link.csv");
+    std::string error;
+    auto first = CsvFile::Open(path, error);
+    ASSERT_TRUE(first) << error;
+    for (const auto& other : {path, dir_ / "link.csv"}) {
+        EXPECT_FALSE(CsvFile::Open(other, error)) << other;
+        EXPECT_EQ(error, kOutputBusyError);
+    }
+    first->WriteHeader();
+    first->Close();
+    EXPECT_TRUE(CsvFile::Open(path, error)) << "the lock outlived its run";
+    EXPECT_EQ(ReadFileBytes(path), CsvLine(CsvHeaderNames()));
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -72,6 +74,7 @@ class FetchJobTest : public ::testing::Test {
         settings.tempFile = dir / "tmp.dat";
         settings.outputPath = dir / "out.csv";
         settings.spotPause = std::chrono::milliseconds(0);
+        settings.retryWaits = {std::chrono::milliseconds(1), std::chrono::milliseconds(1)};
         return settings;
     }
 
@@ -101,8 +104,7 @@ TEST_F(FetchJobTest, SpotFixturesGiveTheirGoldenRows) {
         if (entry.path().extension() != ".html")
             continue;
         const std::string stem = entry.path().stem().string();
-        const int status = stem == "not_found" ? 404 : 200;
-        site.ServeBody("/spot/" + stem, ReadFileBytes(entry.path()), status);
+        site.ServeBody("/spot/" + stem, ReadFileBytes(entry.path()));
         stems.push_back(stem);
     }
     ASSERT_GE(stems.size(), 13u);
@@ -124,26 +126,68 @@ TEST_F(FetchJobTest, SpotFixturesGiveTheirGoldenRows) {
     EXPECT_EQ(result.error, "");
 }
 
-TEST_F(FetchJobTest, AFailedDownloadNeverRepeatsTheEarlierSpot) {
+// A spot page that cannot be fetched keeps its row, with only the code and the URL (never the
+// earlier spot's fields, never an error page's), and is told with its reason.
+TEST_F(FetchJobTest, AFailedSpotKeepsItsRowWithCodeAndUrlOnly) {
     site.ServeBody("/spot/full", ReadFileBytes(kDataDir / "full.html"));
     site.CloseWithoutResponse("/spot/gone");
+    site.ServeBody("/spot/error", "<h1>Internal Server Error</h1>", 500);
     site.ServeBody("/spot/tel_fax", ReadFileBytes(kDataDir / "tel_fax.html"));
-    site.ServeBody(
-        SearchTarget(BuildQuery(0, 0)),
-        ResultsPage("<h3>4件</h3>", {"spot/full", "spot/gone", "spot/bad path", "spot/tel_fax"}));
+    site.ServeBody(SearchTarget(BuildQuery(0, 0)),
+                   ResultsPage("<h3>5件</h3>", {"spot/full", "spot/gone", "spot/bad path",
+                                                "spot/error", "spot/tel_fax"}));
 
     const JobResult result = Run(Pick({0}, {0}));
 
+    const auto urlOf = [&](const std::string& code) {
+        return "http://" + site.Host() + "/spot/" + code;
+    };
     const auto emptyRow = [&](const std::string& code) {
         std::string row = "\"" + code + "\"";
         for (int i = 0; i < 15; ++i)
             row += ",\"\"";
-        return row + ",\"http://" + site.Host() + "/spot/" + code + "\"\r\n";
+        return row + ",\"" + urlOf(code) + "\"\r\n";
     };
     EXPECT_EQ(Csv(), HeaderLine() + GoldenLine("full", site.Host()) + emptyRow("gone") +
-                         emptyRow("bad path") + GoldenLine("tel_fax", site.Host()));
+                         emptyRow("bad path") + emptyRow("error") +
+                         GoldenLine("tel_fax", site.Host()));
+    EXPECT_EQ(result.outcome, JobOutcome::RowsWithFailures);
+    EXPECT_EQ(result.rowsWritten, 5);
+    ASSERT_EQ(result.failures.size(), 3u);
+    const std::string reasons[] = {"connection closed before any answer", "not a valid address",
+                                   "HTTP 500"};
+    const std::string codes[] = {"gone", "bad path", "error"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(result.failures[i].url, urlOf(codes[i]));
+        EXPECT_EQ(result.failures[i].kind, PageKind::Spot);
+        EXPECT_EQ(result.failures[i].reason, reasons[i]);
+    }
+    EXPECT_EQ(observer.failures.size(), 3u) << "each failure is told as it happens";
+    EXPECT_EQ(result.FailedSpots(), 3);
+    EXPECT_EQ(result.FailedSearches(), 0);
+    // Three attempts for the dropped connection and the 500; an address with a space is never
+    // sent.
+    EXPECT_EQ(Targets().size(), 1u + 1u + 3u + 3u + 1u);
+}
+
+// Rows can go to a borrowed stream (standard output) instead of a file of the run's own.
+TEST_F(FetchJobTest, RowsGoToTheOutputStreamWhenOneIsGiven) {
+    site.ServeBody("/spot/full", ReadFileBytes(kDataDir / "full.html"));
+    site.ServeBody(SearchTarget(BuildQuery(0, 0)), ResultsPage("<h3>1件</h3>", {"spot/full"}));
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::tmpfile(), &std::fclose);
+    ASSERT_TRUE(stream);
+    EngineSettings settings = Settings();
+    settings.outputStream = stream.get();
+
+    const JobResult result = Run(Pick({0}, {0}), settings);
+
     EXPECT_EQ(result.outcome, JobOutcome::RowsWritten);
-    EXPECT_EQ(result.failures.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
+    std::rewind(stream.get());
+    std::string written;
+    for (int c = std::fgetc(stream.get()); c != EOF; c = std::fgetc(stream.get()))
+        written += static_cast<char>(c);
+    EXPECT_EQ(written, HeaderLine() + GoldenLine("full", site.Host()));
 }
 
 TEST_F(FetchJobTest, SearchesRunPrefectureMajorWithAStepBeforeEach) {
@@ -165,13 +209,15 @@ TEST_F(FetchJobTest, SearchesRunPrefectureMajorWithAStepBeforeEach) {
     for (const Case& c : cases) {
         site.ClearRequests();
         observer.calls.clear();
+        for (const std::string& query : c.queries)
+            site.ServeBody(SearchTarget(query), ResultsPage("<h3>0件</h3>", {}));
         const JobResult result = Run(c.selection);
         std::vector<std::string> expectedTargets;
         for (const std::string& query : c.queries)
             expectedTargets.push_back(SearchTarget(query));
         EXPECT_EQ(Targets(), expectedTargets);
         EXPECT_EQ(observer.calls, c.calls);
-        // The site answers every search with its 404 page: no hits, and nothing failed.
+        // No hits, and nothing failed: the header-only file.
         EXPECT_EQ(result.outcome, JobOutcome::NothingFound);
         EXPECT_EQ(Csv(), HeaderLine());
     }
@@ -182,6 +228,8 @@ TEST_F(FetchJobTest, HitCountLimitsTheSpotsAndFewerLinksEndTheSearchEarly) {
                    ResultsPage("<h3>3件</h3>", {"spot/1", "spot/2", "spot/3", "spot/4", "spot/5"}));
     site.ServeBody(SearchTarget(BuildQuery(0, 1)),
                    ResultsPage("<h3>1,004件</h3>", {"spot/6", "spot/7"}));
+    for (int spot = 1; spot <= 7; ++spot)
+        site.ServeBody("/spot/" + std::to_string(spot), "<html></html>\n");
 
     const JobResult result = Run(Pick({0}, {0, 1}));
 
@@ -213,16 +261,16 @@ TEST_F(FetchJobTest, ACountThatDoesNotParseMeansNoHits) {
     }
 }
 
-TEST_F(FetchJobTest, StopDuringASpotKeepsItsWholeRowAndStartsNoFurtherSearch) {
+TEST_F(FetchJobTest, StopAfterASpotArrivedKeepsItsWholeRowAndStartsNoFurtherSearch) {
     site.ServeBody(SearchTarget(BuildQuery(0, 0)),
                    ResultsPage("<h3>2件</h3>", {"spot/full", "spot/2"}));
-    site.ServeBody("/spot/full", ReadFileBytes(kDataDir / "full.html"));
-    // Raised once the spot page has been requested: while it is being read.
+    const std::string page = ReadFileBytes(kDataDir / "full.html");
+    site.ServeBody("/spot/full", page);
+    // Raised once the spot page has arrived whole: the stored file reaches its size only then.
+    const std::filesystem::path tempFile = Settings().tempFile;
     observer.stopWhen = [&] {
-        for (const std::string& target : Targets())
-            if (target == "/spot/full")
-                return true;
-        return false;
+        std::error_code ec;
+        return std::filesystem::file_size(tempFile, ec) == page.size() && !ec;
     };
 
     const JobResult result = Run(Pick({0, 1}, {0, 1}));
@@ -231,23 +279,32 @@ TEST_F(FetchJobTest, StopDuringASpotKeepsItsWholeRowAndStartsNoFurtherSearch) {
     EXPECT_EQ(observer.calls, (std::vector<std::string>{"init 4", "step", "row",
                                                         "status 北海道 - 代理店 取得中 1/2件"}));
     EXPECT_EQ(result.rowsWritten, 1);
+    EXPECT_EQ(result.outcome, JobOutcome::Stopped);
     // The page had arrived: its row is complete, not cut off where the stop came.
     EXPECT_EQ(Csv(), HeaderLine() + GoldenLine("full", site.Host()));
 }
 
+// A stop while the results page is still being downloaded: no spot, no row, and the file the
+// run would have made is not left behind.
 TEST_F(FetchJobTest, StopDuringTheResultsPageFetchesNoSpot) {
-    site.ServeBody(SearchTarget(BuildQuery(0, 0)),
-                   "<h3>2件</h3>\n<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n");
+    site.ServeStalling(SearchTarget(BuildQuery(0, 0)),
+                       {"<h3>2件</h3>\n", "<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n"},
+                       std::chrono::seconds(20));
     observer.stopWhen = [&] { return !Targets().empty(); };
 
+    const auto start = std::chrono::steady_clock::now();
     const JobResult result = Run(Pick({0}, {0}));
 
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(Targets(), std::vector<std::string>{SearchTarget(BuildQuery(0, 0))});
-    EXPECT_EQ(observer.calls.back(), "status 北海道 - 代理店 取得中 0/2件");
+    EXPECT_EQ(observer.calls.back(), "status 北海道 - 代理店 取得中 0/0件");
     EXPECT_EQ(result.rowsWritten, 0);
-    EXPECT_EQ(Csv(), HeaderLine());
+    EXPECT_EQ(result.outcome, JobOutcome::Stopped);
+    EXPECT_TRUE(result.failures.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
 }
 
+// Nothing could be fetched: every search is told, and no file is made.
 TEST_F(FetchJobTest, AnUnreachableSiteIsNotNothingFound) {
     const testsite::ClosedPort closed;
     EngineSettings settings = Settings();
@@ -256,9 +313,11 @@ TEST_F(FetchJobTest, AnUnreachableSiteIsNotNothingFound) {
     const JobResult result = Run(Pick({0}, {0, 1}), settings);
 
     EXPECT_EQ(result.outcome, JobOutcome::SiteUnreachable);
-    EXPECT_EQ(result.failures.size(), 2u);
+    ASSERT_EQ(result.failures.size(), 2u);
+    EXPECT_EQ(result.FailedSearches(), 2);
+    EXPECT_EQ(result.failures[0].reason, "connection refused");
     EXPECT_EQ(result.error, "");
-    EXPECT_EQ(Csv(), HeaderLine());
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
 }
 
 TEST_F(FetchJobTest, AnOutputThatCannotBeOpenedEndsTheRunAtOnce) {
@@ -268,12 +327,13 @@ TEST_F(FetchJobTest, AnOutputThatCannotBeOpenedEndsTheRunAtOnce) {
     const JobResult result = Run(Pick({0}, {0}), settings);
 
     EXPECT_EQ(result.outcome, JobOutcome::OutputNotWritable);
+    EXPECT_EQ(result.error, "No such file or directory");
     EXPECT_TRUE(Targets().empty());
     EXPECT_TRUE(observer.calls.empty());
 }
 
 TEST_F(FetchJobTest, AnUnreadableTempFileEndsTheJobThroughItsClosingSteps) {
-    // A folder where the temp file should be: it exists, but cannot be read as a page.
+    // A folder where the temp file should be: no page can be stored there.
     EngineSettings settings = Settings();
     settings.tempFile = dir / "busy";
     std::filesystem::create_directory(settings.tempFile);
@@ -285,8 +345,8 @@ TEST_F(FetchJobTest, AnUnreadableTempFileEndsTheJobThroughItsClosingSteps) {
     EXPECT_NE(result.error.find("busy"), std::string::npos) << result.error;
     EXPECT_EQ(Targets().size(), 1u);
     EXPECT_EQ(observer.calls, (std::vector<std::string>{"init 2", "step"}));
-    EXPECT_EQ(Csv(), HeaderLine());
-    EXPECT_NE(result.outcome, JobOutcome::RowsWritten);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
+    EXPECT_EQ(result.outcome, JobOutcome::Failed);
 }
 
 TEST(FetchJobHarvest, RowsMatchTheSitesOwnEntries) {

@@ -29,17 +29,16 @@ bool IsLeadByte(char c) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
-// The leftmost occurrence that starts on a character boundary, found the slow and obvious way.
+// The leftmost occurrence that starts on a character boundary, found the slow and obvious way:
+// every position in turn, with the run of lead bytes before it kept as it goes.
 std::int32_t ReferenceTextPos(std::string_view needle, std::string_view text) {
     if (needle.empty() || text.empty())
         return 0;
+    std::size_t leads = 0;
     for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
-        if (text.substr(i, needle.size()) != needle)
-            continue;
-        std::size_t leads = 0;
-        for (std::size_t j = i; j > 0 && IsLeadByte(text[j - 1]); --j)
-            ++leads;
-        if (leads % 2 == 0)
+        if (i > 0)
+            leads = IsLeadByte(text[i - 1]) ? leads + 1 : 0;
+        if (text.substr(i, needle.size()) == needle && leads % 2 == 0)
             return static_cast<std::int32_t>(i + 1);
     }
     return 0;

@@ -32,9 +32,11 @@ class RecordingObserver : public JobObserver {
         calls.push_back("status " + Cp932ToUtf8(statusCp932));
     }
     void RowWritten() override { calls.push_back("row"); }
+    void PageFailed(const PageFailure& failure) override { failures.push_back(failure); }
 
     std::function<bool()> stopWhen;
     std::vector<std::string> calls;  // "init N", "step", "status <UTF-8 text>", "row"
+    std::vector<PageFailure> failures;
 };
 
 }  // namespace kestrova::test

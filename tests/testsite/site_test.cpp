@@ -38,7 +38,8 @@ class SitePagesTest : public ::testing::Test {
   protected:
     // The page at `target` as the harvest reads it: downloaded to a file, read back as lines.
     std::vector<std::string> Lines(const std::string& target) {
-        EXPECT_EQ(DownloadToFile(site.Url(target), dir / "page.html"), DownloadStatus::Complete);
+        EXPECT_EQ(DownloadToFile({site.Url(target), {}, {}}, dir / "page.html", {}).status,
+                  DownloadStatus::Complete);
         PageLines page;
         LoadPageLines(page, dir / "page.html");
         std::vector<std::string> lines;
@@ -229,11 +230,13 @@ TEST_F(SitePagesTest, QuirksOfRealPagesShowInTheExpectedRows) {
 }
 
 TEST_F(SitePagesTest, UnknownSpotIsANotFoundPageWithABody) {
-    const std::string url = site.Url("/spot/1");
-    EXPECT_EQ(DownloadToFile(url, dir / "page.html"), DownloadStatus::Complete);
-    const std::string body = ReadFileBytes(dir / "page.html");
-    EXPECT_NE(body.find("<h1>ページが見つかりません</h1>"), std::string::npos);
-    EXPECT_EQ(AnswerSiteRequest(model, "/spot/1").status, 404);
+    const DownloadResult download =
+        DownloadToFile({site.Url("/spot/1"), {}, {}}, dir / "page.html", {});
+    EXPECT_EQ(download.status, DownloadStatus::Failed);
+    EXPECT_EQ(download.httpStatus, 404);
+    const PageAnswer answer = AnswerSiteRequest(model, "/spot/1");
+    EXPECT_NE(answer.body.find("<h1>ページが見つかりません</h1>"), std::string::npos);
+    EXPECT_EQ(answer.status, 404);
     EXPECT_EQ(AnswerSiteRequest(model, "/spot/" + model.Entries()[0].id).status, 200);
 }
 
@@ -275,7 +278,8 @@ TEST(SiteServerTest, SetupsOverrideTheSiteAndEveryRequestIsRecorded) {
     SiteServer site;
     TempFolder dir;
     const auto get = [&](const std::string& target) {
-        EXPECT_EQ(DownloadToFile(site.Url(target), dir / "p"), DownloadStatus::Complete);
+        EXPECT_EQ(DownloadToFile({site.Url(target), {}, {}}, dir / "p", {}).status,
+                  DownloadStatus::Complete);
         return ReadFileBytes(dir / "p");
     };
     const std::string spot = "/spot/" + DefaultSiteModel().Entries()[0].id;

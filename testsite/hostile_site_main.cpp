@@ -1,0 +1,95 @@
+// kestrova-hostile-site [--port N] [FAULT PATH]...: serves the simulated directory site on
+// 127.0.0.1 with the given pages misbehaving, until SIGINT or SIGTERM. Faults:
+//   --trickle PATH          the page, one byte a second
+//   --endless-headers PATH  one more header line every 20 s, never a body
+//   --busy-twice PATH       503 twice, then the page
+//   --status CODE PATH      that status with a plain body, every time
+//   --reset-at BYTES PATH   the page announced whole, reset after BYTES bytes
+//   --reset PATH            a reset before any answer
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "testsite/hostile_server.h"
+#include "testsite/site_pages.h"
+
+namespace {
+
+using namespace kestrova::testsite;
+using namespace std::chrono_literals;
+
+constexpr int kDefaultPort = 8471;
+
+std::string SitePage(const std::string& path) {
+    return AnswerSiteRequest(DefaultSiteModel(), path).body;
+}
+
+// Applies the faults to `server`; false on a malformed argument list.
+bool ApplyFaults(int argc, char** argv, HostileServer& server) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        const auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (option == "--port") {
+            next();
+        } else if (option == "--trickle") {
+            const std::string path = next();
+            server.Script(path, {Trickle(SitePage(path), 1s)});
+        } else if (option == "--endless-headers") {
+            server.Script(next(), {EndlessHeaders(20s)});
+        } else if (option == "--busy-twice") {
+            const HostileScript busy = PlainAnswer(503, "Service Unavailable");
+            server.Script(next(), {busy, busy, SiteAnswer()});
+        } else if (option == "--status") {
+            const int status = std::atoi(next().c_str());
+            server.Script(next(), {PlainAnswer(status, "Status " + std::to_string(status))});
+        } else if (option == "--reset-at") {
+            const auto bytes = static_cast<std::size_t>(std::atol(next().c_str()));
+            const std::string path = next();
+            server.Script(path, {ResetAfter(SitePage(path), bytes)});
+        } else if (option == "--reset") {
+            server.Script(next(), {ResetBeforeAnswer()});
+        } else {
+            return false;
+        }
+        if (i >= argc)
+            return false;
+    }
+    return true;
+}
+
+int PortOf(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string_view(argv[i]) == "--port")
+            return std::atoi(argv[i + 1]);
+    }
+    return kDefaultPort;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    try {
+        HostileServer server(&DefaultSiteModel(), PortOf(argc, argv));
+        if (!ApplyFaults(argc, argv, server)) {
+            std::cerr << "usage: kestrova-hostile-site [--port N] [--trickle PATH] "
+                         "[--endless-headers PATH] [--busy-twice PATH] [--status CODE PATH] "
+                         "[--reset-at BYTES PATH] [--reset PATH]...\n";
+            return 2;
+        }
+        std::cout << "Kestrova hostile site: " << server.Url("/") << std::endl;
+        int received = 0;
+        sigwait(&stopSignals, &received);
+    } catch (const std::exception& error) {
+        std::cerr << "kestrova-hostile-site: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
