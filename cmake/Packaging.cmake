@@ -44,14 +44,17 @@ endif()
 
 # A folder (not a system package) tells which Debian packages it needs, and can add itself to
 # the user's menu once unpacked.
-if(UNIX AND NOT APPLE)
+function(kestrova_install_in_folder_only type file)
   install(CODE "
     if(NOT \"\$ENV{KESTROVA_PACKAGE_LAYOUT}\" STREQUAL \"system\")
-      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}\" TYPE FILE
-           FILES \"${PROJECT_SOURCE_DIR}/packaging/DEPENDENCIES.txt\")
-      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}\" TYPE PROGRAM
-           FILES \"${PROJECT_SOURCE_DIR}/packaging/add-to-menu\")
+      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}\" TYPE ${type} FILES \"${file}\")
     endif()")
+endfunction()
+if(UNIX AND NOT APPLE)
+  kestrova_install_in_folder_only(FILE "${PROJECT_SOURCE_DIR}/packaging/DEPENDENCIES.txt")
+  if(KESTROVA_BUILD_GUI)
+    kestrova_install_in_folder_only(PROGRAM "${PROJECT_SOURCE_DIR}/packaging/add-to-menu")
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME "kestrova")
