@@ -6,6 +6,7 @@ BUILD_PACKAGES=(
   qt6-base-dev qt6-translations-l10n
   libcurl4-openssl-dev
   fonts-ipafont-gothic
+  dpkg-dev file
 )
 
 TEST_PACKAGES=(
@@ -13,6 +14,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   clang-format clang libclang-rt-14-dev libfuzzer-14-dev
   dbus xvfb xdotool x11-utils imagemagick iproute2
+  desktop-file-utils ccache
   g++-mingw-w64-x86-64-posix
   python3 python3-requests python3-bs4 python3-lxml
 )
