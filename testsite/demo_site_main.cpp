@@ -1,12 +1,12 @@
 // kestrova-demo-site [--port N]: serves the simulated directory site on 127.0.0.1 until
 // SIGINT or SIGTERM.
-#include <csignal>
 #include <cstdlib>
-#include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "testsite/serve_until_stopped.h"
 #include "testsite/site_server.h"
 
 namespace {
@@ -33,21 +33,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: kestrova-demo-site [--port N]\n";
         return 2;
     }
-    // Block the stop signals before any server thread starts, so only sigwait sees them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    try {
-        kestrova::testsite::SiteServer site(&kestrova::testsite::DefaultSiteModel(), port);
-        std::cout << "Kestrova demo site: " << site.Url("/") << std::endl;
-        int received = 0;
-        sigwait(&stopSignals, &received);
-        std::cout << "stopping" << std::endl;
-    } catch (const std::exception& error) {
-        std::cerr << "kestrova-demo-site: " << error.what() << "\n";
-        return 1;
-    }
-    return 0;
+    return kestrova::testsite::ServeUntilStopped("Kestrova demo site", [port] {
+        return std::make_unique<kestrova::testsite::SiteServer>(
+            &kestrova::testsite::DefaultSiteModel(), port);
+    });
 }

@@ -6,14 +6,15 @@
 //   --status CODE PATH      that status with a plain body, every time
 //   --reset-at BYTES PATH   the page announced whole, reset after BYTES bytes
 //   --reset PATH            a reset before any answer
-#include <csignal>
 #include <cstdlib>
-#include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "testsite/hostile_server.h"
+#include "testsite/serve_until_stopped.h"
 #include "testsite/site_pages.h"
 
 namespace {
@@ -27,8 +28,14 @@ std::string SitePage(const std::string& path) {
     return AnswerSiteRequest(DefaultSiteModel(), path).body;
 }
 
-// Applies the faults to `server`; false on a malformed argument list.
-bool ApplyFaults(int argc, char** argv, HostileServer& server) {
+// Applies the faults to `server` (only checks them when there is none yet); false on a
+// malformed argument list.
+bool ApplyFaults(int argc, char** argv, HostileServer* server) {
+    HostileServer* const target = server;
+    const auto script = [target](const std::string& path, std::vector<HostileScript> answers) {
+        if (target != nullptr)
+            target->Script(path, std::move(answers));
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         const auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -36,21 +43,21 @@ bool ApplyFaults(int argc, char** argv, HostileServer& server) {
             next();
         } else if (option == "--trickle") {
             const std::string path = next();
-            server.Script(path, {Trickle(SitePage(path), 1s)});
+            script(path, {Trickle(SitePage(path), 1s)});
         } else if (option == "--endless-headers") {
-            server.Script(next(), {EndlessHeaders(20s)});
+            script(next(), {EndlessHeaders(20s)});
         } else if (option == "--busy-twice") {
             const HostileScript busy = PlainAnswer(503, "Service Unavailable");
-            server.Script(next(), {busy, busy, SiteAnswer()});
+            script(next(), {busy, busy, SiteAnswer()});
         } else if (option == "--status") {
             const int status = std::atoi(next().c_str());
-            server.Script(next(), {PlainAnswer(status, "Status " + std::to_string(status))});
+            script(next(), {PlainAnswer(status, "Status " + std::to_string(status))});
         } else if (option == "--reset-at") {
             const auto bytes = static_cast<std::size_t>(std::atol(next().c_str()));
             const std::string path = next();
-            server.Script(path, {ResetAfter(SitePage(path), bytes)});
+            script(path, {ResetAfter(SitePage(path), bytes)});
         } else if (option == "--reset") {
-            server.Script(next(), {ResetBeforeAnswer()});
+            script(next(), {ResetBeforeAnswer()});
         } else {
             return false;
         }
@@ -71,25 +78,15 @@ int PortOf(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    try {
-        HostileServer server(&DefaultSiteModel(), PortOf(argc, argv));
-        if (!ApplyFaults(argc, argv, server)) {
-            std::cerr << "usage: kestrova-hostile-site [--port N] [--trickle PATH] "
-                         "[--endless-headers PATH] [--busy-twice PATH] [--status CODE PATH] "
-                         "[--reset-at BYTES PATH] [--reset PATH]...\n";
-            return 2;
-        }
-        std::cout << "Kestrova hostile site: " << server.Url("/") << std::endl;
-        int received = 0;
-        sigwait(&stopSignals, &received);
-    } catch (const std::exception& error) {
-        std::cerr << "kestrova-hostile-site: " << error.what() << "\n";
-        return 1;
+    if (!ApplyFaults(argc, argv, nullptr)) {
+        std::cerr << "usage: kestrova-hostile-site [--port N] [--trickle PATH] "
+                     "[--endless-headers PATH] [--busy-twice PATH] [--status CODE PATH] "
+                     "[--reset-at BYTES PATH] [--reset PATH]...\n";
+        return 2;
     }
-    return 0;
+    return ServeUntilStopped("kestrova-hostile-site", [&] {
+        auto server = std::make_unique<HostileServer>(&DefaultSiteModel(), PortOf(argc, argv));
+        ApplyFaults(argc, argv, server.get());
+        return server;
+    });
 }
