@@ -136,12 +136,18 @@ TEST_F(SettingsTest, SavedTicksComeBackInTheNextWindow) {
     EXPECT_EQ(Categories().HighlightedRow(), 8);
 }
 
-TEST_F(SettingsTest, AFileThatCannotBeWrittenRaisesTheWriteError) {
+TEST_F(SettingsTest, AFileThatCannotBeWrittenIsToldAndTheWindowClosesAllTheSame) {
     std::filesystem::create_directory(SettingsFile());  // a folder where the file should be
-    EXPECT_THROW(SelectionSettings(Folder()).Save({"1", "0"}), ProfileWriteError);
-    // The window closes all the same.
+    EXPECT_THROW(SelectionSettings(FindSettingsPlace(Folder())).Save({"1", "0"}),
+                 ProfileWriteError);
     MainWindow& window = ShownWindow();
     EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text.toStdString(),
+              "設定を保存できませんでした。\n" + SettingsFile().string() + " に書き込めません");
+    EXPECT_EQ(dialogs_.messages[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Information);
 }
 
 TEST(SettingsFolderTest, AMissingProgramFolderIsLeftAlone) {
@@ -149,7 +155,7 @@ TEST(SettingsFolderTest, AMissingProgramFolderIsLeftAlone) {
     const std::filesystem::path missing = parent.path().toStdString() + "/gone";
     ScriptedDialogs dialogs;
     MainWindow window(missing, EngineSettings{}, dialogs);
-    EXPECT_NO_THROW(SelectionSettings(missing).Save({"1", "0"}));
+    EXPECT_NO_THROW(SelectionSettings(FindSettingsPlace(missing)).Save({"1", "0"}));
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
