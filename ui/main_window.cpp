@@ -86,11 +86,11 @@ MainWindow::MainWindow(std::filesystem::path programFolder, EngineSettings engin
     setAutoFillBackground(true);
     CreateControls();
     ConnectControls();
-    ShowTarget();
+    ApplySiteSettings();
 }
 
 // Which site this copy harvests, and through which proxy: tvr.ini may name both.
-void MainWindow::ShowTarget() {
+void MainWindow::ApplySiteSettings() {
     const ProfileFile file(SettingsToRead(settingsPlace_).value_or(std::filesystem::path()));
     const SiteSettings site = ReadSiteSettings(file, engine_.siteHost);
     engine_.siteHost = site.host;

@@ -60,7 +60,7 @@ class MainWindow : public QWidget {
     void ShowOutcome(const JobResult& result);
     void ShowInformation(const QString& text, const QString& caption);
     std::optional<std::filesystem::path> PreparePageFile();
-    void ShowTarget();
+    void ApplySiteSettings();
 
     const std::filesystem::path programFolder_;
     const SettingsPlace settingsPlace_;

@@ -203,5 +203,37 @@ TEST_F(JobTest, AReadOnlyProgramFolderKeepsSettingsAndPageFileElsewhere) {
                   "\r\nCategory=" + savedCategories + "\r\nArea=" + areas + "\r\n");
 }
 
+// The site and the proxy named in tvr.ini are the ones the run uses: through a proxy that
+// refuses every connection, the site itself never hears from the window.
+TEST_F(JobTest, TheRunGoesToTheHostAndThroughTheProxyOfTheSettingsFile) {
+    const testsite::ClosedPort closed;
+    engine_.siteHost = closed.Host();
+    const Pair pair = PairWithHits(1);
+    std::string areas(47, '0');
+    areas[static_cast<std::size_t>(pair.area)] = '1';
+    std::string categories(9, '0');
+    categories[static_cast<std::size_t>(pair.category)] = '1';
+    const std::string selection = "Category=" + categories + "\r\nArea=" + areas + "\r\n";
+
+    WriteSettings("[Config]\r\nHost=" + server_.Host() + "\r\n" + selection);
+    ShownWindow();
+    dialogs_.answers = {MessageAnswer::No};
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(LastResult().outcome, JobOutcome::RowsWritten);
+    EXPECT_EQ(ReadFile(OutputFile()), ExpectedCsv({pair.area}, {pair.category}));
+    CloseWindow();
+
+    server_.ClearRequests();
+    WriteSettings("[Config]\r\nHost=" + server_.Host() + "\r\nProxy=http://" + closed.Host() +
+                  "\r\n" + selection);
+    engine_.retryWaits = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+    ShownWindow();
+    Start(OutputFile("through-proxy.csv"));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(LastResult().outcome, JobOutcome::SiteUnreachable);
+    EXPECT_TRUE(server_.Requests().empty());
+}
+
 }  // namespace
 }  // namespace kestrova::test
