@@ -9,6 +9,7 @@
 #include "job_fixture.h"
 #include "scoped_env.h"
 #include "testsite/hostile_server.h"
+#include "ui/settings_place.h"
 
 namespace kestrova::test {
 namespace {
@@ -166,6 +167,10 @@ TEST_F(JobTest, AReadOnlyProgramFolderKeepsSettingsAndPageFileElsewhere) {
     const ScopedEnv tempHome("TMPDIR", temp.Path().string());
     {
         const WithoutFileOverride asAnOrdinaryUser;
+        if (FolderIsWritable(Folder())) {
+            ::chmod(Folder().c_str(), 0755);
+            GTEST_SKIP() << "this user can write a folder without write permission";
+        }
         MainWindow& window = ShownWindow();
         EXPECT_EQ(Checks(Categories()), categories);
         EXPECT_EQ(Checks(Prefectures()), areas);
