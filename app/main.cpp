@@ -3,7 +3,11 @@
 #include <QString>
 #include <QTranslator>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 #include "app/application.h"
 #include "app/instance_lock.h"
@@ -11,8 +15,49 @@
 #include "kestrova_config.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
+#include "ui/profile_file.h"
+#include "ui/settings_place.h"
+#include "ui/site_settings.h"
+
+namespace {
+
+std::filesystem::path ProgramFolder(const char* argv0) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (error ? std::filesystem::absolute(argv0, error) : self).parent_path();
+}
+
+// The version and the site this copy harvests: the build's default, and what the tvr.ini the
+// window would read says instead. Needs no display.
+void PrintVersion(const char* argv0) {
+    std::printf("kestrova %s\ndefault site: %s\n", kestrova::kVersion, kestrova::kDefaultSiteHost);
+    const std::optional<std::filesystem::path> settingsFile =
+        kestrova::SettingsToRead(kestrova::FindSettingsPlace(ProgramFolder(argv0)));
+    if (!settingsFile) {
+        return;
+    }
+    const kestrova::SiteSettings site =
+        kestrova::ReadSiteSettings(kestrova::ProfileFile(*settingsFile), "");
+    const char* file = settingsFile->c_str();
+    if (!site.host.empty()) {
+        std::printf("site in %s: %s\n", file, site.host.c_str());
+    }
+    if (!site.proxy.empty()) {
+        std::printf("proxy in %s: %s\n", file, site.proxy.c_str());
+    }
+    for (const kestrova::InvalidSetting& invalid : site.invalid) {
+        std::printf("%s: %s=%s is not valid; the default is used\n", file, invalid.key.c_str(),
+                    invalid.value.c_str());
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0)) {
+        PrintVersion(argv[0]);
+        return 0;
+    }
     const std::filesystem::path lockPath = kestrova::DefaultInstanceLockPath();
     const auto instanceLock = kestrova::InstanceLock::TryAcquire(lockPath);
     if (!instanceLock) {

@@ -1,6 +1,6 @@
 #include "cli/fetch_args.h"
 
-#include "cli/site_address.h"
+#include "fetch/site_address.h"
 
 #include <algorithm>
 #include <charconv>

@@ -81,8 +81,8 @@ std::optional<QString> QtDialogs::AskSaveFileName(const SaveDialogSettings& sett
     return dialog.selectedFiles().constFirst();
 }
 
-void QtDialogs::OpenDocument(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool QtDialogs::OpenDocument(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 }  // namespace kestrova

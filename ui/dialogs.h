@@ -32,8 +32,9 @@ class Dialogs {
     // The chosen file name, or nothing when the user cancelled.
     virtual std::optional<QString> AskSaveFileName(const SaveDialogSettings& settings,
                                                    const QString& proposedName) = 0;
-    // Opens the file in the application the desktop associates with it.
-    virtual void OpenDocument(const QString& path) = 0;
+    // Opens the file in the application the desktop associates with it; false when the desktop
+    // could not hand it to one.
+    virtual bool OpenDocument(const QString& path) = 0;
 };
 
 // The real application-modal dialogs, on top of every window.
@@ -43,7 +44,7 @@ class QtDialogs : public Dialogs {
                               MessageStyle style) override;
     std::optional<QString> AskSaveFileName(const SaveDialogSettings& settings,
                                            const QString& proposedName) override;
-    void OpenDocument(const QString& path) override;
+    bool OpenDocument(const QString& path) override;
 };
 
 }  // namespace kestrova

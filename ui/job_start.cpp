@@ -1,6 +1,5 @@
 #include "ui/job_start.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <cstdint>
@@ -37,14 +36,6 @@ bool CanCreateTempFile(const std::filesystem::path& tempFile) {
         std::filesystem::remove(tempFile, error);
     }
     return true;
-}
-
-bool RemoveExistingOutput(const QString& path) {
-    const QFileInfo existing(path);
-    if (!existing.exists() && !existing.isSymLink()) {
-        return true;
-    }
-    return QFile::remove(path);
 }
 
 }  // namespace kestrova

@@ -1,5 +1,5 @@
 // What a run needs from the window before it starts: the selection, read once on the UI
-// thread, and an output file name that ends in ".csv" and no longer exists.
+// thread, an output file name that ends in ".csv", and a place for the page file.
 #pragma once
 
 #include <QString>
@@ -18,11 +18,8 @@ Selection ReadSelection(const CheckList& categories, const CheckList& areas);
 // list -> list.csv, list.txt -> list.txt.csv, LIST.Csv stays.
 QString WithCsvExtension(const QString& path);
 
-// Deletes the file at `path` if there is one; false when it is there and cannot be deleted.
-bool RemoveExistingOutput(const QString& path);
-
-// Whether the page file of a run can be created where the run keeps it (the program's folder).
-// Without it every download would fail and the run would look like an unreachable site.
+// Whether the page file of a run can be created at `tempFile`. Without it every download would
+// fail and the run would look like an unreachable site.
 bool CanCreateTempFile(const std::filesystem::path& tempFile);
 
 }  // namespace kestrova

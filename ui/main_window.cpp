@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTemporaryDir>
 #include <utility>
 
 #include "fetch/item_lists.h"
@@ -13,6 +14,7 @@
 #include "ui/form_style.h"
 #include "ui/run_controller.h"
 #include "ui/select_all.h"
+#include "ui/site_settings.h"
 #include "ui/status_label.h"
 
 namespace kestrova {
@@ -68,9 +70,10 @@ MainWindow::MainWindow(std::filesystem::path programFolder, EngineSettings engin
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       programFolder_(std::move(programFolder)),
+      settingsPlace_(FindSettingsPlace(programFolder_)),
       engine_(std::move(engine)),
       dialogs_(dialogs),
-      settings_(programFolder_),
+      settings_(settingsPlace_),
       saveDialog_(MakeSaveDialogSettings()),
       controller_(std::make_unique<RunController>(this)) {
     setObjectName(QStringLiteral("mainWindow"));
@@ -83,6 +86,27 @@ MainWindow::MainWindow(std::filesystem::path programFolder, EngineSettings engin
     setAutoFillBackground(true);
     CreateControls();
     ConnectControls();
+    ApplySiteSettings();
+}
+
+// Which site this copy harvests, and through which proxy: tvr.ini may name both.
+void MainWindow::ApplySiteSettings() {
+    const ProfileFile file(SettingsToRead(settingsPlace_).value_or(std::filesystem::path()));
+    const SiteSettings site = ReadSiteSettings(file, engine_.siteHost);
+    engine_.siteHost = site.host;
+    engine_.proxy = site.proxy;
+    for (const InvalidSetting& invalid : site.invalid) {
+        startMessages_.push_back(
+            QString::fromUtf8(
+                "tvr.ini の %1 の値「%2」は正しくありません。\n既定の設定を使用します。")
+                .arg(QString::fromStdString(invalid.key), QString::fromStdString(invalid.value)));
+    }
+    QString target = QString::fromUtf8("取得先: %1").arg(QString::fromStdString(engine_.siteHost));
+    if (!engine_.proxy.empty()) {
+        target +=
+            QString::fromUtf8("（プロキシ %1 経由）").arg(QString::fromStdString(engine_.proxy));
+    }
+    startButton_->setToolTip(target);
 }
 
 MainWindow::~MainWindow() = default;
@@ -158,11 +182,14 @@ void MainWindow::LoadSettings() {
     if (!saved) {
         prefectureList_->HighlightRow(0);
         categoryList_->HighlightRow(0);
-        return;
+    } else {
+        // Prefectures first: with both lists full, the focus ends on the categories.
+        LoadList(saved->areas, *selectAllPrefectures_, *prefectureList_);
+        LoadList(saved->categories, *selectAllCategories_, *categoryList_);
     }
-    // Prefectures first: with both lists full, the focus ends on the categories.
-    LoadList(saved->areas, *selectAllPrefectures_, *prefectureList_);
-    LoadList(saved->categories, *selectAllCategories_, *categoryList_);
+    for (const QString& message : std::exchange(startMessages_, {})) {
+        ShowInformation(message, QStringLiteral("Error"));
+    }
 }
 
 void MainWindow::SaveSettingsIgnoringErrors() {
@@ -170,6 +197,16 @@ void MainWindow::SaveSettingsIgnoringErrors() {
     try {
         settings_.Save({ChecksText(*categoryList_), ChecksText(*prefectureList_)});
     } catch (const std::exception&) {
+    }
+}
+
+void MainWindow::SaveSettingsTellingErrors() {
+    try {
+        settings_.Save({ChecksText(*categoryList_), ChecksText(*prefectureList_)});
+    } catch (const std::exception& error) {
+        ShowInformation(QString::fromUtf8("設定を保存できませんでした。\n%1")
+                            .arg(QString::fromUtf8(error.what())),
+                        QStringLiteral("Error"));
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "fetch/engine_settings.h"
 #include "fetch/fetch_job.h"
@@ -16,6 +18,7 @@
 class QCheckBox;
 class QProgressBar;
 class QPushButton;
+class QTemporaryDir;
 
 namespace kestrova {
 
@@ -27,7 +30,9 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
   public:
-    // `programFolder` holds tvr.ini and the page file; `engine` names the site and the pacing.
+    // `programFolder` holds tvr.ini and the page file while it can be written (else the user's
+    // settings folder and a private temp folder do); `engine` names the default site and the
+    // pacing, which tvr.ini's Host and Proxy may change.
     MainWindow(std::filesystem::path programFolder, EngineSettings engine, Dialogs& dialogs,
                QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -49,16 +54,20 @@ class MainWindow : public QWidget {
     void CreateControls();
     void ConnectControls();
     void SaveSettingsIgnoringErrors();
+    void SaveSettingsTellingErrors();
     void SetSelectionEnabled(bool enabled);
     bool OutputReady();
     void ShowOutcome(const JobResult& result);
     void ShowInformation(const QString& text, const QString& caption);
-    std::filesystem::path TempFile() const;
+    std::optional<std::filesystem::path> PreparePageFile();
+    void ApplySiteSettings();
 
     const std::filesystem::path programFolder_;
-    const EngineSettings engine_;
+    const SettingsPlace settingsPlace_;
+    EngineSettings engine_;
     Dialogs& dialogs_;
     const SelectionSettings settings_;
+    std::vector<QString> startMessages_;  // told once the window is up
     const SaveDialogSettings saveDialog_;
     TaskbarProgress taskbar_;
 
@@ -72,9 +81,13 @@ class MainWindow : public QWidget {
     std::unique_ptr<QCheckBox> selectAllPrefectures_;
     std::unique_ptr<CheckList> prefectureList_;
 
-    QString outputPath_;          // the CSV file of the current or last run
-    bool busyCursor_ = false;     // the run's busy cursor is set
+    QString outputPath_;                             // the CSV file of the current or last run
+    std::optional<std::filesystem::path> pageFile_;  // the page file of the run being started
+    bool busyCursor_ = false;                        // the run's busy cursor is set
     bool closeAccepted_ = false;  // the completion of a confirmed close is ending the program
+    // The run's private folder for the page file when the program's folder cannot hold it;
+    // removed when the run has ended. Goes after the controller, whose worker may still use it.
+    std::unique_ptr<QTemporaryDir> runFolder_;
     // Declared last: it goes first, while the controls it reports to still exist.
     std::unique_ptr<RunController> controller_;
 };

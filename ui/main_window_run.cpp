@@ -2,12 +2,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "ui/check_list.h"
+#include "ui/completion_text.h"
 #include "ui/job_start.h"
 #include "ui/main_window.h"
 #include "ui/run_controller.h"
@@ -32,8 +35,24 @@ std::filesystem::path LocalPath(const QString& path) {
 
 }  // namespace
 
-std::filesystem::path MainWindow::TempFile() const {
-    return programFolder_ / "tmp.dat";
+// tmp.dat in the program's folder, as always when it can be written there; otherwise in a
+// private folder of this run's own under the temp folder. Nothing when neither can hold it.
+std::optional<std::filesystem::path> MainWindow::PreparePageFile() {
+    const std::filesystem::path besideProgram = programFolder_ / "tmp.dat";
+    if (CanCreateTempFile(besideProgram)) {
+        return besideProgram;
+    }
+    auto folder =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestrova-XXXXXX"));
+    if (!folder->isValid()) {
+        return std::nullopt;
+    }
+    const std::filesystem::path pageFile = LocalPath(folder->path()) / "tmp.dat";
+    if (!CanCreateTempFile(pageFile)) {
+        return std::nullopt;
+    }
+    runFolder_ = std::move(folder);
+    return pageFile;
 }
 
 void MainWindow::ShowInformation(const QString& text, const QString& caption) {
@@ -50,23 +69,25 @@ bool MainWindow::OutputReady() {
         ShowInformation(Text("都道府県は1つ以上を選択してください。"), Text(kErrorCaption));
         return false;
     }
-    if (!CanCreateTempFile(TempFile())) {
-        ShowInformation(Text("プログラムのフォルダーに作業ファイル tmp.dat を作成できません。\n%1\n"
-                             "書き込みのできるフォルダーに Kestrova を置いてから実行してください。")
-                            .arg(QString::fromStdString(programFolder_.string())),
+    pageFile_ = PreparePageFile();
+    if (!pageFile_) {
+        ShowInformation(Text("作業ファイル tmp.dat を作成できません。\n"
+                             "プログラムのフォルダー: %1\n一時フォルダー: %2\n"
+                             "どちらかのフォルダーに書き込めるようにしてから実行してください。")
+                            .arg(QString::fromStdString(programFolder_.string()),
+                                 QDir::toNativeSeparators(QDir::tempPath())),
                         Text(kErrorCaption));
         return false;
     }
     outputPath_ = Text(kProposedFileName);
     const std::optional<QString> chosen = dialogs_.AskSaveFileName(saveDialog_, outputPath_);
     if (!chosen) {
+        runFolder_.reset();
         return false;
     }
+    // An existing file stays as it is until the run has its first row; a file another run is
+    // writing is refused by the run itself, before it fetches anything.
     outputPath_ = WithCsvExtension(*chosen);
-    if (!RemoveExistingOutput(outputPath_)) {
-        ShowInformation(Text(kFileInUse), Text(kErrorCaption));
-        return false;
-    }
     return true;
 }
 
@@ -87,7 +108,7 @@ void MainWindow::StartRun() {
     statusLabel_->repaint();
 
     EngineSettings settings = engine_;
-    settings.tempFile = TempFile();
+    settings.tempFile = *pageFile_;
     settings.outputPath = LocalPath(outputPath_);
     controller_->Start(std::move(settings), ReadSelection(*categoryList_, *prefectureList_));
 }
@@ -127,11 +148,13 @@ void MainWindow::CompleteRun(const JobResult& result) {
     if (controller_->state() == RunController::State::Closing) {
         // The program ends; the dock keeps its progress until then.
         cancelButton_->setEnabled(false);
+        runFolder_.reset();
         SaveSettingsIgnoringErrors();
         closeAccepted_ = true;
         close();
         return;
     }
+    runFolder_.reset();
     ShowOutcome(result);
     taskbar_.SetState(TaskbarState::None);
     statusLabel_->SetText(QString());
@@ -148,11 +171,12 @@ void MainWindow::ShowOutcome(const JobResult& result) {
         case JobOutcome::RowsWithFailures:
             QApplication::beep();
             QApplication::alert(this);
-            if (dialogs_.ShowMessage(
-                    Text("代理店情報の取得が完了しました。\n保存したファイルを開きますか？"),
-                    Text("処理確認"), MessageStyle::QuestionNoDefault) == MessageAnswer::Yes) {
+            if (dialogs_.ShowMessage(CompletionQuestion(result, outputPath_), Text("処理確認"),
+                                     MessageStyle::QuestionNoDefault) == MessageAnswer::Yes) {
                 if (QFileInfo::exists(outputPath_)) {
-                    dialogs_.OpenDocument(outputPath_);
+                    if (!dialogs_.OpenDocument(outputPath_)) {
+                        ShowInformation(OpenFailedMessage(outputPath_), Text(kErrorCaption));
+                    }
                 } else {
                     ShowInformation(Text("該当するファイルが見つかりませんでした。"),
                                     Text(kErrorCaption));
@@ -183,7 +207,7 @@ void MainWindow::ShowOutcome(const JobResult& result) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (closeAccepted_ || controller_->state() == RunController::State::Idle) {
         if (!closeAccepted_) {
-            SaveSettingsIgnoringErrors();
+            SaveSettingsTellingErrors();
         }
         event->accept();
         return;
@@ -193,7 +217,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (answer == MessageAnswer::Yes) {
         if (controller_->state() == RunController::State::Idle) {
             // The run ended while the question was open: this is an idle close now.
-            SaveSettingsIgnoringErrors();
+            SaveSettingsTellingErrors();
             event->accept();
             return;
         }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kestrova {
@@ -31,6 +32,8 @@ class ProfileFile {
     // Writes the file back through a temp file and a rename, so a failed save leaves the old file
     // whole; throws ProfileWriteError when it cannot, or when the file is marked read-only.
     void Save() const;
+    // Later saves write `path` instead (the content read so far goes with them).
+    void SetPath(std::filesystem::path path) { path_ = std::move(path); }
 
   private:
     std::filesystem::path path_;

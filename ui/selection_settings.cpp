@@ -11,33 +11,36 @@ namespace kestrova {
 namespace {
 
 // tvr.ini keeps its name and keys: users' folders rely on them.
-constexpr std::string_view kSettingsFileName = "tvr.ini";
 constexpr std::string_view kSection = "Config";
 constexpr std::string_view kCategoryKey = "Category";
 constexpr std::string_view kAreaKey = "Area";
 
 }  // namespace
 
-SelectionSettings::SelectionSettings(std::filesystem::path programFolder)
-    : programFolder_(std::move(programFolder)) {}
+SelectionSettings::SelectionSettings(SettingsPlace place) : place_(std::move(place)) {}
 
 std::optional<SavedChecks> SelectionSettings::Load() const {
-    const std::filesystem::path path = programFolder_ / kSettingsFileName;
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
+    const std::optional<std::filesystem::path> path = SettingsToRead(place_);
+    if (!path) {
         return std::nullopt;
     }
-    const ProfileFile file(path);
+    const ProfileFile file(*path);
     return SavedChecks{file.ReadString(kSection, kCategoryKey, ""),
                        file.ReadString(kSection, kAreaKey, "")};
 }
 
 void SelectionSettings::Save(const SavedChecks& checks) const {
     std::error_code error;
-    if (!std::filesystem::is_directory(programFolder_, error)) {
+    const std::filesystem::path folder = place_.file.parent_path();
+    if (place_.inProgramFolder && !std::filesystem::is_directory(folder, error)) {
         return;
     }
-    ProfileFile file(programFolder_ / kSettingsFileName);
+    if (!place_.inProgramFolder) {
+        std::filesystem::create_directories(folder, error);  // a failure shows in Save()
+    }
+    // The first save in the user's folder starts from the program folder's copy.
+    ProfileFile file(SettingsToRead(place_).value_or(place_.file));
+    file.SetPath(place_.file);
     file.WriteString(kSection, kCategoryKey, checks.categories);
     file.WriteString(kSection, kAreaKey, checks.areas);
     file.Save();

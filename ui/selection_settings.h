@@ -1,4 +1,4 @@
-// The remembered selection: tvr.ini in the program's folder, section Config, one "1" or "0" per
+// The remembered selection: tvr.ini (see settings_place.h), section Config, one "1" or "0" per
 // list item under Category and Area.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/check_list.h"
+#include "ui/settings_place.h"
 
 namespace kestrova {
 
@@ -18,16 +19,17 @@ struct SavedChecks {
 
 class SelectionSettings {
   public:
-    explicit SelectionSettings(std::filesystem::path programFolder);
+    explicit SelectionSettings(SettingsPlace place);
 
     // Nothing when there is no settings file.
     std::optional<SavedChecks> Load() const;
-    // Writes Category, then Area. Does nothing when the program's folder is gone; throws
-    // ProfileWriteError when the file cannot be written.
+    // Writes Category, then Area, keeping every other line of the file it started from. Does
+    // nothing when the program's folder is gone; creates the user's settings folder when the
+    // file lives there; throws ProfileWriteError when the file cannot be written.
     void Save(const SavedChecks& checks) const;
 
   private:
-    std::filesystem::path programFolder_;
+    SettingsPlace place_;
 };
 
 // "1" for every checked item and "0" for every other, in list order.

@@ -46,7 +46,7 @@ class ScriptedDialogs : public Dialogs {
     std::optional<QString> AskSaveFileName(const SaveDialogSettings&, const QString&) override {
         return output_;
     }
-    void OpenDocument(const QString&) override {}
+    bool OpenDocument(const QString&) override { return true; }
 
     int messages = 0;
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/site_address.h"
 #include "common/cp932.h"
 #include "fetch/item_lists.h"
+#include "fetch/site_address.h"
 
 namespace kestrova::test {
 namespace {

@@ -48,6 +48,20 @@ class JobTest : public WindowTest {
         return {};
     }
 
+    // The query of a pair's search, as the site reads it: "&pref_code=01&category_code=...".
+    static std::string Query(const Pair& pair) {
+        char query[64];
+        std::snprintf(query, sizeof query, "&pref_code=%02d&category_code=%s", pair.area + 1,
+                      testsite::SiteCategoryCode(pair.category).c_str());
+        return query;
+    }
+    static std::string SearchTarget(const Pair& pair) {
+        return "/search/spots?utf8=%E2%9C%93" + Query(pair) + "&commit=%E6%A4%9C%E7%B4%A2";
+    }
+    static std::vector<std::string> SpotIds(const Pair& pair) {
+        return testsite::ExpectedSpotIds(Model(), Query(pair));
+    }
+
     void Tick(const std::vector<Pair>& pairs) {
         for (const Pair& pair : pairs) {
             Prefectures().SetChecked(pair.area, true);
@@ -84,10 +98,7 @@ class JobTest : public WindowTest {
         std::size_t rows = 0;
         for (const int area : areas) {
             for (const int category : categories) {
-                char query[64];
-                std::snprintf(query, sizeof query, "&pref_code=%02d&category_code=%s", area + 1,
-                              testsite::SiteCategoryCode(category).c_str());
-                for (const std::string& id : testsite::ExpectedSpotIds(Model(), query)) {
+                for (const std::string& id : SpotIds({area, category})) {
                     if (rows++ == rowLimit) {
                         return csv;
                     }
@@ -145,6 +156,16 @@ class JobTest : public WindowTest {
         }
         return texts;
     }
+
+    // The question a run with rows ends with, when no page failed and the path is short.
+    static QString Done(std::size_t rows, const std::string& path) {
+        return QString::fromUtf8(
+                   "代理店情報の取得が完了しました。\n%1件の代理店情報を「%2」に"
+                   "保存しました。\n保存したファイルを開きますか？")
+            .arg(rows)
+            .arg(QString::fromStdString(path));
+    }
+    static std::size_t RowCount(const std::string& csv) { return Lines(csv).size() - 1; }
 
     testsite::SiteServer server_{&Model()};
 

@@ -1,11 +1,17 @@
 // Runs of the real window and worker against the simulated site: start, Cancel, close, and the
 // completion messages.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <QSignalSpy>
+
 #include <algorithm>
 #include <fstream>
 
+#include "fetch/csv_file.h"
 #include "fetch/item_lists.h"
 #include "job_fixture.h"
+#include "scoped_env.h"
 
 namespace kestrova::test {
 namespace {
@@ -14,7 +20,6 @@ QString Utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-const QString kDone = Utf8("代理店情報の取得が完了しました。\n保存したファイルを開きますか？");
 const QString kCancelQuestion = Utf8("取得処理を中断します。\nよろしいですか？");
 const QString kCloseQuestion = Utf8("取得処理の実行中ですが終了しますか？");
 const QString kInUse =
@@ -79,7 +84,7 @@ TEST_F(JobTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
     EXPECT_EQ(progress.at(1).at(0).toInt(), 2);
     EXPECT_EQ(progress.at(2).at(0).toInt(), 0);
     ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].text, kDone);
+    EXPECT_EQ(dialogs_.messages[0].text, Done(RowCount(ReadFile(path)), path));
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("処理確認"));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::QuestionNoDefault);
     EXPECT_EQ(dialogs_.opened, std::vector<QString>{QString::fromStdString(path)});
@@ -112,8 +117,9 @@ TEST_F(JobTest, AnsweringNoOpensNothingAndAVanishedFileIsReported) {
     Start(path);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_TRUE(dialogs_.opened.empty());
+    const QString done = Done(RowCount(ExpectedCsv({pair.area}, {pair.category})), path);
     EXPECT_EQ(Texts(dialogs_.messages),
-              (std::vector<QString>{kDone, Utf8("該当するファイルが見つかりませんでした。")}));
+              (std::vector<QString>{done, Utf8("該当するファイルが見つかりませんでした。")}));
     EXPECT_EQ(dialogs_.messages[1].caption, Utf8("Error"));
     EXPECT_EQ(dialogs_.unexpected, 0);
 }
@@ -154,8 +160,15 @@ TEST_P(JobFailureTest, FailuresEndWithTheirOwnMessage) {
     Tick({PairWithHits(2)});
     const std::string path =
         GetParam().siteDown ? OutputFile() : (Folder() / "missing" / "out.csv").string();
+    const std::string old = "an earlier harvest the user still needs\r\n";
+    if (GetParam().siteDown) {
+        WriteFileBytes(path, old);
+    }
     Start(path);
     ASSERT_TRUE(WaitForEnd());
+    if (GetParam().siteDown) {
+        EXPECT_EQ(ReadFile(path), old);  // a run that reached nothing leaves it as it was
+    }
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text, GetParam().message);
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
@@ -188,40 +201,76 @@ TEST_F(JobTest, StartNeedsACategoryFirstThenAPrefecture) {
     ExpectIdle(Utf8("\u3000\u3000"));
 }
 
-TEST_F(JobTest, NothingStartsWhenTheSaveDialogIsCancelledOrTheFileCannotBeDeleted) {
+TEST_F(JobTest, NothingStartsWhenTheSaveDialogIsCancelled) {
     ShownWindow();
     Tick({PairWithHits(1)});
     dialogs_.saveNames.push_back(std::nullopt);
     QTest::mouseClick(&StartButton(), Qt::LeftButton);
     EXPECT_TRUE(dialogs_.messages.empty());
-
-    const std::string busy = OutputFile("busy.csv");
-    std::filesystem::create_directories(std::filesystem::path(busy) / "inside");
-    Start(busy);
-    ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].text, kInUse);
-    EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
     ExpectIdle(Utf8("\u3000\u3000"));
+    EXPECT_EQ(Ends(), 0);
 }
 
-TEST_F(JobTest, AProgramFolderWithoutRoomForThePageFileIsReportedBeforeAnythingIsAsked) {
+// A file that cannot be opened, or that another run is writing (it holds the file's lock): the
+// run fetches nothing, the file keeps its content, and the in-use message is shown.
+TEST_F(JobTest, AnOutputThatCannotBeOpenedOrIsBeingWrittenIsRefusedUntouched) {
     ShownWindow();
     Tick({PairWithHits(1)});
-    // A folder where the page file should be: it cannot be created (whatever the user's rights).
+    const std::string folderInTheWay = OutputFile("busy.csv");
+    std::filesystem::create_directories(std::filesystem::path(folderInTheWay) / "inside");
+    const std::string locked = OutputFile("locked.csv");
+    WriteFileBytes(locked, "rows another run is writing\r\n");
+    const int lockHolder = ::open(locked.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lockHolder, 0);
+    ASSERT_EQ(::flock(lockHolder, LOCK_EX | LOCK_NB), 0);
+
+    for (const std::string& path : {folderInTheWay, locked}) {
+        dialogs_.messages.clear();
+        Start(path);
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(LastResult().outcome, JobOutcome::OutputNotWritable) << path;
+        ASSERT_EQ(dialogs_.messages.size(), 1u);
+        EXPECT_EQ(dialogs_.messages[0].text, kInUse);
+        EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
+        ExpectIdle();
+    }
+    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_EQ(LastResult().error, kOutputBusyError);
+    EXPECT_EQ(ReadFile(locked), "rows another run is writing\r\n");
+    ::close(lockHolder);
+}
+
+TEST_F(JobTest, APageFileThatFitsNeitherFolderIsReportedBeforeAnythingIsAsked) {
+    ShownWindow();
+    Tick({PairWithHits(1)});
+    // A folder where the page file should be: it cannot be created (whatever the user's rights),
+    // and a temp folder that is a file.
     std::filesystem::create_directories(Folder() / "tmp.dat" / "inside");
-    QTest::mouseClick(&StartButton(), Qt::LeftButton);
+    WriteFileBytes(Folder() / "not-a-folder", "");
+    {
+        const ScopedEnv temp("TMPDIR", (Folder() / "not-a-folder").string());
+        QTest::mouseClick(&StartButton(), Qt::LeftButton);
+    }
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_TRUE(dialogs_.messages[0].text.startsWith(
-        Utf8("プログラムのフォルダーに作業ファイル tmp.dat を作成できません。")));
+        Utf8("作業ファイル tmp.dat を作成できません。\nプログラムのフォルダー: ") +
+        QString::fromStdString(Folder().string()) + Utf8("\n一時フォルダー: ") +
+        QString::fromStdString((Folder() / "not-a-folder").string()) + Utf8("\n")))
+        << dialogs_.messages[0].text.toStdString();
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
     EXPECT_TRUE(dialogs_.saveDialogs.empty());
     ExpectIdle(Utf8("\u3000\u3000"));
 
-    // Once it can be created, the probe leaves nothing behind.
-    std::filesystem::remove_all(Folder() / "tmp.dat");
+    // With a temp folder, the run goes on there.
     dialogs_.saveNames.push_back(std::nullopt);
     QTest::mouseClick(&StartButton(), Qt::LeftButton);
     EXPECT_EQ(dialogs_.saveDialogs.size(), 1u);
+
+    // Once it can be created in the program's folder, the probe leaves nothing behind.
+    std::filesystem::remove_all(Folder() / "tmp.dat");
+    dialogs_.saveNames.push_back(std::nullopt);
+    QTest::mouseClick(&StartButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogs_.saveDialogs.size(), 2u);
     EXPECT_FALSE(TempFileLeft());
 }
 
@@ -251,8 +300,10 @@ TEST_F(JobTest, CancelAnsweredNoLetsTheRunEndNormally) {
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("中断確認"));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Question);
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(Texts(dialogs_.messages), (std::vector<QString>{kCancelQuestion, kDone}));
-    EXPECT_EQ(ReadFile(OutputFile()), ExpectedCsv({pair.area}, {pair.category}));
+    const std::string expected = ExpectedCsv({pair.area}, {pair.category});
+    EXPECT_EQ(Texts(dialogs_.messages),
+              (std::vector<QString>{kCancelQuestion, Done(RowCount(expected), OutputFile())}));
+    EXPECT_EQ(ReadFile(OutputFile()), expected);
 }
 
 TEST_F(JobTest, CancelYesMidRunKeepsTheRowsWrittenAndShowsNoMessage) {
@@ -326,7 +377,10 @@ TEST_F(JobTest, ClosingDuringARunAnsweredNoLetsItGoOn) {
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(Texts(dialogs_.messages), (std::vector<QString>{kCloseQuestion, kDone}));
+    EXPECT_EQ(Texts(dialogs_.messages),
+              (std::vector<QString>{
+                  kCloseQuestion,
+                  Done(RowCount(ExpectedCsv({pair.area}, {pair.category})), OutputFile())}));
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("終了確認"));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Question);
     EXPECT_TRUE(window.isVisible());

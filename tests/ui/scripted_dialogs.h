@@ -28,6 +28,8 @@ class ScriptedDialogs : public Dialogs {
     // Runs while a question is open, before it is answered (the user doing something meanwhile).
     std::function<void()> whileAsking;
     int unexpected = 0;
+    // Whether the desktop finds a program for the file the user asks to open.
+    bool opens = true;
 
     std::vector<AskedMessage> messages;
     std::vector<QString> proposedNames;
@@ -65,7 +67,10 @@ class ScriptedDialogs : public Dialogs {
         return name;
     }
 
-    void OpenDocument(const QString& path) override { opened.push_back(path); }
+    bool OpenDocument(const QString& path) override {
+        opened.push_back(path);
+        return opens;
+    }
 };
 
 }  // namespace kestrova::test

@@ -1,6 +1,7 @@
 // The remembered selection: loaded once the window is shown, saved in tvr.ini beside the program.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ui/profile_file.h"
 #include "ui/selection_settings.h"
@@ -136,20 +137,86 @@ TEST_F(SettingsTest, SavedTicksComeBackInTheNextWindow) {
     EXPECT_EQ(Categories().HighlightedRow(), 8);
 }
 
-TEST_F(SettingsTest, AFileThatCannotBeWrittenRaisesTheWriteError) {
+TEST_F(SettingsTest, AFileThatCannotBeWrittenIsToldAndTheWindowClosesAllTheSame) {
     std::filesystem::create_directory(SettingsFile());  // a folder where the file should be
-    EXPECT_THROW(SelectionSettings(Folder()).Save({"1", "0"}), ProfileWriteError);
-    // The window closes all the same.
+    EXPECT_THROW(SelectionSettings(FindSettingsPlace(Folder())).Save({"1", "0"}),
+                 ProfileWriteError);
     MainWindow& window = ShownWindow();
     EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text.toStdString(),
+              "設定を保存できませんでした。\n" + SettingsFile().string() + " に書き込めません");
+    EXPECT_EQ(dialogs_.messages[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Information);
 }
+
+struct SiteCase {
+    const char* name;
+    std::string keys;     // lines under [Config]
+    std::string tooltip;  // the start button's
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const SiteCase& siteCase, std::ostream* out) {
+    *out << siteCase.name;
+}
+
+class SiteSettingsTest : public WindowTest, public ::testing::WithParamInterface<SiteCase> {};
+
+// Host and Proxy are read at start, a bad value is told once and replaced by the default, and
+// the file keeps them as they were when the selection is saved.
+TEST_P(SiteSettingsTest, HostAndProxyComeFromTheFileAndStayInIt) {
+    const std::string original = "[Config]\r\n" + GetParam().keys + "[Other]\r\nKey=1\r\n";
+    WriteSettings(original);
+    MainWindow& window = ShownWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(StartButton().toolTip().toStdString(), GetParam().tooltip);
+    std::vector<std::string> texts;
+    for (const AskedMessage& message : dialogs_.messages) {
+        texts.push_back(message.text.toStdString());
+        EXPECT_EQ(message.caption, QStringLiteral("Error"));
+    }
+    EXPECT_EQ(texts, GetParam().messages);
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(ReadSettings(), "[Config]\r\n" + GetParam().keys + "Category=" + std::string(9, '0') +
+                                  "\r\nArea=" + std::string(47, '0') + "\r\n[Other]\r\nKey=1\r\n");
+}
+
+std::string Invalid(const char* key, const char* value) {
+    return std::string("tvr.ini の ") + key + " の値「" + value +
+           "」は正しくありません。\n既定の設定を使用します。";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SiteSettingsTest,
+    ::testing::Values(
+        SiteCase{"NoKeys", "", "取得先: 127.0.0.1:8470", {}},
+        SiteCase{"EmptyValues", "Host=\r\nProxy=\r\n", "取得先: 127.0.0.1:8470", {}},
+        SiteCase{"HostAndProxy",
+                 "host=directory.example.jp\r\nProxy = http://proxy.office.lan:3128\r\n",
+                 "取得先: directory.example.jp（プロキシ http://proxy.office.lan:3128 経由）",
+                 {}},
+        SiteCase{"HostWithPortProxyWithoutPort",
+                 "Host=10.0.0.5:8080\r\nProxy=http://gate/\r\n",
+                 "取得先: 10.0.0.5:8080（プロキシ http://gate:80 経由）",
+                 {}},
+        SiteCase{"BadHost",
+                 "Host=example.jp/evil?x=\r\nProxy=http://gate:8080\r\n",
+                 "取得先: 127.0.0.1:8470（プロキシ http://gate:8080 経由）",
+                 {Invalid("Host", "example.jp/evil?x=")}},
+        SiteCase{"BadBoth",
+                 "Host=a b\r\nProxy=https://gate:8443\r\n",
+                 "取得先: 127.0.0.1:8470",
+                 {Invalid("Host", "a b"), Invalid("Proxy", "https://gate:8443")}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(SettingsFolderTest, AMissingProgramFolderIsLeftAlone) {
     QTemporaryDir parent;
     const std::filesystem::path missing = parent.path().toStdString() + "/gone";
     ScriptedDialogs dialogs;
     MainWindow window(missing, EngineSettings{}, dialogs);
-    EXPECT_NO_THROW(SelectionSettings(missing).Save({"1", "0"}));
+    EXPECT_NO_THROW(SelectionSettings(FindSettingsPlace(missing)).Save({"1", "0"}));
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(std::filesystem::exists(missing));
 }

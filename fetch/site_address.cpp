@@ -1,4 +1,4 @@
-#include "cli/site_address.h"
+#include "fetch/site_address.h"
 
 #include <charconv>
 

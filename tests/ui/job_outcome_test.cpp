@@ -1,0 +1,244 @@
+// What a finished run tells the user when pages failed, when the path is long and when the file
+// cannot be opened; a stop in a download that trickles; a program folder the user cannot write.
+#include <sys/stat.h>
+
+#include <QElapsedTimer>
+#include <chrono>
+
+#include "file_rights.h"
+#include "job_fixture.h"
+#include "scoped_env.h"
+#include "testsite/hostile_server.h"
+#include "ui/settings_place.h"
+
+namespace kestrova::test {
+namespace {
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+struct CompletionCase {
+    const char* name;
+    bool failSpot;    // the first entry page answers 404: its row keeps only code and URL
+    bool failSearch;  // the second search answers 404: no rows from it
+    bool longPath;    // the output lies deep enough for the path to take its own line
+    bool opens;       // the desktop has a program for CSV files
+    JobOutcome outcome;
+};
+
+void PrintTo(const CompletionCase& completion, std::ostream* out) {
+    *out << completion.name;
+}
+
+class CompletionTest : public JobTest, public ::testing::WithParamInterface<CompletionCase> {};
+
+TEST_P(CompletionTest, TheQuestionTellsRowsFileAndFailedPages) {
+    const CompletionCase& param = GetParam();
+    testsite::HostileServer site(&Model());
+    engine_.siteHost = site.Host();
+    const Pair first = PairWithHits(2);
+    const Pair second{first.area == 0 ? 1 : 0, first.category};
+    if (param.failSpot) {
+        site.Script("/spot/" + SpotIds(first).front(), {testsite::PlainAnswer(404, "gone")});
+    }
+    if (param.failSearch) {
+        site.Script(SearchTarget(second), {testsite::PlainAnswer(404, "gone")});
+    }
+    std::filesystem::path folder = Folder();
+    if (param.longPath) {
+        folder /= "a folder with a name long enough to need a line of its own";
+        std::filesystem::create_directories(folder);
+    }
+    const std::string path = (folder / "list.csv").string();
+    ShownWindow();
+    Tick({first, second});
+    dialogs_.answers = {MessageAnswer::Yes};
+    dialogs_.opens = param.opens;
+    Start(path);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(LastResult().outcome, param.outcome);
+
+    const std::size_t rows = RowCount(ReadFile(path));
+    EXPECT_EQ(rows, SpotIds(first).size() + (param.failSearch ? 0 : SpotIds(second).size()));
+    QString expected = Utf8("代理店情報の取得が完了しました。\n");
+    if (param.longPath) {
+        ASSERT_GT(path.size(), 60u);
+        expected += Utf8("%1件の代理店情報を「list.csv」に保存しました。\n%2\n")
+                        .arg(rows)
+                        .arg(QString::fromStdString(path));
+    } else {
+        ASSERT_LE(path.size(), 60u);
+        expected += Utf8("%1件の代理店情報を「%2」に保存しました。\n")
+                        .arg(rows)
+                        .arg(QString::fromStdString(path));
+    }
+    if (param.failSpot || param.failSearch) {
+        expected += Utf8(
+                        "取得できなかったページがあります（代理店のページ %1件、検索 %2件）。\n"
+                        "該当する代理店の行にはコードとURLのみが入っています。\n")
+                        .arg(param.failSpot ? 1 : 0)
+                        .arg(param.failSearch ? 1 : 0);
+    }
+    expected += Utf8("保存したファイルを開きますか？");
+    ASSERT_FALSE(dialogs_.messages.empty());
+    EXPECT_EQ(dialogs_.messages[0].text, expected);
+    EXPECT_EQ(dialogs_.messages[0].caption, Utf8("処理確認"));
+    EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::QuestionNoDefault);
+    EXPECT_EQ(dialogs_.opened, std::vector<QString>{QString::fromStdString(path)});
+    if (param.opens) {
+        EXPECT_EQ(dialogs_.messages.size(), 1u);
+    } else {
+        ASSERT_EQ(dialogs_.messages.size(), 2u);
+        EXPECT_EQ(dialogs_.messages[1].text,
+                  Utf8("ファイルを開くことができませんでした。\n"
+                       "CSVファイルを開くアプリケーションが見つかりません。\n") +
+                      QString::fromStdString(path));
+        EXPECT_EQ(dialogs_.messages[1].caption, Utf8("Error"));
+        EXPECT_EQ(dialogs_.messages[1].style, MessageStyle::Information);
+    }
+    if (param.failSpot) {
+        // The failed entry keeps its row: its code first, its URL last, nothing between.
+        const std::string id = SpotIds(first).front();
+        std::string emptyFields;
+        for (int field = 0; field < 15; ++field) {
+            emptyFields += ",\"\"";
+        }
+        EXPECT_NE(ReadFile(path).find("\"" + id + "\"" + emptyFields + ",\"http://" + site.Host() +
+                                      "/spot/" + id + "\"\r\n"),
+                  std::string::npos);
+    }
+    ExpectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CompletionTest,
+    ::testing::Values(
+        CompletionCase{"AllFetched", false, false, false, true, JobOutcome::RowsWritten},
+        CompletionCase{"LongPath", false, false, true, true, JobOutcome::RowsWritten},
+        CompletionCase{"FailedEntryPage", true, false, false, true, JobOutcome::RowsWithFailures},
+        CompletionCase{"FailedPagesLongPathNoProgram", true, true, true, false,
+                       JobOutcome::RowsWithFailures}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(JobTest, ACancelDuringATricklingDownloadReturnsToIdleQuickly) {
+    testsite::HostileServer site(&Model());
+    engine_.siteHost = site.Host();
+    const Pair pair = PairWithHits(2);
+    const std::string spot = "/spot/" + SpotIds(pair).front();
+    site.Script(spot, {testsite::Trickle(std::string(4000, 'x'), std::chrono::seconds(1))});
+    ShownWindow();
+    Tick({pair});
+    Start(OutputFile());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.RequestsFor(spot) == 1; }, 10000));
+    QTest::qWait(300);  // a few bytes in
+    dialogs_.answers = {MessageAnswer::Yes};
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
+    QTest::mouseClick(&CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForEnd());
+    // The engine's own bound is one second; the margin is for a busy machine.
+    EXPECT_LT(sinceCancel.elapsed(), 5000);
+    EXPECT_EQ(LastResult().outcome, JobOutcome::Stopped);
+    EXPECT_EQ(dialogs_.messages.size(), 1u);  // the Cancel question only
+    EXPECT_FALSE(TempFileLeft());
+    ExpectIdle();
+}
+
+// Installed where the user cannot write: tvr.ini in the user's settings folder, starting from the
+// program folder's copy, and the page file in a private folder that goes with the run.
+TEST_F(JobTest, AReadOnlyProgramFolderKeepsSettingsAndPageFileElsewhere) {
+    TempFolder config;
+    TempFolder temp;
+    TempFolder output;
+    const testsite::ClosedPort closed;
+    engine_.siteHost = closed.Host();  // the program folder's tvr.ini names the real one
+    engine_.spotPause = std::chrono::milliseconds(300);
+    const Pair pair = PairWithHits(2);
+    std::string categories(9, '0');
+    std::string areas(47, '0');
+    categories[static_cast<std::size_t>(pair.category)] = '1';
+    areas[static_cast<std::size_t>(pair.area)] = '1';
+    const std::string shipped = "; shipped with the program\r\n[Config]\r\nHost=" + server_.Host() +
+                                "\r\nCategory=" + categories + "\r\nArea=" + areas + "\r\n";
+    WriteSettings(shipped);
+    ::chmod(Folder().c_str(), 0555);
+    const ScopedEnv configHome("XDG_CONFIG_HOME", config.Path().string());
+    const ScopedEnv tempHome("TMPDIR", temp.Path().string());
+    {
+        const WithoutFileOverride asAnOrdinaryUser;
+        if (FolderIsWritable(Folder())) {
+            ::chmod(Folder().c_str(), 0755);
+            GTEST_SKIP() << "this user can write a folder without write permission";
+        }
+        MainWindow& window = ShownWindow();
+        EXPECT_EQ(Checks(Categories()), categories);
+        EXPECT_EQ(Checks(Prefectures()), areas);
+
+        const std::string path = (output.Path() / "out.csv").string();
+        dialogs_.answers = {MessageAnswer::No};
+        Start(path);
+        // The page file's folder: private, and only while the run lasts.
+        std::filesystem::path runFolder;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const auto& entry : std::filesystem::directory_iterator(temp.Path())) {
+                    runFolder = entry.path();
+                }
+                return !runFolder.empty();
+            },
+            10000));
+        EXPECT_EQ(std::filesystem::status(runFolder).permissions(),
+                  std::filesystem::perms::owner_all);
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(ReadFile(path), ExpectedCsv({pair.area}, {pair.category}));
+        EXPECT_TRUE(std::filesystem::is_empty(temp.Path()));
+        EXPECT_FALSE(TempFileLeft());
+
+        Categories().SetChecked(pair.category == 0 ? 1 : 0, true);
+        EXPECT_TRUE(window.close());
+        EXPECT_TRUE(dialogs_.messages.size() == 1u) << "no message beyond the completion";
+    }
+    ::chmod(Folder().c_str(), 0755);
+    EXPECT_EQ(ReadSettings(), shipped);
+    std::string savedCategories = categories;
+    savedCategories[pair.category == 0 ? 1 : 0] = '1';
+    EXPECT_EQ(ReadFileBytes(config.Path() / "kestrova" / "tvr.ini"),
+              "; shipped with the program\r\n[Config]\r\nHost=" + server_.Host() +
+                  "\r\nCategory=" + savedCategories + "\r\nArea=" + areas + "\r\n");
+}
+
+// The site and the proxy named in tvr.ini are the ones the run uses: through a proxy that
+// refuses every connection, the site itself never hears from the window.
+TEST_F(JobTest, TheRunGoesToTheHostAndThroughTheProxyOfTheSettingsFile) {
+    const testsite::ClosedPort closed;
+    engine_.siteHost = closed.Host();
+    const Pair pair = PairWithHits(1);
+    std::string areas(47, '0');
+    areas[static_cast<std::size_t>(pair.area)] = '1';
+    std::string categories(9, '0');
+    categories[static_cast<std::size_t>(pair.category)] = '1';
+    const std::string selection = "Category=" + categories + "\r\nArea=" + areas + "\r\n";
+
+    WriteSettings("[Config]\r\nHost=" + server_.Host() + "\r\n" + selection);
+    ShownWindow();
+    dialogs_.answers = {MessageAnswer::No};
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(LastResult().outcome, JobOutcome::RowsWritten);
+    EXPECT_EQ(ReadFile(OutputFile()), ExpectedCsv({pair.area}, {pair.category}));
+    CloseWindow();
+
+    server_.ClearRequests();
+    WriteSettings("[Config]\r\nHost=" + server_.Host() + "\r\nProxy=http://" + closed.Host() +
+                  "\r\n" + selection);
+    engine_.retryWaits = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+    ShownWindow();
+    Start(OutputFile("through-proxy.csv"));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(LastResult().outcome, JobOutcome::SiteUnreachable);
+    EXPECT_TRUE(server_.Requests().empty());
+}
+
+}  // namespace
+}  // namespace kestrova::test

@@ -1,0 +1,41 @@
+#include "ui/completion_text.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kestrova {
+
+namespace {
+
+QString SavedLine(std::int32_t rows, const QString& outputPath) {
+    const QString fullPath = QDir::toNativeSeparators(outputPath);
+    const QString saved = QString::fromUtf8("%1件の代理店情報を「%2」に保存しました。");
+    if (fullPath.size() <= kLongPathCharacters) {
+        return saved.arg(rows).arg(fullPath);
+    }
+    return saved.arg(rows).arg(QFileInfo(outputPath).fileName()) + QLatin1Char('\n') + fullPath;
+}
+
+}  // namespace
+
+QString CompletionQuestion(const JobResult& result, const QString& outputPath) {
+    QString text = QString::fromUtf8("代理店情報の取得が完了しました。\n");
+    text += SavedLine(result.rowsWritten, outputPath) + QLatin1Char('\n');
+    if (!result.failures.empty()) {
+        text += QString::fromUtf8(
+                    "取得できなかったページがあります（代理店のページ %1件、検索 %2件）。\n"
+                    "該当する代理店の行にはコードとURLのみが入っています。\n")
+                    .arg(result.FailedSpots())
+                    .arg(result.FailedSearches());
+    }
+    return text + QString::fromUtf8("保存したファイルを開きますか？");
+}
+
+QString OpenFailedMessage(const QString& outputPath) {
+    return QString::fromUtf8(
+               "ファイルを開くことができませんでした。\n"
+               "CSVファイルを開くアプリケーションが見つかりません。\n%1")
+        .arg(QDir::toNativeSeparators(outputPath));
+}
+
+}  // namespace kestrova

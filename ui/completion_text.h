@@ -1,0 +1,20 @@
+// The words of the question a finished run asks: what was saved where, which pages could not be
+// fetched, and whether to open the file.
+#pragma once
+
+#include <QString>
+
+#include "fetch/fetch_job.h"
+
+namespace kestrova {
+
+// The full path stands in the rows line up to this many characters; a longer one follows the
+// file's name on a line of its own.
+inline constexpr qsizetype kLongPathCharacters = 60;
+
+QString CompletionQuestion(const JobResult& result, const QString& outputPath);
+
+// Shown when the desktop has no program for the file.
+QString OpenFailedMessage(const QString& outputPath);
+
+}  // namespace kestrova

@@ -1,0 +1,28 @@
+// Where tvr.ini lives. The program's folder is its first home, as long as it can be written (a
+// portable folder); an install the user cannot write (/opt, /usr) keeps it in the user's
+// configuration folder instead, starting from the program folder's copy when there is one.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace kestrova {
+
+struct SettingsPlace {
+    std::filesystem::path file;       // the tvr.ini that is saved
+    std::filesystem::path startFile;  // read while `file` does not exist yet; empty for none
+    bool inProgramFolder = true;
+};
+
+// Whether a new file can be created in `folder` (tried, not guessed from the mode bits).
+bool FolderIsWritable(const std::filesystem::path& folder);
+
+// $XDG_CONFIG_HOME/kestrova, or ~/.config/kestrova when that is unset or not absolute.
+std::filesystem::path UserSettingsFolder();
+
+SettingsPlace FindSettingsPlace(const std::filesystem::path& programFolder);
+
+// The file whose values the window starts from, or nothing when there is none.
+std::optional<std::filesystem::path> SettingsToRead(const SettingsPlace& place);
+
+}  // namespace kestrova
