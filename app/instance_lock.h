@@ -19,12 +19,18 @@ class InstanceLock {
     ~InstanceLock();
 
   private:
+#ifdef _WIN32
+    explicit InstanceLock(void* mutex) : mutex_(mutex) {}
+    void* mutex_ = nullptr;  // the named mutex's handle
+#else
     explicit InstanceLock(int fd) : fd_(fd) {}
     int fd_ = -1;
+#endif
 };
 
 // $XDG_RUNTIME_DIR/Tavren_Search.lock; without a runtime folder, the temp folder with the user
-// id in the name.
+// id in the name. On Windows the lock is a named mutex of the user's session, named after this
+// path.
 std::filesystem::path DefaultInstanceLockPath();
 
 }  // namespace kestrova
