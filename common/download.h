@@ -6,23 +6,49 @@
 #include <filesystem>
 #include <string>
 
+#include "common/stop_check.h"
+
 namespace kestrova {
 
 struct DownloadLimits {
     std::chrono::milliseconds connectTimeout{30'000};
-    std::chrono::milliseconds stallTimeout{60'000};  // no body byte for this long fails
+    std::chrono::milliseconds stallTimeout{60'000};    // no byte at all (headers or body) this long
+    std::chrono::milliseconds totalTimeout{300'000};   // an attempt never runs longer
+    std::chrono::milliseconds lowSpeedWindow{60'000};  // averaging below lowSpeedBytesPerSecond
+    std::int64_t lowSpeedBytesPerSecond = 100;         //   over this window fails (headers count)
     std::int64_t maxBodyBytes = std::int64_t{64} << 20;
+    int maxRedirects = 10;  // http and https only
+};
+
+struct DownloadRequest {
+    std::string url;
+    std::string proxy;  // "http://host:port"; empty = direct access (environment proxies ignored)
+    DownloadLimits limits;
 };
 
 enum class DownloadStatus {
-    Complete,          // the whole body (of any status code) is in the file
-    FailedBeforeBody,  // no connection, refused, timed out...: no file is left at the path
-    FailedDuringBody,  // the transfer broke off: the file keeps what arrived
-    StoreFailed,       // a write to the file failed (a full disk...): the file keeps what it took
+    Complete,     // a 2xx answer arrived whole; its body is in the file (an empty body: empty file)
+    Failed,       // no complete 2xx answer: no file is left at the path
+    Stopped,      // the stop check asked to end it (polled at least every 100 ms): no file left
+    StoreFailed,  // writing the file failed (a full disk...)
+    // The older single-call form below still reports these two.
+    FailedBeforeBody,
+    FailedDuringBody,
 };
 
-// GETs `url` with the fixed user-agent and request headers and writes the body to `path` in
-// 1000-byte blocks, each cut at its first NUL byte.
+struct DownloadResult {
+    DownloadStatus status = DownloadStatus::Failed;
+    bool retryable = false;  // any connection failure, or HTTP 408/429/500/502/503/504
+    int httpStatus = 0;      // the final status; 0 when none arrived
+    std::string reason;      // plain words: "connection refused", "HTTP 503", ...
+};
+
+// GETs request.url with the fixed user-agent and four request headers and stores the body at
+// `path` in 1000-byte blocks, each cut at its first NUL byte.
+DownloadResult DownloadToFile(const DownloadRequest& request, const std::filesystem::path& path,
+                              const StopCheck& stopRequested);
+
+// The older form the engine still calls: any status, no stop check.
 DownloadStatus DownloadToFile(const std::string& url, const std::filesystem::path& path,
                               const DownloadLimits& limits = {});
 

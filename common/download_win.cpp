@@ -1,0 +1,271 @@
+// The Windows download backend, on WinHTTP in asynchronous mode: this thread issues each step
+// of the exchange and waits for its completion in slices of 100 ms, so a stop request and every
+// time bound are seen however silent the site is.
+#include <windows.h>
+#include <winhttp.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/download.h"
+#include "common/download_win_exchange.h"
+#include "common/download_win_file.h"
+#include "common/download_win_reason.h"
+
+namespace kestrova {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using winhttp::InternetHandle;
+using winhttp::StepResult;
+
+constexpr DWORD kReadSize = 16 * 1024;
+constexpr auto kPollSlice = std::chrono::milliseconds(100);
+constexpr auto kClosingWait = std::chrono::seconds(2);
+constexpr wchar_t kUserAgent[] =
+    L"Mozilla/5.0 (Windows NT 6.2; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    L"Chrome/52.0.2743.116 Safari/537.36 Edge/15.15063";
+constexpr wchar_t kRequestHeaders[] =
+    L"Accept: text/html, application/xhtml+xml, image/jxr, */*\r\n"
+    L"Accept-Language: ja-JP\r\n"
+    L"Connection: Keep-Alive\r\n"
+    L"Content-Encoding: gzip";
+
+bool IsRetryableStatus(int status) {
+    return status == 408 || status == 429 || status == 500 || status == 502 || status == 503 ||
+           status == 504;
+}
+
+DownloadResult Failure(std::string reason, bool retryable = true, int httpStatus = 0) {
+    return {DownloadStatus::Failed, retryable, httpStatus, std::move(reason)};
+}
+
+// What the URL names, cracked into the pieces WinHTTP takes.
+struct Target {
+    std::wstring host;
+    INTERNET_PORT port = 0;
+    std::wstring pathAndQuery;
+    bool secure = false;
+};
+
+bool CrackUrl(const std::wstring& url, Target& target) {
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.dwHostNameLength = static_cast<DWORD>(-1);
+    parts.dwUrlPathLength = static_cast<DWORD>(-1);
+    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+    parts.dwSchemeLength = static_cast<DWORD>(-1);
+    if (!WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts))
+        return false;
+    if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)
+        return false;
+    target.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+    target.port = parts.nPort;
+    target.pathAndQuery.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+    target.pathAndQuery.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    if (target.pathAndQuery.empty())
+        target.pathAndQuery = L"/";
+    target.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    return !target.host.empty();
+}
+
+// One attempt: the session, the exchange with WinHTTP's callback, the clocks and the file.
+class Attempt {
+  public:
+    Attempt(const DownloadRequest& request, const std::filesystem::path& path,
+            const StopCheck& stopRequested)
+        : request_(request), stopRequested_(stopRequested), file_(path) {}
+
+    ~Attempt() { CloseRequest(); }
+    Attempt(const Attempt&) = delete;
+    Attempt& operator=(const Attempt&) = delete;
+
+    DownloadResult Run() {
+        DownloadResult result = Transfer();
+        CloseRequest();
+        if (result.status == DownloadStatus::Complete && !file_.Finish())
+            result = {DownloadStatus::StoreFailed, false, result.httpStatus, file_.Error()};
+        if (result.status != DownloadStatus::Complete)
+            file_.Discard();
+        return result;
+    }
+
+  private:
+    DownloadResult Transfer() {
+        Target target;
+        if (!CrackUrl(winhttp::Widen(request_.url), target))
+            return Failure("not an http or https URL: " + request_.url, false);
+        if (DownloadResult failed; !Open(target, failed))
+            return failed;
+
+        exchange_->ExpectStep();
+        if (!WinHttpSendRequest(request_handle_.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                                WINHTTP_NO_REQUEST_DATA, 0, 0, exchange_->Context()))
+            return FromError(GetLastError());
+        if (DownloadResult failed; !Await(failed))
+            return failed;
+
+        exchange_->ExpectStep();
+        if (!WinHttpReceiveResponse(request_handle_.get(), nullptr))
+            return FromError(GetLastError());
+        if (DownloadResult failed; !Await(failed))
+            return failed;
+        exchange_->HeadersArrived(winhttp::RawHeaderBytes(request_handle_.get()));
+        return ReadAnswer();
+    }
+
+    bool Open(const Target& target, DownloadResult& failed) {
+        const bool viaProxy = !request_.proxy.empty();
+        const std::wstring proxy = winhttp::Widen(request_.proxy);
+        session_.reset(WinHttpOpen(
+            kUserAgent, viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
+            viaProxy ? proxy.c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+            WINHTTP_FLAG_ASYNC));
+        if (!session_)
+            return (failed = FromError(GetLastError()), false);
+        // WinHTTP's own timeouts only back ours up: ours name the phase that ran out.
+        const auto backstop = [](std::chrono::milliseconds limit) {
+            return static_cast<int>(limit.count() + 1000);
+        };
+        const DownloadLimits& limits = request_.limits;
+        WinHttpSetTimeouts(session_.get(), backstop(limits.connectTimeout),
+                           backstop(limits.connectTimeout), backstop(limits.stallTimeout),
+                           backstop(limits.stallTimeout));
+        connection_.reset(WinHttpConnect(session_.get(), target.host.c_str(), target.port, 0));
+        if (!connection_)
+            return (failed = FromError(GetLastError()), false);
+        // The target goes out as the URL spells it: it is already escaped.
+        const DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY |
+                            (target.secure ? WINHTTP_FLAG_SECURE : 0);
+        request_handle_.reset(WinHttpOpenRequest(connection_.get(), L"GET",
+                                                 target.pathAndQuery.c_str(), nullptr,
+                                                 WINHTTP_NO_REFERER, nullptr, flags));
+        if (!request_handle_)
+            return (failed = FromError(GetLastError()), false);
+        if (!exchange_->Attach(request_handle_.get()) || !Configure())
+            return (failed = FromError(GetLastError()), false);
+        return true;
+    }
+
+    bool Configure() {
+        HINTERNET request = request_handle_.get();
+        DWORD redirects = static_cast<DWORD>(request_.limits.maxRedirects);
+        DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;  // http and https both ways
+        DWORD disabled = WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION;
+        return WinHttpSetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects,
+                                sizeof redirects) &&
+               WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy) &&
+               WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &disabled,
+                                sizeof disabled) &&
+               WinHttpAddRequestHeaders(request, kRequestHeaders, static_cast<DWORD>(-1),
+                                        WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE);
+    }
+
+    DownloadResult ReadAnswer() {
+        const int status = winhttp::StatusCode(request_handle_.get());
+        if (status < 200 || status > 299)
+            return Failure(winhttp::HttpStatusReason(status), IsRetryableStatus(status), status);
+        const std::int64_t announced = winhttp::ContentLength(request_handle_.get());
+        const std::int64_t cap = request_.limits.maxBodyBytes;
+        if (announced > cap)
+            return Failure(winhttp::SizeCapReason(cap), true, status);
+
+        auto buffer = std::make_unique<char[]>(kReadSize);
+        for (;;) {
+            exchange_->ExpectStep();
+            if (!WinHttpReadData(request_handle_.get(), buffer.get(), kReadSize, nullptr))
+                return BodyBroken(GetLastError(), announced, status);
+            DownloadResult failed;
+            const std::optional<DWORD> read = Await(failed);
+            if (!read) {
+                failed.httpStatus = status;
+                return failed.reason.empty() ? BodyBroken(exchange_->LastError(), announced, status)
+                                             : failed;
+            }
+            if (*read == 0)
+                break;
+            if (!file_.Take(std::string_view(buffer.get(), *read), cap)) {
+                if (file_.Error().empty())
+                    return Failure(winhttp::SizeCapReason(cap), true, status);
+                return {DownloadStatus::StoreFailed, false, status, file_.Error()};
+            }
+        }
+        if (announced >= 0 && file_.Received() < announced)
+            return Failure(winhttp::CutOffReason(file_.Received(), announced), true, status);
+        return {DownloadStatus::Complete, false, status, {}};
+    }
+
+    DownloadResult BodyBroken(DWORD error, std::int64_t announced, int status) {
+        DownloadResult result = FromError(error);
+        result.httpStatus = status;
+        if (error == ERROR_WINHTTP_CONNECTION_ERROR ||
+            error == ERROR_WINHTTP_INVALID_SERVER_RESPONSE)
+            result.reason = announced >= 0 ? winhttp::CutOffReason(file_.Received(), announced)
+                                           : winhttp::CutOffReason(file_.Received(), -1);
+        return result;
+    }
+
+    // Waits for the step issued last. Its byte count when it succeeded; nothing when it failed,
+    // a bound ran out or a stop came (then `failed` says which; its reason is empty when WinHTTP
+    // reported an error: LastError() has it).
+    std::optional<DWORD> Await(DownloadResult& failed) {
+        for (;;) {
+            const std::optional<StepResult> step = exchange_->WaitForStep(kPollSlice);
+            if (step) {
+                if (step->succeeded)
+                    return step->bytes;
+                failed = FromError(step->error);
+                return std::nullopt;
+            }
+            if (stopRequested_ && stopRequested_()) {
+                failed = {DownloadStatus::Stopped, false, 0, "stopped"};
+                return std::nullopt;
+            }
+            if (std::optional<std::string> bound = exchange_->BoundRunOut(request_.limits)) {
+                failed = Failure(std::move(*bound));
+                return std::nullopt;
+            }
+        }
+    }
+
+    DownloadResult FromError(DWORD error) const {
+        return Failure(winhttp::ErrorReason(error, exchange_->Phase(), request_.limits),
+                       winhttp::IsRetryableError(error));
+    }
+
+    // Closes the request and waits for WinHTTP's last call on it, which ends any step in
+    // flight at once.
+    void CloseRequest() {
+        if (!request_handle_)
+            return;
+        request_handle_.reset();
+        if (!exchange_->WaitForClosing(kClosingWait)) {
+            // WinHTTP may still call back into the exchange: it must outlive this attempt.
+            (void)exchange_.release();
+        }
+    }
+
+    const DownloadRequest& request_;
+    const StopCheck& stopRequested_;
+    winhttp::BlockFile file_;
+    std::unique_ptr<winhttp::Exchange> exchange_ =
+        std::make_unique<winhttp::Exchange>(Clock::now());
+    InternetHandle session_;
+    InternetHandle connection_;
+    InternetHandle request_handle_;
+};
+
+}  // namespace
+
+DownloadResult DownloadToFile(const DownloadRequest& request, const std::filesystem::path& path,
+                              const StopCheck& stopRequested) {
+    Attempt attempt(request, path, stopRequested);
+    return attempt.Run();
+}
+
+}  // namespace kestrova
