@@ -33,7 +33,11 @@ std::string CsvLine(std::span<const std::string> fields) {
 
 std::optional<CsvFile> CsvFile::Create(const std::filesystem::path& path) {
     // Binary mode: the line ends are CR LF on every platform, written as such.
+#ifdef _WIN32
+    std::FILE* file = _wfopen(path.c_str(), L"wb");  // the wide name: never the ANSI code page
+#else
     std::FILE* file = std::fopen(path.c_str(), "wb");
+#endif
     if (file == nullptr)
         return std::nullopt;
     // Unbuffered: each line goes straight to the file, and a failed one leaves nothing behind
