@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -21,12 +22,14 @@ namespace kestrova {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using winhttp::Exchange;
 using winhttp::InternetHandle;
 using winhttp::StepResult;
 
-constexpr DWORD kReadSize = 16 * 1024;
 constexpr auto kPollSlice = std::chrono::milliseconds(100);
-constexpr auto kClosingWait = std::chrono::seconds(2);
+// WinHTTP confirms a closed request at once unless a step is stuck in one of its threads; then
+// the exchange is left to it rather than holding up a stop.
+constexpr auto kClosingWait = std::chrono::milliseconds(300);
 constexpr wchar_t kUserAgent[] =
     L"Mozilla/5.0 (Windows NT 6.2; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
     L"Chrome/52.0.2743.116 Safari/537.36 Edge/15.15063";
@@ -175,21 +178,28 @@ class Attempt {
         if (announced > cap)
             return Failure(winhttp::SizeCapReason(cap), true, status);
 
-        auto buffer = std::make_unique<char[]>(kReadSize);
+        // Ask what has arrived, then read just that: a read of more than has arrived may wait
+        // for the rest in this thread, where no stop can reach it.
         for (;;) {
             exchange_->ExpectStep();
-            if (!WinHttpReadData(request_handle_.get(), buffer.get(), kReadSize, nullptr))
+            if (!WinHttpQueryDataAvailable(request_handle_.get(), nullptr))
                 return BodyBroken(GetLastError(), announced, status);
             DownloadResult failed;
+            const std::optional<DWORD> available = Await(failed);
+            if (!available)
+                return Ended(failed, announced, status);
+            if (*available == 0)
+                break;
+            exchange_->ExpectStep();
+            if (!WinHttpReadData(request_handle_.get(), exchange_->ReadBuffer(),
+                                 std::min(*available, Exchange::kReadSize), nullptr))
+                return BodyBroken(GetLastError(), announced, status);
             const std::optional<DWORD> read = Await(failed);
-            if (!read) {
-                failed.httpStatus = status;
-                return failed.reason.empty() ? BodyBroken(exchange_->LastError(), announced, status)
-                                             : failed;
-            }
+            if (!read)
+                return Ended(failed, announced, status);
             if (*read == 0)
                 break;
-            if (!file_.Take(std::string_view(buffer.get(), *read), cap)) {
+            if (!file_.Take(std::string_view(exchange_->ReadBuffer(), *read), cap)) {
                 if (file_.Error().empty())
                     return Failure(winhttp::SizeCapReason(cap), true, status);
                 return {DownloadStatus::StoreFailed, false, status, file_.Error()};
@@ -198,6 +208,15 @@ class Attempt {
         if (announced >= 0 && file_.Received() < announced)
             return Failure(winhttp::CutOffReason(file_.Received(), announced), true, status);
         return {DownloadStatus::Complete, false, status, {}};
+    }
+
+    // A step of the body that did not end well: a stop or a bound as it is, WinHTTP's error
+    // with the bytes so far.
+    DownloadResult Ended(DownloadResult failed, std::int64_t announced, int status) {
+        if (stepError_ != 0)
+            return BodyBroken(stepError_, announced, status);
+        failed.httpStatus = status;
+        return failed;
     }
 
     DownloadResult BodyBroken(DWORD error, std::int64_t announced, int status) {
@@ -210,18 +229,20 @@ class Attempt {
         return result;
     }
 
-    // Waits for the step issued last. Its byte count when it succeeded; nothing when it failed,
-    // a bound ran out or a stop came (then `failed` says which; its reason is empty when WinHTTP
-    // reported an error: LastError() has it).
+    // Waits for the step issued last: its byte count when it succeeded; nothing when it
+    // failed (stepError_ holds WinHTTP's error), a bound ran out or a stop came (stepError_ is
+    // 0), with `failed` saying which.
     std::optional<DWORD> Await(DownloadResult& failed) {
+        stepError_ = 0;
         for (;;) {
             const std::optional<StepResult> step = exchange_->WaitForStep(kPollSlice);
-            if (step) {
-                if (step->succeeded)
-                    return step->bytes;
+            if (step && !step->succeeded) {
+                stepError_ = step->error;
                 failed = FromError(step->error);
                 return std::nullopt;
             }
+            // Checked after every step too: a site that answers each step quickly must not
+            // keep a stop or a bound from being seen.
             if (stopRequested_ && stopRequested_()) {
                 failed = {DownloadStatus::Stopped, false, 0, "stopped"};
                 return std::nullopt;
@@ -230,6 +251,8 @@ class Attempt {
                 failed = Failure(std::move(*bound));
                 return std::nullopt;
             }
+            if (step)
+                return step->bytes;
         }
     }
 
@@ -258,6 +281,7 @@ class Attempt {
     InternetHandle session_;
     InternetHandle connection_;
     InternetHandle request_handle_;
+    DWORD stepError_ = 0;
 };
 
 }  // namespace

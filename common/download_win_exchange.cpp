@@ -68,11 +68,6 @@ AttemptPhase Exchange::Phase() const {
     return phase_;
 }
 
-DWORD Exchange::LastError() const {
-    std::lock_guard lock(mutex_);
-    return lastError_;
-}
-
 void CALLBACK Exchange::OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
                                  DWORD length) {
     if (context != 0)
@@ -108,14 +103,17 @@ void Exchange::Record(DWORD status, LPVOID info, DWORD length) {
         case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
             step_ = StepResult{true, 0, 0};
             break;
+        case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+            step_ = StepResult{true, info != nullptr ? *static_cast<const DWORD*>(info) : 0, 0};
+            break;
         case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
             SawBytes(length, now);
             step_ = StepResult{true, length, 0};
             break;
         case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR: {
             const auto* result = static_cast<const WINHTTP_ASYNC_RESULT*>(info);
-            lastError_ = result != nullptr ? result->dwError : ERROR_WINHTTP_INTERNAL_ERROR;
-            step_ = StepResult{false, 0, lastError_};
+            step_ = StepResult{false, 0,
+                               result != nullptr ? result->dwError : ERROR_WINHTTP_INTERNAL_ERROR};
             break;
         }
         case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:

@@ -49,7 +49,10 @@ class Exchange {
     // The reason when a time or speed bound has run out, checked as time passes.
     std::optional<std::string> BoundRunOut(const DownloadLimits& limits);
     AttemptPhase Phase() const;
-    DWORD LastError() const;
+
+    // The buffer reads land in: it lives as long as the exchange, which outlives any read.
+    static constexpr DWORD kReadSize = 16 * 1024;
+    char* ReadBuffer() { return readBuffer_.get(); }
 
   private:
     static void CALLBACK OnStatus(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,
@@ -61,7 +64,6 @@ class Exchange {
     std::condition_variable changed_;
     std::optional<StepResult> step_;
     bool closing_ = false;
-    DWORD lastError_ = 0;
     AttemptPhase phase_ = AttemptPhase::Connecting;
     bool headersDone_ = false;
     Clock::time_point start_;
@@ -70,6 +72,7 @@ class Exchange {
     Clock::time_point windowStart_;
     std::int64_t bytes_ = 0;
     std::int64_t windowBytes_ = 0;
+    std::unique_ptr<char[]> readBuffer_ = std::make_unique<char[]>(kReadSize);
 };
 
 // Answers from the received headers.
