@@ -1,5 +1,5 @@
 // download_probe URL FOLDER NAME [--stop-after MS] [--connect MS] [--stall MS] [--total MS]
-//                [--max-bytes N] [--redirects N]
+//                [--low-window MS] [--low-rate N] [--max-bytes N] [--redirects N]
 // One attempt of the Windows download backend, for the tests that run it under Wine against
 // the simulated site on loopback. NAME "japanese" stands for a Japanese file name built from
 // UTF-16 here, so no command-line code page is involved. Prints one line:
@@ -47,6 +47,10 @@ bool ApplyOption(std::string_view name, long long value, kestrova::DownloadLimit
         limits.totalTimeout = ms;
     else if (name == "--max-bytes")
         limits.maxBodyBytes = value;
+    else if (name == "--low-window")
+        limits.lowSpeedWindow = ms;
+    else if (name == "--low-rate")
+        limits.lowSpeedBytesPerSecond = value;
     else if (name == "--redirects")
         limits.maxRedirects = static_cast<int>(value);
     else

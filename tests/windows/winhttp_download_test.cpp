@@ -162,6 +162,7 @@ TEST_F(WinHttpDownloadTest, FailuresSayWhyAndLeaveNoFile) {
     site.ServeBody("/big", SampleBody(5000));
     site.ServeStalling("/silent", {"", "too late"}, 20s);
     site.RedirectLoop("/loop");
+    site.ServeStalling("/trickle", {"a", "b", "c", "d", "e", "f", "g", "h"}, 400ms);
     struct Case {
         std::string url;
         std::vector<std::string> options;
@@ -176,6 +177,12 @@ TEST_F(WinHttpDownloadTest, FailuresSayWhyAndLeaveNoFile) {
         {site.Url("/big"), {"--max-bytes", "4000"}, true, 200, "larger than 4,000 bytes"},
         {site.Url("/silent"), {"--stall", "700"}, true, 200, "no data for 0.7 s"},
         {site.Url("/loop"), {"--redirects", "3"}, true, 0, ".*redirect.*"},
+        {site.Url("/trickle"), {"--total", "1500"}, true, 200, "not finished within 1.5 s"},
+        {site.Url("/trickle"),
+         {"--low-window", "1000", "--low-rate", "100"},
+         true,
+         200,
+         "slower than 100 bytes/s for 1 s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
