@@ -1,0 +1,73 @@
+// kestrova-fetch's private temp folder on Windows: made fresh under the user's temp folder,
+// gone with the object, and the folders of ended runs removed by a later run.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cli/private_temp_dir.h"
+
+namespace kestrova {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The id of a process that has ended: lock_probe run once to its end.
+DWORD EndedProcessId() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const fs::path probe = fs::path(self).parent_path() / L"lock_probe.exe";
+    std::wstring commandLine = L"\"" + probe.wstring() + L"\" x";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(probe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process))
+        return 0;
+    WaitForSingleObject(process.hProcess, 30'000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return process.dwProcessId;
+}
+
+TEST(PrivateTempDirWinTest, FreshFolderUnderTheUserTempFolderGoneWithTheObject) {
+    fs::path made;
+    {
+        PrivateTempDir dir;
+        ASSERT_TRUE(dir.Path().has_value());
+        made = *dir.Path();
+        EXPECT_TRUE(fs::is_directory(made));
+        EXPECT_TRUE(fs::equivalent(made.parent_path(), fs::temp_directory_path()));
+        PrivateTempDir other;
+        ASSERT_TRUE(other.Path().has_value());
+        EXPECT_NE(*other.Path(), made);
+        std::FILE* file = _wfopen((made / L"tmp.dat").c_str(), L"wb");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    }
+    EXPECT_FALSE(fs::exists(made));
+}
+
+TEST(PrivateTempDirWinTest, LeftoversOfEndedRunsAreRemovedOthersKept) {
+    const DWORD ended = EndedProcessId();
+    ASSERT_NE(ended, 0u);
+    const fs::path temp = fs::temp_directory_path();
+    const fs::path leftover = temp / (L"kestrova-fetch-" + std::to_wstring(ended) + L"-1");
+    const fs::path ours =
+        temp / (L"kestrova-fetch-" + std::to_wstring(GetCurrentProcessId()) + L"-1");
+    const fs::path unrelated = temp / L"kestrova-fetch-notes";
+    for (const fs::path& folder : {leftover, ours, unrelated}) {
+        fs::create_directories(folder / L"inner");
+    }
+    RemoveLeftoverTempDirs();
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(ours));
+    EXPECT_TRUE(fs::exists(unrelated));
+    fs::remove_all(ours);
+    fs::remove_all(unrelated);
+}
+
+}  // namespace
+}  // namespace kestrova
