@@ -39,7 +39,7 @@ TEST(PrivateTempDirWinTest, FreshFolderUnderTheUserTempFolderGoneWithTheObject) 
         ASSERT_TRUE(dir.Path().has_value());
         made = *dir.Path();
         EXPECT_TRUE(fs::is_directory(made));
-        EXPECT_TRUE(fs::equivalent(made.parent_path(), fs::temp_directory_path()));
+        EXPECT_EQ(fs::temp_directory_path() / made.filename(), made);
         PrivateTempDir other;
         ASSERT_TRUE(other.Path().has_value());
         EXPECT_NE(*other.Path(), made);
