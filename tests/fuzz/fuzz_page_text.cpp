@@ -1,6 +1,7 @@
 // The page text operations on arbitrary bytes: each result keeps the shape the parsers rely on,
 // and the searches agree with a plain reference scan.
 // fuzz-sources: common/page_text.cpp common/cp932.cpp common/page_lines.cpp
+// fuzz-sources: common/cp932_table.cpp common/cp932_encoder.cpp
 #include <stdlib.h>
 #include <unistd.h>
 

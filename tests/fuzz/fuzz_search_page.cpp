@@ -3,6 +3,7 @@
 // that line, after its first slash and before a double quote.
 // fuzz-sources: fetch/search_page.cpp fetch/spot_page.cpp
 // fuzz-sources: common/page_text.cpp common/cp932.cpp common/page_lines.cpp
+// fuzz-sources: common/cp932_table.cpp common/cp932_encoder.cpp
 #include <cstddef>
 #include <cstdint>
 #include <optional>

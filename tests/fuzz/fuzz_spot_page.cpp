@@ -3,6 +3,7 @@
 // ends it at once.
 // fuzz-sources: fetch/spot_page.cpp fetch/csv_file.cpp
 // fuzz-sources: common/page_text.cpp common/cp932.cpp common/page_lines.cpp
+// fuzz-sources: common/cp932_table.cpp common/cp932_encoder.cpp
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
