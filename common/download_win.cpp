@@ -77,6 +77,22 @@ bool CrackUrl(const std::wstring& url, Target& target) {
     return !target.host.empty();
 }
 
+// WinHTTP's name for an HTTP proxy given as "http://host:port": "host:port" (Wine takes only
+// that form). Empty when the text names another kind of proxy.
+std::optional<std::wstring> ProxyName(const std::string& proxy) {
+    std::string name = proxy;
+    constexpr std::string_view kScheme = "http://";
+    if (name.size() >= kScheme.size() &&
+        std::equal(kScheme.begin(), kScheme.end(), name.begin(),
+                   [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); }))
+        name.erase(0, kScheme.size());
+    while (!name.empty() && name.back() == '/')
+        name.pop_back();
+    if (name.empty() || name.find("://") != std::string::npos)
+        return std::nullopt;
+    return winhttp::Widen(name);
+}
+
 // One attempt: the session, the exchange with WinHTTP's callback, the clocks and the file.
 class Attempt {
   public:
@@ -124,10 +140,12 @@ class Attempt {
 
     bool Open(const Target& target, DownloadResult& failed) {
         const bool viaProxy = !request_.proxy.empty();
-        const std::wstring proxy = winhttp::Widen(request_.proxy);
+        const std::optional<std::wstring> proxy = ProxyName(request_.proxy);
+        if (viaProxy && !proxy)
+            return (failed = Failure("not an http proxy: " + request_.proxy, false), false);
         session_.reset(WinHttpOpen(
             kUserAgent, viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
-            viaProxy ? proxy.c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+            viaProxy ? proxy->c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
             WINHTTP_FLAG_ASYNC));
         if (!session_)
             return (failed = FromError(GetLastError()), false);

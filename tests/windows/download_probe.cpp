@@ -1,5 +1,5 @@
 // download_probe URL FOLDER NAME [--stop-after MS] [--connect MS] [--stall MS] [--total MS]
-//                [--low-window MS] [--low-rate N] [--max-bytes N] [--redirects N]
+//                [--low-window MS] [--low-rate N] [--max-bytes N] [--redirects N] [--proxy URL]
 // One attempt of the Windows download backend, for the tests that run it under Wine against
 // the simulated site on loopback. NAME "japanese" stands for a Japanese file name built from
 // UTF-16 here, so no command-line code page is involved. Prints one line:
@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
     request.url = argv[1];
     long long stopAfterMs = -1;
     for (int i = 4; i + 1 < argc; i += 2) {
+        if (std::string_view(argv[i]) == "--proxy") {
+            request.proxy = argv[i + 1];
+            continue;
+        }
         if (!ApplyOption(argv[i], std::atoll(argv[i + 1]), request.limits, stopAfterMs)) {
             std::fprintf(stderr, "download_probe: unknown option %s\n", argv[i]);
             return 2;

@@ -47,9 +47,11 @@ struct PipeCloser {
 
 // Runs one attempt under Wine; fails the test when the probe's line cannot be read.
 ProbeResult RunProbe(const std::string& url, const std::filesystem::path& folder,
-                     const std::string& name, const std::vector<std::string>& options = {}) {
-    std::string command = Quoted(KESTROVA_WINE) + " " + Quoted(KESTROVA_DOWNLOAD_PROBE) + " " +
-                          Quoted(url) + " " + Quoted(folder.string()) + " " + Quoted(name);
+                     const std::string& name, const std::vector<std::string>& options = {},
+                     const std::string& environment = {}) {
+    std::string command = environment + " " + Quoted(KESTROVA_WINE) + " " +
+                          Quoted(KESTROVA_DOWNLOAD_PROBE) + " " + Quoted(url) + " " +
+                          Quoted(folder.string()) + " " + Quoted(name);
     for (const std::string& option : options)
         command += " " + Quoted(option);
     std::string output;
@@ -150,6 +152,31 @@ TEST_F(WinHttpDownloadTest, FollowsARedirectWithTheSameRequest) {
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].target, "/page");
     EXPECT_EQ(requests[1].headers, requests[0].headers);
+}
+
+// Direct access unless a proxy is named; a proxy in the environment is not used.
+TEST_F(WinHttpDownloadTest, GoesThroughANamedProxyOnly) {
+    ClosedPort closed;
+    site.ServeBody("/page", "direct");
+    const std::string environmentProxy = "http_proxy=http://" + closed.Host() +
+                                         " HTTP_PROXY=http://" + closed.Host() +
+                                         " ALL_PROXY=http://" + closed.Host();
+    const ProbeResult direct =
+        RunProbe(site.Url("/page"), dir.Path(), "tmp.dat", {}, environmentProxy);
+    EXPECT_EQ(direct.status, "Complete") << direct.reason;
+    EXPECT_EQ(ReadFileBytes(dir / "tmp.dat"), "direct");
+
+    site.ClearRequests();
+    RunProbe("http://kestrova.invalid/page?x=1", dir.Path(), "tmp.dat",
+             {"--proxy", "http://" + site.Host()});
+    const auto requests = site.Requests();
+    ASSERT_EQ(requests.size(), 1u);  // the site stood in for the proxy
+    // WinHTTP names the port in the absolute target, where libcurl leaves the default out.
+    EXPECT_TRUE(std::regex_match(requests[0].target,
+                                 std::regex("http://kestrova\\.invalid(:80)?/page\\?x=1")))
+        << requests[0].target;
+    EXPECT_EQ(requests[0].Header("Host"), "kestrova.invalid");
+    EXPECT_EQ(requests[0].Header("Accept-Language"), "ja-JP");
 }
 
 // Each failure: its reason in plain words, whether a retry may help, and no file left behind
