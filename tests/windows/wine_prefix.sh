@@ -6,6 +6,7 @@ wine=$1
 : "${WINEPREFIX:?WINEPREFIX must name the prefix}"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Creating the Wine prefix $WINEPREFIX"
+  "$wine" wineboot --init </dev/null >/dev/null 2>&1
 fi
 # One Wine server and its helper programs stay up for the tests (each start of Wine is then
 # about a second, not five), ending 60 s after the last Wine program or with the clean-up test.
