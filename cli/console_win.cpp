@@ -1,6 +1,5 @@
 #include "cli/console_win.h"
 
-#include <io.h>
 #include <windows.h>
 
 namespace kestrova {
@@ -21,15 +20,6 @@ Utf8Console::~Utf8Console() {
         SetConsoleOutputCP(savedOutputCodePage_);
     if (restoreMode_)
         SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), savedOutputMode_);
-}
-
-int ConsoleColumns(std::FILE* stream) {
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (handle == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(handle, &info))
-        return 0;
-    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
-    return columns > 0 ? columns : 80;
 }
 
 }  // namespace kestrova

@@ -2,8 +2,6 @@
 // correctly, and the escape sequences the progress line uses; both restored at the end.
 #pragma once
 
-#include <cstdio>
-
 namespace kestrova {
 
 class Utf8Console {
@@ -18,8 +16,5 @@ class Utf8Console {
     unsigned long savedOutputMode_ = 0;
     bool restoreMode_ = false;
 };
-
-// The width of the console `stream` writes to, or 0 when it is not a console.
-int ConsoleColumns(std::FILE* stream);
 
 }  // namespace kestrova

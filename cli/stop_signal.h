@@ -11,10 +11,4 @@ namespace kestrova {
 const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFile,
                                                      const std::filesystem::path& tempFolder);
 
-#ifdef _WIN32
-// The run has reached its end (CSV closed, temp files removed): a console that is closing may
-// let the process go now.
-void MarkRunEnded();
-#endif
-
 }  // namespace kestrova

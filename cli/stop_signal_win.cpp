@@ -1,37 +1,40 @@
-// Windows side of the stop signals: Ctrl-C and Ctrl-Break stop a run as SIGINT does, closing
+// Windows side of the stop signals: Ctrl-C and Ctrl-Break stop a run as SIGINT does; closing
 // the console window, logging off and shutting down as SIGTERM does. A second event ends the
-// process at once, removing the run's temp file and folder on the way out.
+// process at once, removing the run's private temp folder on the way out.
 //
-// Windows ends a process soon after its handler returns from a close, log-off or shut-down
-// event, so for those the handler waits (within the system's grace of about 5 s) until the run
-// says it has reached its end through MarkRunEnded().
+// Windows ends the process soon after the handler returns from a close, log-off or shut-down
+// event, so the handler waits there (within the system's grace of about 5 s) until the run has
+// reached its end, which it shows by removing its temp folder.
 #include <windows.h>
 
 #include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "cli/stop_signal.h"
 
 namespace kestrova {
 namespace {
 
-// Written by the console's handler thread, read by the run: lock-free and only ever set once
-// before a second event, so the run's volatile read sees it.
+// Written by the console's handler thread, read by the run's polls.
 volatile std::sig_atomic_t stopSignal = 0;
 std::atomic<int> events{0};
-HANDLE runEnded = nullptr;  // a manual-reset event, made once and kept for the process
-std::wstring tempFilePath;
-std::wstring tempFolderPath;
+std::wstring tempFolderPath;  // set before the handler is installed, never changed after
 
 constexpr DWORD kCloseGraceMs = 4000;  // below the system's own limit
+constexpr DWORD kPollMs = 50;
 
-void RemoveTempFiles() {
-    if (!tempFilePath.empty())
-        DeleteFileW(tempFilePath.c_str());
+bool TempFolderGone() {
+    return tempFolderPath.empty() ||
+           GetFileAttributesW(tempFolderPath.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+void RemoveTempFolder() {
+    std::error_code ignored;
     if (!tempFolderPath.empty())
-        RemoveDirectoryW(tempFolderPath.c_str());
+        std::filesystem::remove_all(tempFolderPath, ignored);
 }
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
@@ -40,33 +43,28 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     if (!closing && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
         return FALSE;
     if (events.fetch_add(1) > 0) {
-        // A second event: the run may hang in a download, so end now and leave nothing behind.
-        RemoveTempFiles();
+        // A second event: the run may be stuck in a download, so end now, leaving nothing.
+        RemoveTempFolder();
         ExitProcess(130);
     }
     stopSignal = closing ? SIGTERM : SIGINT;
     if (closing) {
-        WaitForSingleObject(runEnded, kCloseGraceMs);
-        RemoveTempFiles();
+        for (DWORD waited = 0; waited < kCloseGraceMs && !TempFolderGone(); waited += kPollMs)
+            Sleep(kPollMs);
+        RemoveTempFolder();
     }
     return TRUE;
 }
 
 }  // namespace
 
-const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFile,
-                                                     const std::filesystem::path& tempFolder) {
-    tempFilePath = tempFile.wstring();
+const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder) {
     tempFolderPath = tempFolder.wstring();
-    if (runEnded == nullptr)
-        runEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
     return stopSignal;
 }
 
-void MarkRunEnded() {
-    if (runEnded != nullptr)
-        SetEvent(runEnded);
-}
+// Windows has no SIGPIPE: a write to a closed pipe already fails with an error.
+void IgnoreBrokenPipes() {}
 
 }  // namespace kestrova

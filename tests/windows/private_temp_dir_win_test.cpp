@@ -1,5 +1,6 @@
-// kestrova-fetch's private temp folder on Windows: made fresh under the user's temp folder,
-// gone with the object, and the folders of ended runs removed by a later run.
+// kestrova-fetch's Windows seams: the private temp folder (made fresh under the user's temp
+// folder, gone with the object, the folders of ended runs removed by a later run) and the
+// terminal width.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "cli/private_temp_dir.h"
+#include "cli/terminal.h"
 
 namespace kestrova {
 namespace {
@@ -61,12 +63,19 @@ TEST(PrivateTempDirWinTest, LeftoversOfEndedRunsAreRemovedOthersKept) {
     for (const fs::path& folder : {leftover, ours, unrelated}) {
         fs::create_directories(folder / L"inner");
     }
-    RemoveLeftoverTempDirs();
+    RemoveFoldersOfEndedRuns(temp);
     EXPECT_FALSE(fs::exists(leftover));
     EXPECT_TRUE(fs::exists(ours));
     EXPECT_TRUE(fs::exists(unrelated));
     fs::remove_all(ours);
     fs::remove_all(unrelated);
+}
+
+TEST(TerminalWinTest, AFileIsNoConsole) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(TerminalColumns(file), 0);
+    std::fclose(file);
 }
 
 }  // namespace
