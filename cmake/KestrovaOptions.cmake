@@ -21,8 +21,19 @@ target_compile_definitions(kestrova_options INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS)
 # The configured header (kestrova_config.h): site host, default pause, version.
 target_include_directories(kestrova_options INTERFACE ${PROJECT_BINARY_DIR}/generated)
+# Windows: the wide-character API throughout, and nothing older than Windows 10 assumed.
+if(WIN32)
+  target_compile_definitions(kestrova_options INTERFACE
+    UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+endif()
+# GCC 12 reports impossible std::string copies with -Wrestrict when optimising (GCC bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(kestrova_options INTERFACE -Wno-restrict)
+endif()
 if(KESTROVA_SANITIZE AND MSVC)
   target_compile_options(kestrova_options INTERFACE /fsanitize=address)
+elseif(KESTROVA_SANITIZE AND WIN32)
+  message(STATUS "KESTROVA_SANITIZE is ignored for Windows builds (MinGW has no ASan/UBSan runtime)")
 elseif(KESTROVA_SANITIZE)
   set(kestrova_san_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_compile_options(kestrova_options INTERFACE ${kestrova_san_flags})
