@@ -6,6 +6,8 @@
 #   <prefix>/share/applications, share/icons the desktop entry and icon the dock needs
 #
 # Each program's install() rule lives in its area's CMakeLists; the simulated site is left out.
+# On Windows (the MinGW cross build) the package is a .zip of kestrova-fetch.exe with a short
+# readme in Japanese and in English (UTF-8 with a byte-order mark, CR LF: Notepad reads both).
 
 if(KESTROVA_BUILD_GUI)
   find_package(Qt6 REQUIRED COMPONENTS Core)
@@ -25,7 +27,13 @@ set(CPACK_PACKAGE_VENDOR "Kestrova")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Saves the public entries of an insurance-agency directory site as a CP932 CSV file")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_GENERATOR "TGZ")
+if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows/README-ja.txt
+                ${PROJECT_SOURCE_DIR}/docs/windows/README-en.txt DESTINATION .)
+  set(CPACK_GENERATOR "ZIP")
+else()
+  set(CPACK_GENERATOR "TGZ")
+endif()
 set(CPACK_SOURCE_GENERATOR "")
 # The archive unpacks into one folder, kestrova-<version>-<system>/, which is the program folder.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)

@@ -73,3 +73,24 @@ add_test(NAME windows_download COMMAND test_windows_download)
 set_tests_properties(windows_download PROPERTIES
   LABELS windows FIXTURES_REQUIRED wine_prefix TIMEOUT 300
   ENVIRONMENT "${kestrova_wine_env};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+
+# kestrova-fetch.exe under Wine against the simulated site, side by side with the Linux command.
+add_executable(test_windows_fetch fetch_exe_test.cpp)
+target_link_libraries(test_windows_fetch PRIVATE
+  kestrova_options kestrova_test_support kestrova_testsite GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_windows_fetch PRIVATE
+  KESTROVA_WINE="${KESTROVA_WINE_PROGRAM}"
+  KESTROVA_FETCH_BIN="$<TARGET_FILE:kestrova-fetch>"
+  KESTROVA_FETCH_EXE="${kestrova_windows_dir}/cli/kestrova-fetch.exe"
+  KESTROVA_CONSOLE_EVENT_RUN="${kestrova_windows_dir}/tests/windows/console_event_run.exe")
+add_dependencies(test_windows_fetch kestrova_windows_build kestrova-fetch)
+add_test(NAME windows_fetch COMMAND test_windows_fetch)
+set_tests_properties(windows_fetch PROPERTIES
+  LABELS windows FIXTURES_REQUIRED wine_prefix TIMEOUT 300
+  ENVIRONMENT "${kestrova_wine_env};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+
+# The Windows .zip: kestrova-fetch.exe and its two readmes, nothing else.
+add_test(NAME windows_package
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/package_contents.sh ${kestrova_windows_dir}
+          ${CMAKE_CURRENT_SOURCE_DIR}/package_files.txt)
+set_tests_properties(windows_package PROPERTIES LABELS windows TIMEOUT 120)
