@@ -244,10 +244,10 @@ class Attempt {
     DownloadResult BodyBroken(DWORD error, std::int64_t announced, int status) {
         DownloadResult result = FromError(error);
         result.httpStatus = status;
-        if (error == ERROR_WINHTTP_CONNECTION_ERROR ||
-            error == ERROR_WINHTTP_INVALID_SERVER_RESPONSE)
-            result.reason = announced >= 0 ? CutOffReason(file_.Received(), announced)
-                                           : CutOffReason(file_.Received(), -1);
+        // Whatever ended the body early (a reset reaches us as WinHTTP's error or as the
+        // socket's own), the reader's word for it is where it was cut off.
+        if (error != ERROR_WINHTTP_TIMEOUT && error != ERROR_WINHTTP_OPERATION_CANCELLED)
+            result.reason = CutOffReason(file_.Received(), announced);
         return result;
     }
 
@@ -258,6 +258,11 @@ class Attempt {
         stepError_ = 0;
         for (;;) {
             const std::optional<StepResult> step = exchange_->WaitForStep(kPollSlice);
+            // WinHTTP itself may follow (or misread) a redirect to another scheme.
+            if (exchange_->RedirectOffScheme()) {
+                failed = Failure(kNotHttp, false);
+                return std::nullopt;
+            }
             if (step && !step->succeeded) {
                 stepError_ = step->error;
                 failed = FromError(step->error);
@@ -279,6 +284,15 @@ class Attempt {
     }
 
     DownloadResult FromError(DWORD error) const {
+        // WinHTTP calls a connection closed before any byte an answer it cannot read.
+        if (error == ERROR_WINHTTP_INVALID_SERVER_RESPONSE && exchange_->BytesSeen() == 0)
+            return Failure("connection closed before any answer");
+        // One error for both refused redirects: the count followed tells which it was.
+        if (error == ERROR_WINHTTP_REDIRECT_FAILED)
+            return Failure(exchange_->Redirects() >= request_.limits.maxRedirects
+                               ? "too many redirects"
+                               : kNotHttp,
+                           false);
         return Failure(winhttp::ErrorReason(error, exchange_->Phase(), request_.limits),
                        winhttp::IsRetryableError(error));
     }

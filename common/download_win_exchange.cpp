@@ -2,10 +2,30 @@
 
 #include "common/download_reason.h"
 
+#include <cwctype>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace kestrova::winhttp {
+namespace {
+
+// Whether a redirect's target (absolute, or relative to the page) names a scheme other than
+// http or https.
+bool NamesOtherScheme(std::wstring_view target) {
+    const std::size_t colon = target.find(L':');
+    if (colon == std::wstring_view::npos || colon == 0 || !std::iswalpha(target[0]))
+        return false;
+    std::wstring scheme;
+    for (wchar_t c : target.substr(0, colon)) {
+        if (!std::iswalnum(c) && c != L'+' && c != L'-' && c != L'.')
+            return false;  // a colon in a relative path, not a scheme
+        scheme += static_cast<wchar_t>(std::towlower(c));
+    }
+    return scheme != L"http" && scheme != L"https";
+}
+
+}  // namespace
 
 Exchange::Exchange(Clock::time_point start)
     : start_(start), connectStart_(start), lastByte_(start), windowStart_(start) {}
@@ -65,6 +85,21 @@ std::optional<std::string> Exchange::BoundRunOut(const DownloadLimits& limits) {
     return std::nullopt;
 }
 
+bool Exchange::RedirectOffScheme() const {
+    std::lock_guard lock(mutex_);
+    return redirectOffScheme_;
+}
+
+int Exchange::Redirects() const {
+    std::lock_guard lock(mutex_);
+    return redirects_;
+}
+
+std::int64_t Exchange::BytesSeen() const {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+}
+
 AttemptPhase Exchange::Phase() const {
     std::lock_guard lock(mutex_);
     return phase_;
@@ -101,6 +136,13 @@ void Exchange::Record(DWORD status, LPVOID info, DWORD length) {
                 SawBytes(*static_cast<const DWORD*>(info), now);
             lastByte_ = now;
             break;
+        case WINHTTP_CALLBACK_STATUS_REDIRECT: {
+            ++redirects_;
+            const std::wstring_view target =
+                info != nullptr ? static_cast<const wchar_t*>(info) : L"";
+            redirectOffScheme_ = redirectOffScheme_ || NamesOtherScheme(target);
+            break;
+        }
         case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
         case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
             step_ = StepResult{true, 0, 0};

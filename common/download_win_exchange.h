@@ -49,6 +49,11 @@ class Exchange {
     // The reason when a time or speed bound has run out, checked as time passes.
     std::optional<std::string> BoundRunOut(const DownloadLimits& limits);
     AttemptPhase Phase() const;
+    // Bytes of the answer seen so far (headers and body).
+    std::int64_t BytesSeen() const;
+    // Redirects followed so far, and whether one of them named a scheme other than http/https.
+    int Redirects() const;
+    bool RedirectOffScheme() const;
 
     // The buffer reads land in: it lives as long as the exchange, which outlives any read.
     static constexpr DWORD kReadSize = 16 * 1024;
@@ -72,6 +77,8 @@ class Exchange {
     Clock::time_point windowStart_;
     std::int64_t bytes_ = 0;
     std::int64_t windowBytes_ = 0;
+    int redirects_ = 0;
+    bool redirectOffScheme_ = false;
     std::unique_ptr<char[]> readBuffer_ = std::make_unique<char[]>(kReadSize);
 };
 

@@ -16,7 +16,11 @@ std::string ErrorReason(DWORD error, AttemptPhase phase, const DownloadLimits& l
             return phase == AttemptPhase::Connecting ? ConnectTimeoutReason(limits.connectTimeout)
                                                      : NoDataReason(limits.stallTimeout);
         case ERROR_WINHTTP_CONNECTION_ERROR:
-            return "connection reset";
+        case WSAECONNRESET:
+        case WSAECONNABORTED:
+            return "connection closed before any answer";
+        case WSAECONNREFUSED:
+            return "connection refused";
         case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
             return "the server's answer could not be read";
         case ERROR_WINHTTP_REDIRECT_FAILED:

@@ -101,11 +101,22 @@ TEST_F(FetchExeTest, WritesTheLinuxCommandsCsvToAJapanesePath) {
     EXPECT_TRUE(WindowsRunFoldersLeft().empty());
 }
 
+// The lines telling the pages that could not be fetched, in order.
+std::vector<std::string> FailureLines(const std::string& log) {
+    std::vector<std::string> lines;
+    const std::regex failure("could not fetch[^\r\n]*");
+    for (auto at = std::sregex_iterator(log.begin(), log.end(), failure);
+         at != std::sregex_iterator(); ++at)
+        lines.push_back(at->str());
+    return lines;
+}
+
 // Failed entry pages: exit status 6 from both, the same rows (a failed page's row holds only
-// the code and the URL), and each failure told with its reason.
+// the code and the URL), and each failure told in the same words.
 TEST_F(FetchExeTest, FailedPagesGiveTheLinuxCommandsRowsAndExitStatus) {
     site.ServeBody("/spot/" + spotIds[1], "gone", 404);
     site.RedirectLoop("/spot/" + spotIds[2]);
+    site.CloseWithoutResponse("/spot/" + spotIds[3]);  // tried three times
     EXPECT_EQ(RunLinux(Selection(dir / "linux.csv")), 6) << ReadFileBytes(dir / "linux.log");
     EXPECT_EQ(RunWindows(Selection(dir / "windows.csv")), 6) << WindowsLog();
 
@@ -115,8 +126,9 @@ TEST_F(FetchExeTest, FailedPagesGiveTheLinuxCommandsRowsAndExitStatus) {
     failedRow[0] = spotIds[1];
     failedRow[16] = "http://" + site.Host() + "/spot/" + spotIds[1];
     EXPECT_NE(csv.find(testsite::CsvLine(failedRow)), std::string::npos) << csv;
-    EXPECT_NE(WindowsLog().find("HTTP 404"), std::string::npos) << WindowsLog();
-    EXPECT_NE(WindowsLog().find("redirect"), std::string::npos) << WindowsLog();
+    const std::vector<std::string> told = FailureLines(WindowsLog());
+    EXPECT_EQ(told.size(), 3u) << WindowsLog();
+    EXPECT_EQ(told, FailureLines(ReadFileBytes(dir / "linux.log")));
     // A 404 is not asked again: one request from each command.
     std::size_t missingRequests = 0;
     for (const auto& request : site.Requests())

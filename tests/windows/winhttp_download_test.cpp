@@ -186,9 +186,11 @@ TEST_F(WinHttpDownloadTest, FailuresSayWhyAndLeaveNoFile) {
     site.ServeBody("/missing", "not here", 404);
     site.ServeBody("/busy", "try later", 503);
     site.ServeCutBody("/cut", SampleBody(3455), 1800);
+    site.CloseWithoutResponse("/closed");
     site.ServeBody("/big", SampleBody(5000));
     site.ServeStalling("/silent", {"", "too late"}, 20s);
     site.RedirectLoop("/loop");
+    site.Redirect("/ftp", "ftp://127.0.0.1/page");
     site.ServeStalling("/trickle", {"a", "b", "c", "d", "e", "f", "g", "h"}, 400ms);
     struct Case {
         std::string url;
@@ -201,9 +203,11 @@ TEST_F(WinHttpDownloadTest, FailuresSayWhyAndLeaveNoFile) {
         {site.Url("/busy"), {}, true, 503, "HTTP 503"},
         {"http://" + closed.Host() + "/x", {}, true, 0, "connection refused"},
         {site.Url("/cut"), {}, true, 200, "cut off after 1,800 of 3,455 bytes"},
+        {site.Url("/closed"), {}, true, 0, "connection closed before any answer"},
         {site.Url("/big"), {"--max-bytes", "4000"}, false, 200, "larger than 4,000 bytes"},
         {site.Url("/silent"), {"--stall", "700"}, true, 200, "no data for 0.7 s"},
-        {site.Url("/loop"), {"--redirects", "3"}, false, 0, ".*redirect.*"},
+        {site.Url("/loop"), {"--redirects", "3"}, false, 0, "too many redirects"},
+        {site.Url("/ftp"), {}, false, 0, "not an http or https address"},
         {site.Url("/trickle"), {"--total", "1500"}, true, 200, "not finished after 1.5 s"},
         {site.Url("/trickle"),
          {"--low-window", "1000", "--low-rate", "100"},
