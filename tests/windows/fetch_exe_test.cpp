@@ -136,6 +136,25 @@ TEST_F(FetchExeTest, FailedPagesGiveTheLinuxCommandsRowsAndExitStatus) {
     EXPECT_EQ(missingRequests, 2u);
 }
 
+// On a console (Wine's, on a pseudo-terminal) the Japanese progress and messages read as such.
+TEST_F(FetchExeTest, TheConsoleShowsJapaneseText) {
+    std::string command = std::string("'") + KESTROVA_WINE + "' '" + KESTROVA_FETCH_EXE + "'";
+    for (const std::string& argument : Selection(dir / "windows.csv"))
+        command += " '" + argument + "'";
+    ASSERT_EQ(RunToEnd("/usr/bin/script", {"-qec", command, "/dev/null"},
+                       {{"LC_ALL=C.UTF-8"}, dir / "script.out", dir / "script.out"}),
+              0);
+    // The console draws its screen with cursor moves: one column forward stands for a space.
+    std::string screen =
+        std::regex_replace(ReadFileBytes(dir / "script.out"), std::regex("\x1b\\[1C"), " ");
+    screen = std::regex_replace(screen, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "");
+    EXPECT_NE(screen.find("\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD - "
+                          "\xE4\xBB\xA3\xE7\x90\x86\xE5\xBA\x97"),  // 東京都 - 代理店
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("rows written to"), std::string::npos) << screen;
+}
+
 // Ctrl-C as a console control event: the run ends within a second or so with exit status 130,
 // keeps the rows written so far, and leaves no temp folder.
 TEST_F(FetchExeTest, CtrlCStopsTheRunAndKeepsItsRows) {
