@@ -19,8 +19,13 @@ class InstanceLock {
     ~InstanceLock();
 
   private:
+#ifdef _WIN32
+    explicit InstanceLock(void* mutex) : mutex_(mutex) {}
+    void* mutex_ = nullptr;  // the named mutex's handle
+#else
     explicit InstanceLock(int fd) : fd_(fd) {}
     int fd_ = -1;
+#endif
 };
 
 // Whether another process holds the lock at `path` (it exists and cannot be taken). False when
@@ -28,7 +33,8 @@ class InstanceLock {
 bool LockHeldElsewhere(const std::filesystem::path& path);
 
 // $XDG_RUNTIME_DIR/kestrova.lock while that folder is usable (a folder of this user's that this
-// user can write); otherwise the temp folder, with the user id in the name.
+// user can write); otherwise the temp folder, with the user id in the name. On Windows the lock
+// is a named mutex of the user's session, named after this path.
 std::filesystem::path DefaultInstanceLockPath();
 
 }  // namespace kestrova

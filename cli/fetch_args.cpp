@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/cp932.h"
+#include "common/path_text.h"
 #include "fetch/item_lists.h"
 #include "fetch/search_page.h"
 
@@ -14,6 +15,11 @@ namespace kestrova {
 namespace {
 
 constexpr std::int64_t kMaxDelayMs = 3'600'000;
+#ifdef _WIN32
+constexpr const char* kStopKeys = "Ctrl-C (or Ctrl-Break, or closing the console)";
+#else
+constexpr const char* kStopKeys = "Ctrl-C (or SIGTERM, SIGHUP)";
+#endif
 
 struct UsageFailure {
     std::string message;
@@ -129,7 +135,7 @@ void SetOutput(std::string_view option, std::string_view path, FetchArgs& args) 
     if (path.empty())
         throw UsageFailure{std::string(option) + ": the file name is empty"};
     args.outputToStdout = path == "-";
-    args.output = args.outputToStdout ? std::filesystem::path() : std::filesystem::path(path);
+    args.output = args.outputToStdout ? std::filesystem::path() : PathFromText(path);
 }
 
 void SetHost(std::string_view host, FetchArgs& args) {
@@ -264,7 +270,8 @@ into a CSV file (CP932, CR LF), the same file the Kestrova window writes.
 Options also take their value after "=" (--output=FILE). Progress and messages go to
 standard error; each page that cannot be fetched is told there as it happens.
 
-Ctrl-C (or SIGTERM, SIGHUP) stops the run; every row fetched so far stays in the file.
+)" + std::string(kStopKeys) +
+           R"( stops the run; every row fetched so far stays in the file.
 A second Ctrl-C ends the program at once.
 
 Exit status: 0 rows written, 1 nothing found, 2 usage error, 3 the site could not be

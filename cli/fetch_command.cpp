@@ -8,6 +8,7 @@
 #include "cli/stop_signal.h"
 #include "cli/terminal.h"
 #include "cli/terminal_observer.h"
+#include "common/path_text.h"
 #include "fetch/fetch_job.h"
 #include "kestrova_config.h"
 
@@ -28,7 +29,7 @@ int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
     observer.Finish();
 
     RunDescription run;
-    run.outputName = args.outputToStdout ? "standard output" : args.output.string();
+    run.outputName = args.outputToStdout ? "standard output" : PathText(args.output);
     run.host = args.host;
     run.proxy = args.proxy;
     run.quiet = args.quiet;

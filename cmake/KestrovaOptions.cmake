@@ -21,8 +21,19 @@ target_compile_definitions(kestrova_options INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS)
 # The configured header (kestrova_config.h): site host, default pause, version.
 target_include_directories(kestrova_options INTERFACE ${PROJECT_BINARY_DIR}/generated)
+# Windows: the wide-character API throughout, and nothing older than Windows 10 assumed.
+if(WIN32)
+  target_compile_definitions(kestrova_options INTERFACE
+    UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+endif()
+# GCC 12 reports impossible std::string copies with -Wrestrict when optimising (GCC bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(kestrova_options INTERFACE -Wno-restrict)
+endif()
 if(KESTROVA_SANITIZE AND MSVC)
   target_compile_options(kestrova_options INTERFACE /fsanitize=address)
+elseif(KESTROVA_SANITIZE AND WIN32)
+  message(STATUS "KESTROVA_SANITIZE is ignored for Windows builds (MinGW has no ASan/UBSan runtime)")
 elseif(KESTROVA_SANITIZE)
   set(kestrova_san_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_compile_options(kestrova_options INTERFACE ${kestrova_san_flags})
@@ -47,8 +58,14 @@ function(kestrova_add_gtest name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # Under Wine (cross builds) the first listing may also make the Wine prefix: give it time.
+  set(discovery_timeout 5)
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery_timeout 120)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT ${discovery_timeout}
     PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
                ENVIRONMENT "${ARG_ENV};QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()

@@ -11,15 +11,22 @@
 # Generators, each with its own section below and its layout in cmake/CPackOptions.cmake:
 #   TGZ  kestrova-<version>-Linux.tar.gz, the portable folder
 #   DEB  kestrova_<version>_amd64.deb, the programs under /opt/kestrova
+#   ZIP  (the Windows cross build) kestrova-fetch.exe with a short readme in Japanese and in
+#        English (UTF-8 with a byte-order mark, CR LF: Notepad reads both)
 # The simulated site, the tests and the benchmarks are never installed.
 
 # --- What every package holds ---
 
-install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
-install(FILES "${PROJECT_SOURCE_DIR}/docs/guide.en.md" "${PROJECT_SOURCE_DIR}/docs/guide.ja.md"
-        DESTINATION docs)
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/screenshots" DESTINATION docs
-        FILES_MATCHING PATTERN "*.png")
+if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows/README-ja.txt
+                ${PROJECT_SOURCE_DIR}/docs/windows/README-en.txt DESTINATION .)
+else()
+  install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
+  install(FILES "${PROJECT_SOURCE_DIR}/docs/guide.en.md" "${PROJECT_SOURCE_DIR}/docs/guide.ja.md"
+          DESTINATION docs)
+  install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/screenshots" DESTINATION docs
+          FILES_MATCHING PATTERN "*.png")
+endif()
 
 if(KESTROVA_BUILD_GUI)
   find_package(Qt6 REQUIRED COMPONENTS Core)
@@ -69,6 +76,14 @@ set(CPACK_STRIP_FILES ON)
 # The layout each generator gets (install prefix, where the desktop entry goes).
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/CPackOptions.cmake")
 set(CPACK_GENERATOR "")
+
+# --- ZIP: the command for Windows ---
+if(WIN32)
+  list(APPEND CPACK_GENERATOR "ZIP")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  include(CPack)
+  return()
+endif()
 
 # --- TGZ: the portable folder ---
 list(APPEND CPACK_GENERATOR "TGZ")

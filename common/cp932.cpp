@@ -1,78 +1,41 @@
 #include "common/cp932.h"
 
-#include <iconv.h>
-
-#include <array>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "common/cp932_table.h"
 
 namespace kestrova {
 namespace {
 
-// Owns one iconv conversion descriptor.
-class IconvHandle {
-  public:
-    IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
-        }
-    }
-    ~IconvHandle() { iconv_close(cd_); }
-    IconvHandle(const IconvHandle&) = delete;
-    IconvHandle& operator=(const IconvHandle&) = delete;
-
-    // Converts as much of `in` as it can into `out`; returns false on a byte it cannot take.
-    bool Convert(std::string_view& in, char*& out, std::size_t& outLeft) {
-        char* inPtr = const_cast<char*>(in.data());  // iconv's prototype is not const-correct
-        std::size_t inLeft = in.size();
-        const std::size_t rc = iconv(cd_, &inPtr, &inLeft, &out, &outLeft);
-        in = in.substr(in.size() - inLeft);
-        return rc != static_cast<std::size_t>(-1);
-    }
-    void Reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
-
-  private:
-    iconv_t cd_;
-};
-
 // CP932 code of every UTF-16 code unit: 0 when it has none, below 0x100 for one byte.
-using Cp932Table = std::array<std::uint16_t, 0x10000>;
-
-std::unique_ptr<Cp932Table> BuildCp932Table() {
-    auto table = std::make_unique<Cp932Table>();
-    IconvHandle toCp932("CP932", "UTF-16LE");
-    for (std::uint32_t unit = 1; unit < 0x10000; ++unit) {
-        (*table)[unit] = 0;
-        if (unit >= 0xD800 && unit <= 0xDFFF)
-            continue;  // a lone surrogate has no code
-        const char utf16[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
-        std::string_view in(utf16, 2);
-        char bytes[4];
-        char* out = bytes;
-        std::size_t outLeft = sizeof bytes;
-        toCp932.Reset();
-        if (!toCp932.Convert(in, out, outLeft) || !in.empty())
-            continue;
-        const auto written = static_cast<std::size_t>(out - bytes);
-        const auto b0 = static_cast<unsigned char>(bytes[0]);
-        if (written == 1)
-            (*table)[unit] = b0;
-        if (written == 2)
-            (*table)[unit] =
-                static_cast<std::uint16_t>(b0 << 8 | static_cast<unsigned char>(bytes[1]));
-    }
-    (*table)[0] = 0;
-    return table;
+const std::uint16_t* TheCp932Encoder() {
+    static const std::unique_ptr<std::uint16_t[]> encoder = [] {  // thread-safe once
+        auto built = std::make_unique<std::uint16_t[]>(cp932::kUnitCount);
+        cp932::BuildEncoder(
+            std::span<std::uint16_t, cp932::kUnitCount>(built.get(), cp932::kUnitCount),
+            cp932::kSingleByteToUnicode, cp932::kDoubleByteToUnicode, cp932::kEncodeOverrides,
+            cp932::kEncodeOverrideCount);
+        return built;
+    }();
+    return encoder.get();
 }
 
-const Cp932Table& TheCp932Table() {
-    static const std::unique_ptr<Cp932Table> table = BuildCp932Table();  // thread-safe once
-    return *table;
+void AppendUtf8(std::string& out, std::uint32_t unit) {
+    if (unit < 0x80) {
+        out.push_back(static_cast<char>(unit));
+    } else if (unit < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | unit >> 6));
+        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | unit >> 12));
+        out.push_back(static_cast<char>(0x80 | (unit >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+    }
 }
 
 bool IsContinuation(unsigned char b) {
@@ -93,7 +56,7 @@ bool IsFourByteCharacter(const unsigned char* p, std::size_t left) {
 std::string Utf8ToCp932(std::string_view text) {
     if (text.empty())
         return {};
-    const Cp932Table& table = TheCp932Table();
+    const std::uint16_t* table = TheCp932Encoder();
     std::string out;
     out.reserve(text.size());
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -139,21 +102,27 @@ std::string Utf8ToCp932(std::string_view text) {
 }
 
 std::string Cp932ToUtf8(std::string_view text) {
-    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    IconvHandle toUtf8("UTF-8", "CP932");
+    static constexpr std::uint32_t kReplacement = 0xFFFD;
     std::string out;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        char buffer[1024];
-        char* write = buffer;
-        std::size_t left = sizeof buffer;
-        const bool ok = toUtf8.Convert(rest, write, left);
-        out.append(buffer, static_cast<std::size_t>(write - buffer));
-        if (!ok && errno != E2BIG) {
-            out.append(kReplacement);  // an undecodable or cut-off byte
-            rest.remove_prefix(1);
-            toUtf8.Reset();
+    out.reserve(text.size() * 3 / 2);
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char b = p[i];
+        std::uint32_t unit = cp932::kSingleByteToUnicode[b];
+        std::size_t length = 1;
+        if (cp932::IsLeadByte(b) && i + 1 < n && cp932::IsTrailByte(p[i + 1])) {
+            unit = cp932::kDoubleByteToUnicode[cp932::DoubleByteIndex(b, p[i + 1])];
+            length = 2;
         }
+        if (unit == cp932::kNoCharacter) {
+            // An unassigned byte or pair, or a cut-off character: one mark, and the next byte
+            // is read afresh.
+            unit = kReplacement;
+            length = 1;
+        }
+        AppendUtf8(out, unit);
+        i += length;
     }
     return out;
 }

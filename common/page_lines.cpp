@@ -8,13 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "common/path_text.h"
+
 namespace kestrova {
 namespace {
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw PageFileError("cannot open " + path.string() + ": " + std::strerror(errno));
+        throw PageFileError("cannot open " + PathText(path) + ": " + std::strerror(errno));
     }
     // Read in large pieces: a page is read once per download, straight after it arrived.
     std::string bytes;
@@ -28,7 +30,7 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
     } catch (const std::exception&) {
         // the stream reports some read errors (a folder, an I/O error) by throwing
     }
-    throw PageFileError("cannot read " + path.string());
+    throw PageFileError("cannot read " + PathText(path));
 }
 
 }  // namespace

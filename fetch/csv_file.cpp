@@ -1,6 +1,7 @@
 #include "fetch/csv_file.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -9,25 +10,32 @@
 #endif
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 #include <utility>
+
+#include "common/path_text.h"
 
 namespace kestrova {
 namespace {
 
 std::string WriteFailure(const std::filesystem::path& path, int error) {
-    return "cannot write " + path.string() + ": " + std::strerror(error);
+    return "cannot write " + PathText(path) + ": " + std::strerror(error);
 }
 
-// An exclusive advisory lock on the whole file, held until the file is closed. True also where
-// the file system has no locks: then only this run's own checks remain.
+// An exclusive lock held until the file is closed. True also where the file system has no
+// locks: then only this run's own checks remain.
 bool LockForThisRun(std::FILE* file) {
 #ifdef _WIN32
+    // Windows locks are mandatory: locking the rows would keep everyone else, a spreadsheet
+    // too, from reading them during the run. Every run locks the same byte far past any end
+    // instead, which keeps runs apart and the rows readable.
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-    OVERLAPPED whole{};
-    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
-                   MAXDWORD, &whole))
+    OVERLAPPED farByte{};
+    farByte.Offset = MAXDWORD - 1;
+    farByte.OffsetHigh = 0x7FFFFFFF;
+    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &farByte))
         return true;
     return GetLastError() != ERROR_LOCK_VIOLATION;
 #else
@@ -40,6 +48,55 @@ bool TruncateTo(std::FILE* file, std::uintmax_t size) {
     return _chsize_s(_fileno(file), static_cast<__int64>(size)) == 0;
 #else
     return ::ftruncate(::fileno(file), static_cast<off_t>(size)) == 0;
+#endif
+}
+
+#ifdef _WIN32
+int ErrnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+            return ENOENT;
+        case ERROR_DISK_FULL:
+            return ENOSPC;
+        case ERROR_WRITE_PROTECT:
+            return EROFS;
+        default:
+            return EACCES;
+    }
+}
+#endif
+
+// Opens the file for reading and writing, creating it only when `create` (and only when it is
+// still missing); nothing and errno set when that fails.
+std::FILE* OpenForRun(const std::filesystem::path& path, bool create) {
+#ifdef _WIN32
+    // The wide name, never the ANSI code page. Shared for reading, so the rows can be looked at
+    // during the run, and for deleting, so a new file never written can go while still held.
+    HANDLE handle =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    create ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = ErrnoOf(GetLastError());
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_BINARY);
+    if (fd == -1) {
+        CloseHandle(handle);
+        errno = EMFILE;
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "r+b");
+    if (file == nullptr)
+        _close(fd);
+    return file;
+#else
+    return std::fopen(path.c_str(), create ? "wbx" : "r+b");
 #endif
 }
 
@@ -77,10 +134,10 @@ std::optional<CsvFile> CsvFile::Open(const std::filesystem::path& path, std::str
     std::error_code ec;
     bool created = !std::filesystem::exists(path, ec);
     errno = 0;
-    std::FILE* file = std::fopen(path.string().c_str(), created ? "wbx" : "r+b");
+    std::FILE* file = OpenForRun(path, created);
     if (file == nullptr && created && errno == EEXIST) {
         created = false;
-        file = std::fopen(path.string().c_str(), "r+b");
+        file = OpenForRun(path, false);
     }
     if (file == nullptr) {
         error = std::strerror(errno != 0 ? errno : EACCES);
@@ -124,7 +181,7 @@ void CsvFile::WriteRow(const SpotRecord& record) {
 void CsvFile::WriteLine(const std::string& line) {
     std::FILE* out = file_ ? file_.get() : stream_;
     if (out == nullptr)
-        throw CsvWriteError("cannot write " + path_.string() + ": the file is closed");
+        throw CsvWriteError("cannot write " + PathText(path_) + ": the file is closed");
     errno = 0;
     const bool written = std::fwrite(line.data(), 1, line.size(), out) == line.size() &&
                          (file_ || std::fflush(out) == 0);

@@ -8,6 +8,7 @@
 #include "common/download.h"
 #include "common/download_retry.h"
 #include "common/page_text.h"
+#include "common/path_text.h"
 #include "fetch/search_page.h"
 #include "fetch/spot_page.h"
 
@@ -43,7 +44,7 @@ FetchRun::Load FetchRun::LoadPage(const std::string& url, PageKind kind, PageLin
             return Load::Stopped;
         case DownloadStatus::StoreFailed:
             // A page the disk cannot hold would only give wrong or missing rows from here on.
-            throw std::runtime_error("cannot store the page in " + settings_.tempFile.string() +
+            throw std::runtime_error("cannot store the page in " + PathText(settings_.tempFile) +
                                      " (is the disk full?)");
         case DownloadStatus::Failed:
             break;

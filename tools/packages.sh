@@ -15,8 +15,13 @@ TEST_PACKAGES=(
   clang-format clang libclang-rt-14-dev libfuzzer-14-dev
   dbus xvfb xdotool x11-utils imagemagick iproute2
   desktop-file-utils ccache
-  g++-mingw-w64-x86-64-posix
+  g++-mingw-w64-x86-64-posix wine64 wine bsdutils
   python3 python3-requests python3-bs4 python3-lxml
+)
+
+# The Windows cross build (tools/windows-build) and its tests under Wine.
+WINDOWS_PACKAGES=(
+  cmake ninja-build g++-mingw-w64-x86-64-posix libgtest-dev wine64 wine bsdutils python3
 )
 
 DEMO_PACKAGES=(

@@ -17,7 +17,8 @@ struct SettingsPlace {
 // Whether a new file can be created in `folder` (tried, not guessed from the mode bits).
 bool FolderIsWritable(const std::filesystem::path& folder);
 
-// $XDG_CONFIG_HOME/kestrova, or ~/.config/kestrova when that is unset or not absolute.
+// $XDG_CONFIG_HOME/kestrova, or ~/.config/kestrova when that is unset or not absolute
+// (%APPDATA%\kestrova on Windows).
 std::filesystem::path UserSettingsFolder();
 
 SettingsPlace FindSettingsPlace(const std::filesystem::path& programFolder);

@@ -17,6 +17,9 @@ TEST(Utf8ToCp932, ConvertsWellFormedText) {
         {"\xE6\x9D\xB1\xE4\xBA\xAC", "\x93\x8C\x8B\x9E"},  // 東京
         {"\xE3\x80\x80", "\x81\x40"},                      // ideographic space
         {"\xEF\xBD\xB1", "\xB1"},                          // half-width katakana ｱ
+        {"\xE3\x80\x9C", "\x81\x60"},                      // wave dash 〜 (JIS reading)
+        {"\xEF\xBD\x9E", "\x81\x60"},                      // full-width tilde ～
+        {"\xC2\xA5", "\x5C"},                              // yen sign
         {"\xEA\xB0\x80", "?"},                             // Hangul syllable 가
         {"\xED\xA0\x80", "?"},                             // an encoded lone surrogate
         {"", ""},
@@ -78,6 +81,9 @@ TEST(Utf8ToCp932, TableIsBuiltOnceAcrossThreads) {
 TEST(Cp932ToUtf8, RoundTripsAndMarksBadBytes) {
     EXPECT_EQ(Cp932ToUtf8("\x93\x8C\x8B\x9E abc"), "\xE6\x9D\xB1\xE4\xBA\xAC abc");
     EXPECT_EQ(Cp932ToUtf8("a\x93"), "a\xEF\xBF\xBD");  // cut-off double-byte character
+    // An unassigned pair marks its lead byte only: the second byte is read again on its own.
+    EXPECT_EQ(Cp932ToUtf8("\x85\x40"), "\xEF\xBF\xBD@");
+    EXPECT_EQ(Cp932ToUtf8("\xB1\x81\x40"), "\xEF\xBD\xB1\xE3\x80\x80");  // ｱ and 　
 }
 
 }  // namespace

@@ -60,7 +60,11 @@ TEST_F(CsvFileTest, FailuresAreReportedNotHidden) {
     EXPECT_FALSE(CsvFile::Open(dir_ / "missing" / "out.csv", error));
     EXPECT_EQ(error, "No such file or directory");
     EXPECT_FALSE(CsvFile::Open(dir_, error));
+#ifdef _WIN32
+    EXPECT_EQ(error, "Permission denied");  // all Windows tells of a folder opened as a file
+#else
     EXPECT_EQ(error, "Is a directory");
+#endif
 
     auto csv = CsvFile::Open(dir_ / "out.csv", error);
     ASSERT_TRUE(csv);
@@ -101,11 +105,15 @@ TEST_F(CsvFileTest, TheFileChangesOnlyWhenTheFirstLineIsWritten) {
 // One writer per file at a time, also through another name for the same file.
 TEST_F(CsvFileTest, ASecondOpenOfALockedFileIsRefused) {
     const auto path = dir_ / "out.csv";
+    std::vector<std::filesystem::path> names{path};
+#ifndef _WIN32  // links need a privilege on Windows
     std::filesystem::create_symlink(path, dir_ / "link.csv");
+    names.push_back(dir_ / "link.csv");
+#endif
     std::string error;
     auto first = CsvFile::Open(path, error);
     ASSERT_TRUE(first) << error;
-    for (const auto& other : {path, dir_ / "link.csv"}) {
+    for (const auto& other : names) {
         EXPECT_FALSE(CsvFile::Open(other, error)) << other;
         EXPECT_EQ(error, kOutputBusyError);
     }

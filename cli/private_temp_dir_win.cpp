@@ -1,0 +1,87 @@
+// Windows side of the private temp folder: under the user's temp folder (whose access is the
+// user's own), named kestrova-fetch-<process id>-<random>. CreateDirectoryW refuses a name that
+// exists, so nothing planted there beforehand is ever used.
+#include <windows.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "cli/private_temp_dir.h"
+
+namespace kestrova {
+namespace {
+
+constexpr std::wstring_view kPrefix = L"kestrova-fetch-";
+
+// The process id in a folder name made here; 0 for any other name.
+DWORD ProcessOfFolder(std::wstring_view name) {
+    if (!name.starts_with(kPrefix))
+        return 0;
+    name.remove_prefix(kPrefix.size());
+    DWORD id = 0;
+    std::size_t i = 0;
+    for (; i < name.size() && i < 10 && name[i] >= L'0' && name[i] <= L'9'; ++i)
+        id = id * 10 + static_cast<DWORD>(name[i] - L'0');
+    return i > 0 && i + 1 < name.size() && name[i] == L'-' ? id : 0;
+}
+
+bool ProcessIsGone(DWORD id) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (process == nullptr)
+        return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+}  // namespace
+
+void RemoveFoldersOfEndedRuns(const std::filesystem::path& tempRoot) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(tempRoot, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::filesystem::path& folder = entries->path();
+        const DWORD id = ProcessOfFolder(folder.filename().native());
+        // A junction or link is a reparse point: never followed, never removed from here.
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        if (id == 0 || id == GetCurrentProcessId() || attributes == INVALID_FILE_ATTRIBUTES ||
+            !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !ProcessIsGone(id))
+            continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+}
+
+PrivateTempDir::PrivateTempDir() {
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::temp_directory_path(error);
+    if (error) {
+        error_ = error.message();
+        return;
+    }
+    RemoveFoldersOfEndedRuns(root);
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::filesystem::path candidate =
+            root / (std::wstring(kPrefix) + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(random() % 1000000));
+        if (CreateDirectoryW(candidate.c_str(), nullptr)) {
+            path_ = candidate;
+            return;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    error_ = std::system_category().message(static_cast<int>(GetLastError()));
+}
+
+PrivateTempDir::~PrivateTempDir() {
+    std::error_code ignored;
+    if (path_)
+        std::filesystem::remove_all(*path_, ignored);
+}
+
+}  // namespace kestrova

@@ -1,0 +1,70 @@
+// Windows side of the stop signals: Ctrl-C and Ctrl-Break stop a run as SIGINT does; closing
+// the console window, logging off and shutting down as SIGTERM does. A second event ends the
+// process at once, removing the run's private temp folder on the way out.
+//
+// Windows ends the process soon after the handler returns from a close, log-off or shut-down
+// event, so the handler waits there (within the system's grace of about 5 s) until the run has
+// reached its end, which it shows by removing its temp folder.
+#include <windows.h>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "cli/stop_signal.h"
+
+namespace kestrova {
+namespace {
+
+// Written by the console's handler thread, read by the run's polls.
+volatile std::sig_atomic_t stopSignal = 0;
+std::atomic<int> events{0};
+std::wstring tempFolderPath;  // set before the handler is installed, never changed after
+
+constexpr DWORD kCloseGraceMs = 4000;  // below the system's own limit
+constexpr DWORD kPollMs = 50;
+
+bool TempFolderGone() {
+    return tempFolderPath.empty() ||
+           GetFileAttributesW(tempFolderPath.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+void RemoveTempFolder() {
+    std::error_code ignored;
+    if (!tempFolderPath.empty())
+        std::filesystem::remove_all(tempFolderPath, ignored);
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    const bool closing =
+        event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+    if (!closing && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    if (events.fetch_add(1) > 0) {
+        // A second event: the run may be stuck in a download, so end now, leaving nothing.
+        RemoveTempFolder();
+        ExitProcess(130);
+    }
+    stopSignal = closing ? SIGTERM : SIGINT;
+    if (closing) {
+        for (DWORD waited = 0; waited < kCloseGraceMs && !TempFolderGone(); waited += kPollMs)
+            Sleep(kPollMs);
+        RemoveTempFolder();
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder) {
+    tempFolderPath = tempFolder.wstring();
+    SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
+    return stopSignal;
+}
+
+// Windows has no SIGPIPE: a write to a closed pipe already fails with an error.
+void IgnoreBrokenPipes() {}
+
+}  // namespace kestrova

@@ -1,0 +1,31 @@
+# Cross-builds the Qt-free parts of Kestrova for 64-bit Windows with Debian's MinGW-w64
+# (g++-mingw-w64-x86-64-posix: the posix thread model, which std::thread and std::mutex need).
+# The programs link libgcc, libstdc++ and winpthread statically, so each .exe runs alone.
+#
+#   cmake -S . -B build/windows -G Ninja \
+#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake -DKESTROVA_BUILD_GUI=OFF
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(kestrova_mingw_triple x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${kestrova_mingw_triple}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${kestrova_mingw_triple}-g++-posix)
+set(CMAKE_RC_COMPILER ${kestrova_mingw_triple}-windres)
+
+# Headers and libraries come from the MinGW tree only; build tools from the host.
+set(CMAKE_FIND_ROOT_PATH /usr/${kestrova_mingw_triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config would hand out the host's packages (their -I/usr/include breaks a cross build).
+set(ENV{PKG_CONFIG_LIBDIR} "/usr/${kestrova_mingw_triple}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# Tests run under Wine when it is there (Debian's wine package puts the wine64 loader on PATH).
+find_program(KESTROVA_WINE NAMES wine wine64 NO_CMAKE_FIND_ROOT_PATH)
+if(KESTROVA_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KESTROVA_WINE})
+endif()

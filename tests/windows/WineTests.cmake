@@ -1,0 +1,96 @@
+# The `windows` label: this tree cross-built for Windows (into windows/ beside this build), its
+# test programs run under Wine, and the WinHTTP download backend run under Wine against the
+# simulated site on loopback. All Wine runs share one prefix in this build, made once by a
+# set-up test, with no display and Wine's debug output off.
+find_program(KESTROVA_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+find_program(KESTROVA_WINE_PROGRAM wine)
+set(kestrova_windows_default OFF)
+if(KESTROVA_MINGW_CXX AND KESTROVA_WINE_PROGRAM AND EXISTS /usr/src/googletest/CMakeLists.txt)
+  set(kestrova_windows_default ON)
+endif()
+option(KESTROVA_WINDOWS_TESTS
+  "Cross-build for Windows (MinGW-w64) and run the Windows tests under Wine"
+  ${kestrova_windows_default})
+if(NOT KESTROVA_WINDOWS_TESTS)
+  message(STATUS "Windows tests off: they need g++-mingw-w64-x86-64-posix, wine and libgtest-dev")
+  return()
+endif()
+
+include(ExternalProject)
+set(kestrova_windows_dir ${CMAKE_BINARY_DIR}/windows)
+cmake_host_system_information(RESULT kestrova_cores QUERY NUMBER_OF_LOGICAL_CORES)
+ExternalProject_Add(kestrova_windows_build
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${kestrova_windows_dir}
+  CMAKE_GENERATOR ${CMAKE_GENERATOR}
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/mingw-w64-x86_64.cmake
+    -DCMAKE_BUILD_TYPE=Release
+    -DKESTROVA_BUILD_GUI=OFF
+    -DKESTROVA_BUILD_BENCH=OFF
+    -DKESTROVA_WERROR=${KESTROVA_WERROR}
+    -DKESTROVA_SITE_HOST=${KESTROVA_SITE_HOST}
+    -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
+  BUILD_COMMAND ${CMAKE_COMMAND} --build ${kestrova_windows_dir} -j ${kestrova_cores}
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND "")
+
+set(kestrova_wine_env
+  WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
+  WINEDEBUG=-all
+  DISPLAY=
+  WINEDLLOVERRIDES=mscoree,mshtml=)
+
+add_test(NAME windows_wine_prefix
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine_prefix.sh ${KESTROVA_WINE_PROGRAM})
+set_tests_properties(windows_wine_prefix PROPERTIES
+  LABELS windows FIXTURES_SETUP wine_prefix TIMEOUT 300 ENVIRONMENT "${kestrova_wine_env}")
+
+find_program(KESTROVA_WINESERVER wineserver)
+add_test(NAME windows_wine_server_stop COMMAND sh -c "\"$0\" -k || true" ${KESTROVA_WINESERVER})
+set_tests_properties(windows_wine_server_stop PROPERTIES
+  LABELS windows FIXTURES_CLEANUP wine_prefix ENVIRONMENT "${kestrova_wine_env}")
+
+# The Windows builds of the engine's unit tests and of the Windows seams' tests.
+foreach(program tests/common/test_common tests/fetch/test_fetch_pages
+                tests/windows/test_windows_seams)
+  get_filename_component(name ${program} NAME)
+  add_test(NAME windows_${name}
+    COMMAND ${KESTROVA_WINE_PROGRAM} ${kestrova_windows_dir}/${program}.exe)
+  set_tests_properties(windows_${name} PROPERTIES
+    LABELS windows FIXTURES_REQUIRED wine_prefix TIMEOUT 180 ENVIRONMENT "${kestrova_wine_env}")
+endforeach()
+
+# The WinHTTP backend under Wine against the simulated site, seen from the site's side.
+add_executable(test_windows_download winhttp_download_test.cpp)
+target_link_libraries(test_windows_download PRIVATE
+  kestrova_options kestrova_testsite GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_windows_download PRIVATE
+  KESTROVA_WINE="${KESTROVA_WINE_PROGRAM}"
+  KESTROVA_DOWNLOAD_PROBE="${kestrova_windows_dir}/tests/windows/download_probe.exe")
+add_dependencies(test_windows_download kestrova_windows_build)
+add_test(NAME windows_download COMMAND test_windows_download)
+set_tests_properties(windows_download PROPERTIES
+  LABELS windows FIXTURES_REQUIRED wine_prefix TIMEOUT 300
+  ENVIRONMENT "${kestrova_wine_env};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+
+# kestrova-fetch.exe under Wine against the simulated site, side by side with the Linux command.
+add_executable(test_windows_fetch fetch_exe_test.cpp)
+target_link_libraries(test_windows_fetch PRIVATE
+  kestrova_options kestrova_test_support kestrova_testsite GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_windows_fetch PRIVATE
+  KESTROVA_WINE="${KESTROVA_WINE_PROGRAM}"
+  KESTROVA_FETCH_BIN="$<TARGET_FILE:kestrova-fetch>"
+  KESTROVA_FETCH_EXE="${kestrova_windows_dir}/cli/kestrova-fetch.exe"
+  KESTROVA_CONSOLE_EVENT_RUN="${kestrova_windows_dir}/tests/windows/console_event_run.exe")
+add_dependencies(test_windows_fetch kestrova_windows_build kestrova-fetch)
+add_test(NAME windows_fetch COMMAND test_windows_fetch)
+set_tests_properties(windows_fetch PROPERTIES
+  LABELS windows FIXTURES_REQUIRED wine_prefix TIMEOUT 300
+  ENVIRONMENT "${kestrova_wine_env};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+
+# The Windows .zip: kestrova-fetch.exe and its two readmes, nothing else.
+add_test(NAME windows_package
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/package_contents.sh ${kestrova_windows_dir}
+          ${CMAKE_CURRENT_SOURCE_DIR}/package_files.txt)
+set_tests_properties(windows_package PROPERTIES LABELS windows TIMEOUT 120)

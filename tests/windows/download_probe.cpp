@@ -1,0 +1,106 @@
+// download_probe URL FOLDER NAME [--stop-after MS] [--connect MS] [--stall MS] [--total MS]
+//                [--low-window MS] [--low-rate N] [--max-bytes N] [--redirects N] [--proxy URL]
+// One attempt of the Windows download backend, for the tests that run it under Wine against
+// the simulated site on loopback. NAME "japanese" stands for a Japanese file name built from
+// UTF-16 here, so no command-line code page is involved. Prints one line:
+//   status=<Complete|Failed|Stopped|StoreFailed> retryable=<0|1> http=<n> stop_to_end_ms=<n>
+//   reason=<text>
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/download.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* StatusName(kestrova::DownloadStatus status) {
+    switch (status) {
+        case kestrova::DownloadStatus::Complete:
+            return "Complete";
+        case kestrova::DownloadStatus::Stopped:
+            return "Stopped";
+        case kestrova::DownloadStatus::StoreFailed:
+            return "StoreFailed";
+        default:
+            return "Failed";
+    }
+}
+
+bool ApplyOption(std::string_view name, long long value, kestrova::DownloadLimits& limits,
+                 long long& stopAfterMs) {
+    const std::chrono::milliseconds ms(value);
+    if (name == "--stop-after")
+        stopAfterMs = value;
+    else if (name == "--connect")
+        limits.connectTimeout = ms;
+    else if (name == "--stall")
+        limits.stallTimeout = ms;
+    else if (name == "--total")
+        limits.totalTimeout = ms;
+    else if (name == "--max-bytes")
+        limits.maxBodyBytes = value;
+    else if (name == "--low-window")
+        limits.lowSpeedWindow = ms;
+    else if (name == "--low-rate")
+        limits.lowSpeedBytesPerSecond = value;
+    else if (name == "--redirects")
+        limits.maxRedirects = static_cast<int>(value);
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4 || (argc - 4) % 2 != 0) {
+        std::fprintf(stderr, "usage: download_probe URL FOLDER NAME [--option VALUE]...\n");
+        return 2;
+    }
+    kestrova::DownloadRequest request;
+    request.url = argv[1];
+    long long stopAfterMs = -1;
+    for (int i = 4; i + 1 < argc; i += 2) {
+        if (std::string_view(argv[i]) == "--proxy") {
+            request.proxy = argv[i + 1];
+            continue;
+        }
+        if (!ApplyOption(argv[i], std::atoll(argv[i + 1]), request.limits, stopAfterMs)) {
+            std::fprintf(stderr, "download_probe: unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    const std::filesystem::path folder = argv[2];
+    const std::string_view name = argv[3];
+    // 保険代理店一覧.html, spelt in UTF-16.
+    const std::filesystem::path path =
+        name == "japanese" ? folder / L"\u4FDD\u967A\u4EE3\u7406\u5E97\u4E00\u89A7.html"
+                           : folder / std::filesystem::path(argv[3]);
+
+    const Clock::time_point start = Clock::now();
+    std::atomic<long long> stoppedAtMs{-1};
+    const kestrova::StopCheck stopRequested = [&] {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        if (stopAfterMs < 0 || elapsed < stopAfterMs)
+            return false;
+        long long unset = -1;
+        stoppedAtMs.compare_exchange_strong(unset, elapsed);
+        return true;
+    };
+    const kestrova::DownloadResult result = kestrova::DownloadToFile(request, path, stopRequested);
+    const auto endMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    std::printf("status=%s retryable=%d http=%d stop_to_end_ms=%lld reason=%s\n",
+                StatusName(result.status), result.retryable ? 1 : 0, result.httpStatus,
+                stoppedAtMs < 0 ? -1LL : endMs - stoppedAtMs.load(), result.reason.c_str());
+    return 0;
+}
