@@ -25,19 +25,6 @@ const std::uint16_t* TheCp932Encoder() {
     return encoder.get();
 }
 
-void AppendUtf8(std::string& out, std::uint32_t unit) {
-    if (unit < 0x80) {
-        out.push_back(static_cast<char>(unit));
-    } else if (unit < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | unit >> 6));
-        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | unit >> 12));
-        out.push_back(static_cast<char>(0x80 | (unit >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    }
-}
-
 bool IsContinuation(unsigned char b) {
     return b >= 0x80 && b <= 0xBF;
 }
@@ -52,6 +39,19 @@ bool IsFourByteCharacter(const unsigned char* p, std::size_t left) {
 }
 
 }  // namespace
+
+void AppendUtf8(std::string& out, std::uint32_t unit) {
+    if (unit < 0x80) {
+        out.push_back(static_cast<char>(unit));
+    } else if (unit < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | unit >> 6));
+        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | unit >> 12));
+        out.push_back(static_cast<char>(0x80 | (unit >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+    }
+}
 
 std::string Utf8ToCp932(std::string_view text) {
     if (text.empty())

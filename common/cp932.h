@@ -1,6 +1,7 @@
 // Conversion between the site's UTF-8 and CP932, the code page of everything Kestrova writes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,8 @@ std::string Utf8ToCp932(std::string_view text);
 // CP932 to UTF-8, for showing engine texts on screen or in a terminal; undecodable bytes
 // become U+FFFD.
 std::string Cp932ToUtf8(std::string_view text);
+
+// Appends the UTF-8 form of one UTF-16 code unit (below U+10000) to `out`.
+void AppendUtf8(std::string& out, std::uint32_t unit);
 
 }  // namespace kestrova

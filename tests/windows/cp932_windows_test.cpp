@@ -9,21 +9,12 @@
 
 #include "common/cp932.h"
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
 std::string Utf8Of(std::uint32_t unit) {
     std::string out;
-    if (unit < 0x80) {
-        out.push_back(static_cast<char>(unit));
-    } else if (unit < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | unit >> 6));
-        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | unit >> 12));
-        out.push_back(static_cast<char>(0x80 | (unit >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    }
+    AppendUtf8(out, unit);
     return out;
 }
 
@@ -122,4 +113,4 @@ TEST(Cp932WindowsTest, DecoderAgreesWithCodePage932) {
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test

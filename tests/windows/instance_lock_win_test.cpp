@@ -8,7 +8,7 @@
 
 #include "app/instance_lock.h"
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,4 +65,4 @@ TEST(InstanceLockWinTest, DefaultLockIsNamedAfterTheProgram) {
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test

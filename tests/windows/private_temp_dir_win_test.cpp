@@ -11,7 +11,7 @@
 #include "cli/private_temp_dir.h"
 #include "cli/terminal.h"
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -79,4 +79,4 @@ TEST(TerminalWinTest, AFileIsNoConsole) {
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test

@@ -16,7 +16,7 @@
 #include "tests/support/temp_folder.h"
 #include "testsite/site_server.h"
 
-namespace kestrova {
+namespace kestrova::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -239,4 +239,4 @@ TEST_F(WinHttpDownloadTest, AStopEndsASilentDownloadAtOnce) {
 }
 
 }  // namespace
-}  // namespace kestrova
+}  // namespace kestrova::test
