@@ -15,6 +15,7 @@
 #include "common/download.h"
 #include "common/download_reason.h"
 #include "common/download_retry.h"
+#include "tests/support/sample_body.h"
 #include "tests/support/temp_folder.h"
 #include "testsite/hostile_server.h"
 #include "testsite/site_server.h"
@@ -26,16 +27,6 @@ using namespace std::chrono_literals;
 using testsite::BodyLength;
 using testsite::ClosedPort;
 using testsite::SiteServer;
-
-// Page-like bytes without NUL: ASCII, UTF-8 Japanese, CR LF and high bytes.
-std::string SampleBody(std::size_t size) {
-    static const std::string pattern = "<p>保険\r\n代理店</p>\n\xFF\x80\x01 abc";
-    std::string body;
-    while (body.size() < size)
-        body += pattern;
-    body.resize(size);
-    return body;
-}
 
 class DownloadTest : public ::testing::Test {
   protected:

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/sample_body.h"
 #include "tests/support/temp_folder.h"
 #include "testsite/site_server.h"
 
@@ -73,16 +74,6 @@ ProbeResult RunProbe(const std::string& url, const std::filesystem::path& folder
         return {};
     }
     return {match[1], match[2] == "1", std::stoi(match[3]), std::stoll(match[4]), match[5]};
-}
-
-// Page-like bytes without NUL: ASCII, UTF-8 Japanese, CR LF and high bytes.
-std::string SampleBody(std::size_t size) {
-    static const std::string pattern = "<p>保険\r\n代理店</p>\n\xFF\x80\x01 abc";
-    std::string body;
-    while (body.size() < size)
-        body += pattern;
-    body.resize(size);
-    return body;
 }
 
 class WinHttpDownloadTest : public ::testing::Test {
