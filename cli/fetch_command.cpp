@@ -22,7 +22,7 @@ int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
                      tempDir.Error().c_str());
         return exit_status::kRunError;
     }
-    const EngineSettings settings = EngineSettingsFor(args, *tempDir.Path() / "tmp.dat", out);
+    const EngineSettings settings = EngineSettingsFor(args, *tempDir.Path() / kPageFileName, out);
     const volatile std::sig_atomic_t& stopFlag = InstallStopSignals(*tempDir.Path());
     TerminalObserver observer(stopFlag, err, args.quiet, TerminalColumns(err));
     const JobResult result = RunJob(settings, SelectionOf(args), observer);

@@ -20,15 +20,6 @@ namespace kestrova {
 namespace {
 
 constexpr int kPollMs = 100;
-constexpr const char* kUserAgent =
-    "Mozilla/5.0 (Windows NT 6.2; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-    "Chrome/52.0.2743.116 Safari/537.36 Edge/15.15063";
-constexpr const char* kRequestHeaders[] = {
-    "Accept: text/html, application/xhtml+xml, image/jxr, */*",
-    "Accept-Language: ja-JP",
-    "Connection: Keep-Alive",
-    "Content-Encoding: gzip",
-};
 
 void EnsureCurlInitialised() {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;

@@ -15,6 +15,18 @@
 
 namespace kestrova {
 
+// Every request carries exactly this user-agent and these four header lines, whatever the
+// backend; the site's pages are served for this browser.
+inline constexpr const char* kUserAgent =
+    "Mozilla/5.0 (Windows NT 6.2; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/52.0.2743.116 Safari/537.36 Edge/15.15063";
+inline constexpr const char* kRequestHeaders[] = {
+    "Accept: text/html, application/xhtml+xml, image/jxr, */*",
+    "Accept-Language: ja-JP",
+    "Connection: Keep-Alive",
+    "Content-Encoding: gzip",
+};
+
 // Stores the body as the site's text: in 1000-byte blocks counted from the body's start, each
 // block cut at its first NUL byte. The file is created when the first body byte arrives.
 class BlockFileWriter {

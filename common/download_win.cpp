@@ -34,14 +34,17 @@ constexpr auto kClosingWait = std::chrono::milliseconds(300);
 constexpr char kStoreFailed[] = "cannot store the page";
 constexpr char kNotAnAddress[] = "not a valid address";
 constexpr char kNotHttp[] = "not an http or https address";
-constexpr wchar_t kUserAgent[] =
-    L"Mozilla/5.0 (Windows NT 6.2; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-    L"Chrome/52.0.2743.116 Safari/537.36 Edge/15.15063";
-constexpr wchar_t kRequestHeaders[] =
-    L"Accept: text/html, application/xhtml+xml, image/jxr, */*\r\n"
-    L"Accept-Language: ja-JP\r\n"
-    L"Connection: Keep-Alive\r\n"
-    L"Content-Encoding: gzip";
+
+// The four request header lines as WinHTTP takes them: one block, CR LF between the lines.
+std::wstring RequestHeaderBlock() {
+    std::string block;
+    for (const char* line : kRequestHeaders) {
+        if (!block.empty())
+            block += "\r\n";
+        block += line;
+    }
+    return winhttp::Widen(block);
+}
 
 DownloadResult Failure(std::string reason, bool retryable = true, int httpStatus = 0) {
     return {DownloadStatus::Failed, retryable, httpStatus, std::move(reason)};
@@ -148,10 +151,11 @@ class Attempt {
         const std::optional<std::wstring> proxy = ProxyName(request_.proxy);
         if (viaProxy && !proxy)
             return (failed = Failure("not an http proxy: " + request_.proxy, false), false);
-        session_.reset(WinHttpOpen(
-            kUserAgent, viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
-            viaProxy ? proxy->c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
-            WINHTTP_FLAG_ASYNC));
+        session_.reset(
+            WinHttpOpen(winhttp::Widen(kUserAgent).c_str(),
+                        viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
+                        viaProxy ? proxy->c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+                        WINHTTP_FLAG_ASYNC));
         if (!session_)
             return (failed = FromError(GetLastError()), false);
         // WinHTTP's own timeouts only back ours up: ours name the phase that ran out.
@@ -188,7 +192,8 @@ class Attempt {
                WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy) &&
                WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &disabled,
                                 sizeof disabled) &&
-               WinHttpAddRequestHeaders(request, kRequestHeaders, static_cast<DWORD>(-1),
+               WinHttpAddRequestHeaders(request, RequestHeaderBlock().c_str(),
+                                        static_cast<DWORD>(-1),
                                         WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE);
     }
 

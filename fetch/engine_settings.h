@@ -12,6 +12,9 @@
 
 namespace kestrova {
 
+// The page being parsed is kept under this name; users' folders know it.
+inline constexpr const char* kPageFileName = "tmp.dat";
+
 struct EngineSettings {
     std::string siteHost = kDefaultSiteHost;  // host[:port]; URLs are "http://" + host + path
     std::string proxy;                        // "http://host:port"; empty = direct access

@@ -38,7 +38,7 @@ std::filesystem::path LocalPath(const QString& path) {
 // tmp.dat in the program's folder, as always when it can be written there; otherwise in a
 // private folder of this run's own under the temp folder. Nothing when neither can hold it.
 std::optional<std::filesystem::path> MainWindow::PreparePageFile() {
-    const std::filesystem::path besideProgram = programFolder_ / "tmp.dat";
+    const std::filesystem::path besideProgram = programFolder_ / kPageFileName;
     if (CanCreateTempFile(besideProgram)) {
         return besideProgram;
     }
@@ -47,7 +47,7 @@ std::optional<std::filesystem::path> MainWindow::PreparePageFile() {
     if (!folder->isValid()) {
         return std::nullopt;
     }
-    const std::filesystem::path pageFile = LocalPath(folder->path()) / "tmp.dat";
+    const std::filesystem::path pageFile = LocalPath(folder->path()) / kPageFileName;
     if (!CanCreateTempFile(pageFile)) {
         return std::nullopt;
     }

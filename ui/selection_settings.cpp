@@ -10,8 +10,7 @@ namespace kestrova {
 
 namespace {
 
-// tvr.ini keeps its name and keys: users' folders rely on them.
-constexpr std::string_view kSection = "Config";
+// The keys keep their names: users' files rely on them.
 constexpr std::string_view kCategoryKey = "Category";
 constexpr std::string_view kAreaKey = "Area";
 
@@ -25,8 +24,8 @@ std::optional<SavedChecks> SelectionSettings::Load() const {
         return std::nullopt;
     }
     const ProfileFile file(*path);
-    return SavedChecks{file.ReadString(kSection, kCategoryKey, ""),
-                       file.ReadString(kSection, kAreaKey, "")};
+    return SavedChecks{file.ReadString(kSettingsSection, kCategoryKey, ""),
+                       file.ReadString(kSettingsSection, kAreaKey, "")};
 }
 
 void SelectionSettings::Save(const SavedChecks& checks) const {
@@ -41,8 +40,8 @@ void SelectionSettings::Save(const SavedChecks& checks) const {
     // The first save in the user's folder starts from the program folder's copy.
     ProfileFile file(SettingsToRead(place_).value_or(place_.file));
     file.SetPath(place_.file);
-    file.WriteString(kSection, kCategoryKey, checks.categories);
-    file.WriteString(kSection, kAreaKey, checks.areas);
+    file.WriteString(kSettingsSection, kCategoryKey, checks.categories);
+    file.WriteString(kSettingsSection, kAreaKey, checks.areas);
     file.Save();
 }
 

@@ -5,8 +5,12 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace kestrova {
+
+// tvr.ini keeps its name and its section: users' folders rely on them.
+inline constexpr std::string_view kSettingsSection = "Config";
 
 struct SettingsPlace {
     std::filesystem::path file;       // the tvr.ini that is saved

@@ -3,12 +3,12 @@
 #include <optional>
 
 #include "fetch/site_address.h"
+#include "ui/settings_place.h"
 
 namespace kestrova {
 
 namespace {
 
-constexpr std::string_view kSection = "Config";
 constexpr std::string_view kHostKey = "Host";
 constexpr std::string_view kProxyKey = "Proxy";
 
@@ -16,13 +16,13 @@ constexpr std::string_view kProxyKey = "Proxy";
 
 SiteSettings ReadSiteSettings(const ProfileFile& file, std::string_view defaultHost) {
     SiteSettings settings{std::string(defaultHost), {}, {}};
-    const std::string host = file.ReadString(kSection, kHostKey, "");
+    const std::string host = file.ReadString(kSettingsSection, kHostKey, "");
     if (IsHostAndPort(host)) {
         settings.host = host;
     } else if (!host.empty()) {
         settings.invalid.push_back({std::string(kHostKey), host});
     }
-    const std::string proxy = file.ReadString(kSection, kProxyKey, "");
+    const std::string proxy = file.ReadString(kSettingsSection, kProxyKey, "");
     if (const std::optional<std::string> url = ProxyUrlOf(proxy)) {
         settings.proxy = *url;
     } else if (!proxy.empty()) {
