@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/private_temp_dir.h"
 #include "fetch/engine_settings.h"
 #include "fetch/fetch_job.h"
 #include "taskbar/taskbar_progress.h"
@@ -18,7 +19,6 @@
 class QCheckBox;
 class QProgressBar;
 class QPushButton;
-class QTemporaryDir;
 
 namespace kestrova {
 
@@ -87,7 +87,7 @@ class MainWindow : public QWidget {
     bool closeAccepted_ = false;  // the completion of a confirmed close is ending the program
     // The run's private folder for the page file when the program's folder cannot hold it;
     // removed when the run has ended. Goes after the controller, whose worker may still use it.
-    std::unique_ptr<QTemporaryDir> runFolder_;
+    std::unique_ptr<PrivateTempDir> runFolder_;
     // Declared last: it goes first, while the controls it reports to still exist.
     std::unique_ptr<RunController> controller_;
 };
