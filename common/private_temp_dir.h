@@ -26,6 +26,12 @@ class PrivateTempDir {
     const std::string& Error() const { return error_; }
 
   private:
+    // The platform's side: makes a fresh folder of this process's under `root`; nothing when
+    // it cannot, with `error` saying why.
+    static std::optional<std::filesystem::path> MakeFolder(const std::filesystem::path& root,
+                                                           std::string_view program,
+                                                           std::string& error);
+
     std::optional<std::filesystem::path> path_;
     std::string error_;
 };

@@ -51,27 +51,16 @@ void RemoveFoldersOfEndedRuns(const std::filesystem::path& tempRoot, std::string
     }
 }
 
-PrivateTempDir::PrivateTempDir(std::string_view program) {
-    std::error_code error;
-    const std::filesystem::path root = std::filesystem::temp_directory_path(error);
-    if (error) {
-        error_ = error.message();
-        return;
-    }
-    RemoveFoldersOfEndedRuns(root, program);
+std::optional<std::filesystem::path> PrivateTempDir::MakeFolder(const std::filesystem::path& root,
+                                                                std::string_view program,
+                                                                std::string& error) {
     std::string pattern =
         (root / (std::string(program) + "-" + std::to_string(::getpid()) + "-XXXXXX")).native();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        error_ = std::strerror(errno);
-        return;
+        error = std::strerror(errno);
+        return std::nullopt;
     }
-    path_ = pattern;
-}
-
-PrivateTempDir::~PrivateTempDir() {
-    std::error_code ignored;
-    if (path_)
-        std::filesystem::remove_all(*path_, ignored);
+    return pattern;
 }
 
 }  // namespace kestrova

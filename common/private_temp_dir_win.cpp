@@ -59,33 +59,21 @@ void RemoveFoldersOfEndedRuns(const std::filesystem::path& tempRoot, std::string
     }
 }
 
-PrivateTempDir::PrivateTempDir(std::string_view program) {
-    std::error_code error;
-    const std::filesystem::path root = std::filesystem::temp_directory_path(error);
-    if (error) {
-        error_ = error.message();
-        return;
-    }
-    RemoveFoldersOfEndedRuns(root, program);
+std::optional<std::filesystem::path> PrivateTempDir::MakeFolder(const std::filesystem::path& root,
+                                                                std::string_view program,
+                                                                std::string& error) {
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::filesystem::path candidate =
             root / (PrefixOf(program) + std::to_wstring(GetCurrentProcessId()) + L"-" +
                     std::to_wstring(random() % 1000000));
-        if (CreateDirectoryW(candidate.c_str(), nullptr)) {
-            path_ = candidate;
-            return;
-        }
+        if (CreateDirectoryW(candidate.c_str(), nullptr))
+            return candidate;
         if (GetLastError() != ERROR_ALREADY_EXISTS)
             break;
     }
-    error_ = std::system_category().message(static_cast<int>(GetLastError()));
-}
-
-PrivateTempDir::~PrivateTempDir() {
-    std::error_code ignored;
-    if (path_)
-        std::filesystem::remove_all(*path_, ignored);
+    error = std::system_category().message(static_cast<int>(GetLastError()));
+    return std::nullopt;
 }
 
 }  // namespace kestrova
