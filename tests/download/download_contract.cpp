@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <regex>
+#include <stdexcept>
 #include <utility>
 
 #include "common/path_text.h"
@@ -355,20 +356,24 @@ void AddFailureCases(std::vector<ContractCase>& cases) {
             return Get(s.site.Url("/loop"), threeRedirects);
         },
         Failure(false, "too many redirects", std::nullopt, 4)));
-    cases.push_back(Case(
-        "RedirectToFtp",
-        [](ContractSites& s) {
-            s.site.Redirect("/to-ftp", "ftp://" + s.site.Host() + "/page");
-            return Get(s.site.Url("/to-ftp"));
-        },
-        Failure(false, "not an http or https address", std::nullopt, 1)));
-    cases.push_back(Case(
-        "RedirectToAFile",
-        [](ContractSites& s) {
-            s.site.Redirect("/to-file", "file:///etc/hostname");
-            return Get(s.site.Url("/to-file"));
-        },
-        Failure(false, "not an http or https address", std::nullopt, 1)));
+    const struct {
+        const char* name;
+        std::string (*location)(const ContractSites&);
+    } otherSchemes[] = {
+        {"RedirectToFtp",
+         [](const ContractSites& s) { return "ftp://" + s.site.Host() + "/page"; }},
+        {"RedirectToAFile",
+         [](const ContractSites&) { return std::string("file:///etc/hostname"); }},
+    };
+    for (const auto& other : otherSchemes) {
+        cases.push_back(Case(
+            other.name,
+            [location = other.location](ContractSites& s) {
+                s.site.Redirect("/elsewhere", location(s));
+                return Get(s.site.Url("/elsewhere"));
+            },
+            Failure(false, "not an http or https address", std::nullopt, 1)));
+    }
     // What no request line can carry is refused; a fragment names a place in the page, which
     // the site never sees.
     cases.push_back(Case(
@@ -527,6 +532,35 @@ void AddRetryCases(std::vector<ContractCase>& cases) {
         Stopped(1)));
 }
 
+// Where the WinHTTP backend breaks the contract today: what it gives instead, and why.
+void RecordWinHttpDifferences(std::vector<ContractCase>& cases) {
+    const auto differs = [&cases](const std::string& name, ContractResult today, const char* why) {
+        for (ContractCase& c : cases) {
+            if (c.name == name) {
+                c.winHttpToday = std::move(today);
+                c.winHttpDifference = why;
+                return;
+            }
+        }
+        throw std::logic_error("no download case " + name);
+    };
+    differs("ChunksEndEarly", Whole(FileWith("abcde")),
+            "WinHTTP takes a chunked body that ends early for a whole one");
+    differs("BadChunkSize", Whole(FileWith("abcde")),
+            "WinHTTP takes a chunked body with a broken chunk size for a whole one");
+    differs("RedirectToFtp", Failure(false, "not an http or https address", std::nullopt, 2),
+            "Wine follows the ftp: target as a path on the same server before it is refused");
+    differs("RedirectToAFile", Failure(false, "not an http or https address", std::nullopt, 2),
+            "Wine follows the file: target as a path on the same server before it is refused");
+    differs("RawTabInTheAddress", Failure(false, "HTTP 404", 404, 1),
+            "WinHTTP sends a raw TAB in the request line");
+    differs("HugeHeaderLine", Whole(FileWith("ok")), "WinHTTP accepts a header line of any size");
+    differs("EndlessHeadersLongerThanTheWholeTime",
+            Failure(true, "slower than 1 bytes/s for 1 s", std::nullopt, 1),
+            "WinHTTP counts no header bytes before the headers end, so the speed bound runs out "
+            "before the whole time does");
+}
+
 std::vector<ContractCase> MakeContract() {
     std::vector<ContractCase> cases;
     AddStorageCases(cases);
@@ -534,6 +568,7 @@ std::vector<ContractCase> MakeContract() {
     AddFailureCases(cases);
     AddBoundCases(cases);
     AddRetryCases(cases);
+    RecordWinHttpDifferences(cases);
     return cases;
 }
 
@@ -604,6 +639,10 @@ void RunContractCase(const ContractCase& contractCase, Backend backend, const At
 
 std::string ContractCaseName(const testing::TestParamInfo<ContractCase>& info) {
     return info.param.name;
+}
+
+void PrintTo(const ContractCase& contractCase, std::ostream* out) {
+    *out << contractCase.name;
 }
 
 }  // namespace kestrova::test

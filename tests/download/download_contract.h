@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,8 @@ enum class Backend { Libcurl, WinHttp };
 // Sets up the case's servers and folder, makes the attempt and checks it (gtest expectations).
 void RunContractCase(const ContractCase& contractCase, Backend backend, const Attempt& attempt);
 
-// The case's name, for parameterized tests.
+// The case's name, for parameterized tests and their messages.
 std::string ContractCaseName(const testing::TestParamInfo<ContractCase>& info);
+void PrintTo(const ContractCase& contractCase, std::ostream* out);
 
 }  // namespace kestrova::test
