@@ -10,7 +10,7 @@
 #include "fetch/csv_file.h"
 #include "fetch/fetch_run.h"
 #include "fetch/item_lists.h"
-#include "fetch/search_page.h"
+#include "fetch/site_urls.h"
 
 namespace kestrova {
 namespace {

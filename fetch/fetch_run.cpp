@@ -10,6 +10,7 @@
 #include "common/page_text.h"
 #include "common/path_text.h"
 #include "fetch/search_page.h"
+#include "fetch/site_urls.h"
 #include "fetch/spot_page.h"
 
 namespace kestrova {
@@ -84,8 +85,7 @@ void FetchRun::FetchSearch(std::string_view query) {
 void FetchRun::FetchSpot(std::string_view spotPath) {
     SpotRecord record;
     record[spot_column::kCode] = SpotCode(spotPath);
-    std::string url = "http://" + settings_.siteHost + "/";
-    url += spotPath;
+    const std::string url = SpotUrl(settings_.siteHost, spotPath);
 
     PageLines page;
     const Load load = LoadPage(url, PageKind::Spot, page);

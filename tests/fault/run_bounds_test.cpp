@@ -15,7 +15,7 @@
 #include "fetch/csv_file.h"
 #include "fetch/fetch_job.h"
 #include "fetch/item_lists.h"
-#include "fetch/search_page.h"
+#include "fetch/site_urls.h"
 #include "tests/fault/fault_world.h"
 #include "testsite/site_pages.h"
 

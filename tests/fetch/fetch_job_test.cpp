@@ -16,7 +16,7 @@
 #include "common/cp932.h"
 #include "fetch/csv_file.h"
 #include "fetch/item_lists.h"
-#include "fetch/search_page.h"
+#include "fetch/site_urls.h"
 #include "tests/support/observers.h"
 #include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"
