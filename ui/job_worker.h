@@ -29,7 +29,7 @@ class JobWorker : public QObject {
     void progressRangeSet(int totalSteps);
     void progressStepped();
     void statusCounted(const QString& text);
-    void jobDone(const kestrova::JobResult& result);
+    void jobDone(const kestrova::RunResult& result);
 
   private:
     class Observer;

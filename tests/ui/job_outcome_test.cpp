@@ -24,7 +24,7 @@ struct CompletionCase {
     bool failSearch;  // the second search answers 404: no rows from it
     bool longPath;    // the output lies deep enough for the path to take its own line
     bool opens;       // the desktop has a program for CSV files
-    JobOutcome outcome;
+    RunOutcome outcome;
 };
 
 void PrintTo(const CompletionCase& completion, std::ostream* out) {
@@ -57,7 +57,7 @@ TEST_P(CompletionTest, TheQuestionTellsRowsFileAndFailedPages) {
     dialogs_.opens = param.opens;
     Start(path);
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(LastResult().outcome, param.outcome);
+    EXPECT_EQ(LastResult().Outcome(), param.outcome);
 
     const std::size_t rows = RowCount(ReadFile(path));
     EXPECT_EQ(rows, SpotIds(first).size() + (param.failSearch ? 0 : SpotIds(second).size()));
@@ -114,11 +114,11 @@ TEST_P(CompletionTest, TheQuestionTellsRowsFileAndFailedPages) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, CompletionTest,
     ::testing::Values(
-        CompletionCase{"AllFetched", false, false, false, true, JobOutcome::RowsWritten},
-        CompletionCase{"LongPath", false, false, true, true, JobOutcome::RowsWritten},
-        CompletionCase{"FailedEntryPage", true, false, false, true, JobOutcome::RowsWithFailures},
+        CompletionCase{"AllFetched", false, false, false, true, RunOutcome::RowsWritten},
+        CompletionCase{"LongPath", false, false, true, true, RunOutcome::RowsWritten},
+        CompletionCase{"FailedEntryPage", true, false, false, true, RunOutcome::RowsWithFailures},
         CompletionCase{"FailedPagesLongPathNoProgram", true, true, true, false,
-                       JobOutcome::RowsWithFailures}),
+                       RunOutcome::RowsWithFailures}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(JobTest, ACancelDuringATricklingDownloadReturnsToIdleQuickly) {
@@ -139,7 +139,7 @@ TEST_F(JobTest, ACancelDuringATricklingDownloadReturnsToIdleQuickly) {
     ASSERT_TRUE(WaitForEnd());
     // The engine's own bound is one second; the margin is for a busy machine.
     EXPECT_LT(sinceCancel.elapsed(), 5000);
-    EXPECT_EQ(LastResult().outcome, JobOutcome::Stopped);
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::Stopped);
     EXPECT_EQ(dialogs_.messages.size(), 1u);  // the Cancel question only
     EXPECT_FALSE(TempFileLeft());
     ExpectIdle();
@@ -225,7 +225,7 @@ TEST_F(JobTest, TheRunGoesToTheHostAndThroughTheProxyOfTheSettingsFile) {
     dialogs_.answers = {MessageAnswer::No};
     Start(OutputFile());
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(LastResult().outcome, JobOutcome::RowsWritten);
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::RowsWritten);
     EXPECT_EQ(ReadFile(OutputFile()), ExpectedCsv({pair.area}, {pair.category}));
     CloseWindow();
 
@@ -236,7 +236,7 @@ TEST_F(JobTest, TheRunGoesToTheHostAndThroughTheProxyOfTheSettingsFile) {
     ShownWindow();
     Start(OutputFile("through-proxy.csv"));
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(LastResult().outcome, JobOutcome::SiteUnreachable);
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::SiteUnreachable);
     EXPECT_TRUE(server_.Requests().empty());
 }
 

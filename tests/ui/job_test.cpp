@@ -68,7 +68,7 @@ TEST_F(JobTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
 
     ASSERT_TRUE(WaitForEnd());
     const std::string path = OutputFile("list.csv");
-    EXPECT_EQ(LastResult().outcome, JobOutcome::RowsWritten);
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::RowsWritten);
     std::vector<int> areas = {first.area, second.area};
     std::sort(areas.begin(), areas.end());
     EXPECT_EQ(ReadFile(path), ExpectedCsv(areas, {first.category}));
@@ -135,7 +135,7 @@ TEST_F(JobTest, ASearchWithoutHitsEndsWithAHeaderOnlyFile) {
     EXPECT_EQ(dialogs_.messages[0].text, Utf8("該当する代理店情報は見つかりませんでした。"));
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("検索終了"));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Information);
-    EXPECT_EQ(LastResult().outcome, JobOutcome::NothingFound);
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::NothingFound);
     ExpectIdle();
 }
 
@@ -228,7 +228,7 @@ TEST_F(JobTest, AnOutputThatCannotBeOpenedOrIsBeingWrittenIsRefusedUntouched) {
         dialogs_.messages.clear();
         Start(path);
         ASSERT_TRUE(WaitForEnd());
-        EXPECT_EQ(LastResult().outcome, JobOutcome::OutputNotWritable) << path;
+        EXPECT_EQ(LastResult().Outcome(), RunOutcome::OutputNotWritable) << path;
         ASSERT_EQ(dialogs_.messages.size(), 1u);
         EXPECT_EQ(dialogs_.messages[0].text, kInUse);
         EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
@@ -328,7 +328,7 @@ TEST_F(JobTest, CancelYesMidRunKeepsTheRowsWrittenAndShowsNoMessage) {
     EXPECT_EQ(Ends(), 0);
     EXPECT_FALSE(StartButton().isEnabled());
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(LastResult().outcome, JobOutcome::Stopped);
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::Stopped);
     EXPECT_EQ(Texts(dialogs_.messages), std::vector<QString>{kCancelQuestion});
     EXPECT_EQ(dialogs_.unexpected, 0);
 
@@ -416,7 +416,7 @@ TEST_P(CloseDuringRunTest, ClosingDuringARunAnsweredYesEndsOnceTheWorkerHasStopp
     // The close waits for the worker: the window goes only with the completion.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
     EXPECT_EQ(Ends(), 1);
-    EXPECT_EQ(LastResult().outcome, JobOutcome::Stopped);
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::Stopped);
     EXPECT_EQ(Texts(dialogs_.messages), std::vector<QString>{kCloseQuestion});
     EXPECT_FALSE(TempFileLeft());
     ExpectStoppedRun(ReadFile(OutputFile()), ExpectedCsv({pair.area}, {pair.category}));
