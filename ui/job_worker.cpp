@@ -1,9 +1,6 @@
 #include "ui/job_worker.h"
 
-#include <exception>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "ui/run_status_line.h"
@@ -44,18 +41,8 @@ JobWorker::JobWorker(EngineSettings settings, Selection selection)
     : settings_(std::move(settings)), selection_(std::move(selection)) {}
 
 void JobWorker::Run() {
-    RunResult result;
-    try {
-        Observer observer(*this);
-        result = RunJob(settings_, selection_, observer);
-    } catch (const std::exception& error) {
-        result.error = error.what();
-    } catch (...) {
-        result.error = "unknown error";
-    }
-    std::error_code ignored;
-    std::filesystem::remove(settings_.tempFile, ignored);
-    Q_EMIT jobDone(result);
+    Observer observer(*this);
+    Q_EMIT jobDone(RunJob(settings_, selection_, observer));
 }
 
 void JobWorker::RequestStop() {
