@@ -1,9 +1,11 @@
 // What a finished run tells the user when pages failed, when the path is long and when the file
-// cannot be opened; a stop in a download that trickles; a program folder the user cannot write.
+// cannot be opened; a stop in a download that trickles, and one confirmed after the run has decided
+// how it ends; a program folder the user cannot write.
 #include <sys/stat.h>
 
 #include <QElapsedTimer>
 #include <chrono>
+#include <thread>
 
 #include "file_rights.h"
 #include "job_fixture.h"
@@ -141,6 +143,36 @@ TEST_F(JobTest, ACancelDuringATricklingDownloadReturnsToIdleQuickly) {
     EXPECT_LT(sinceCancel.elapsed(), 5000);
     EXPECT_EQ(LastResult().Outcome(), RunOutcome::Stopped);
     EXPECT_EQ(dialogs_.messages.size(), 1u);  // the Cancel question only
+    EXPECT_FALSE(TempFileLeft());
+    ExpectIdle();
+}
+
+// A stop the user confirms after the run has decided how it ends, but before the window has
+// heard of it: the run still ends as stopped, with no message. The results page states a hit but
+// links no spot, so no status line holds the run up while the question is open.
+TEST_F(JobTest, ACancelConfirmedAfterTheRunHasDecidedStillStopsIt) {
+    const Pair pair = PairWithHits(1);
+    server_.ServeStalling(SearchTarget(pair), {"<h3>1件</h3>\n", "</ul>\n"},
+                          std::chrono::milliseconds(500));
+    ShownWindow();
+    Tick({pair});
+    Start(OutputFile());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server_.Requests().empty(); }, 10000));
+    dialogs_.answers = {MessageAnswer::Yes};
+    dialogs_.whileAsking = [&] {
+        // A run that found nothing writes its header only after its last look at the stop flag.
+        QElapsedTimer waited;
+        waited.start();
+        while (ReadFile(OutputFile()) != Header() && waited.elapsed() < 10000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    QTest::mouseClick(&CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ReadFile(OutputFile()), Header());
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::Stopped);
+    EXPECT_EQ(Texts(dialogs_.messages),
+              std::vector<QString>{Utf8("取得処理を中断します。\nよろしいですか？")});
     EXPECT_FALSE(TempFileLeft());
     ExpectIdle();
 }
