@@ -23,7 +23,7 @@ bool EverythingSelected(const Selection& selection) {
 // the search it was raised in.
 void SearchEachPair(FetchRun& run, const Selection& selection) {
     SearchStart search;
-    search.number = 0;
+    search.number = 0;  // counted up before each search
     search.total = static_cast<std::int32_t>(selection.categories.size() * selection.areas.size());
     for (const SelectedItem& prefecture : selection.areas) {
         search.prefectureName = prefecture.name;

@@ -29,9 +29,9 @@ struct RunResult {
     bool outputNotWritable = false;  // the CSV could not be opened or locked; nothing was fetched
     bool stopRequested = false;      // a stop was requested by the time the searches ended
     std::int32_t rowsWritten = 0;
-    std::vector<PageFailure> failures;
-    std::string error;  // what ended the run early (the closing steps still ran); with
-                        // outputNotWritable, why the file cannot be written
+    std::vector<PageFailure> failures{};
+    std::string error{};  // what ended the run early (the closing steps still ran); with
+                          // outputNotWritable, why the file cannot be written
 
     // When several outcomes apply: OutputNotWritable, then Failed, then Stopped, then the rest.
     RunOutcome Outcome() const;

@@ -367,36 +367,25 @@ TEST_F(FetchJobTest, AnUnreadableTempFileEndsTheJobThroughItsClosingSteps) {
 
 TEST(RunResultTest, TheOutcomeFollowsFromTheFactsInOneOrder) {
     const std::vector<PageFailure> failed = {{"http://site/spot/1", PageKind::Spot, "HTTP 503"}};
-    struct Case {
-        bool outputNotWritable;
-        std::string error;
-        bool stopRequested;
-        std::int32_t rows;
-        std::vector<PageFailure> failures;
+    const struct {
+        RunResult facts;
         RunOutcome outcome;
     } cases[] = {
-        {false, "", false, 2, {}, RunOutcome::RowsWritten},
-        {false, "", false, 2, failed, RunOutcome::RowsWithFailures},
-        {false, "", false, 0, {}, RunOutcome::NothingFound},
-        {false, "", false, 0, failed, RunOutcome::SiteUnreachable},
+        {{.rowsWritten = 2}, RunOutcome::RowsWritten},
+        {{.rowsWritten = 2, .failures = failed}, RunOutcome::RowsWithFailures},
+        {{}, RunOutcome::NothingFound},
+        {{.failures = failed}, RunOutcome::SiteUnreachable},
         // A stop wins over how the run would otherwise have ended...
-        {false, "", true, 2, {}, RunOutcome::Stopped},
-        {false, "", true, 0, failed, RunOutcome::Stopped},
+        {{.stopRequested = true, .rowsWritten = 2}, RunOutcome::Stopped},
+        {{.stopRequested = true, .failures = failed}, RunOutcome::Stopped},
         // ...except when an error or the output ended it first.
-        {false, "disk full", true, 2, {}, RunOutcome::Failed},
-        {true, "another run is writing this file", true, 0, {}, RunOutcome::OutputNotWritable},
-        {true, "", false, 0, {}, RunOutcome::OutputNotWritable},
+        {{.stopRequested = true, .rowsWritten = 2, .error = "disk full"}, RunOutcome::Failed},
+        {{.outputNotWritable = true, .stopRequested = true, .error = "another run is writing"},
+         RunOutcome::OutputNotWritable},
+        {{.outputNotWritable = true}, RunOutcome::OutputNotWritable},
     };
-    for (const Case& c : cases) {
-        RunResult result;
-        result.outputNotWritable = c.outputNotWritable;
-        result.error = c.error;
-        result.stopRequested = c.stopRequested;
-        result.rowsWritten = c.rows;
-        result.failures = c.failures;
-        EXPECT_EQ(result.Outcome(), c.outcome)
-            << c.error << " stop " << c.stopRequested << " rows " << c.rows;
-    }
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].facts.Outcome(), cases[i].outcome) << "case " << i;
 }
 
 TEST(FetchJobHarvest, RowsMatchTheSitesOwnEntries) {
