@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 #include "ui/completion_text.h"
 #include "ui/job_start.h"
 #include "ui/main_window.h"
+#include "ui/path_qstring.h"
 #include "ui/run_controller.h"
 #include "ui/status_label.h"
 
@@ -29,10 +29,6 @@ const char* const kProposedFileName = "保険代理店一覧.csv";
 const char* const kFileInUse =
     "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。";
 
-std::filesystem::path LocalPath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
 }  // namespace
 
 // tmp.dat in the program's folder, as always when it can be written there; otherwise in a
@@ -47,7 +43,7 @@ std::optional<std::filesystem::path> MainWindow::PreparePageFile() {
     if (!folder->isValid()) {
         return std::nullopt;
     }
-    const std::filesystem::path pageFile = LocalPath(folder->path()) / kPageFileName;
+    const std::filesystem::path pageFile = PathFromQString(folder->path()) / kPageFileName;
     if (!CanCreateTempFile(pageFile)) {
         return std::nullopt;
     }
@@ -71,12 +67,12 @@ bool MainWindow::OutputReady() {
     }
     pageFile_ = PreparePageFile();
     if (!pageFile_) {
-        ShowInformation(Text("作業ファイル tmp.dat を作成できません。\n"
-                             "プログラムのフォルダー: %1\n一時フォルダー: %2\n"
-                             "どちらかのフォルダーに書き込めるようにしてから実行してください。")
-                            .arg(QString::fromStdString(programFolder_.string()),
-                                 QDir::toNativeSeparators(QDir::tempPath())),
-                        Text(kErrorCaption));
+        ShowInformation(
+            Text("作業ファイル tmp.dat を作成できません。\n"
+                 "プログラムのフォルダー: %1\n一時フォルダー: %2\n"
+                 "どちらかのフォルダーに書き込めるようにしてから実行してください。")
+                .arg(QStringFromPath(programFolder_), QDir::toNativeSeparators(QDir::tempPath())),
+            Text(kErrorCaption));
         return false;
     }
     outputPath_ = Text(kProposedFileName);
@@ -109,7 +105,7 @@ void MainWindow::StartRun() {
 
     EngineSettings settings = engine_;
     settings.tempFile = *pageFile_;
-    settings.outputPath = LocalPath(outputPath_);
+    settings.outputPath = PathFromQString(outputPath_);
     controller_->Start(std::move(settings), ReadSelection(*categoryList_, *prefectureList_));
 }
 

@@ -15,7 +15,11 @@ RunController::RunController(QObject* parent) : QObject(parent) {
 }
 
 RunController::~RunController() {
-    if (!thread_) {
+    ShutDown();
+}
+
+void RunController::ShutDown() {
+    if (!thread_ || shuttingDown_) {
         return;
     }
     shuttingDown_ = true;

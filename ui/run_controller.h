@@ -27,8 +27,12 @@ class RunController : public QObject {
     Q_ENUM(State)
 
     explicit RunController(QObject* parent = nullptr);
-    // Stops a run still going and waits for its worker.
+    // Shuts down.
     ~RunController() override;
+
+    // Stops a run still going and waits for its worker; nothing is reported any more. Owners call
+    // it while what the controller reports to still exists.
+    void ShutDown();
 
     State state() const { return state_; }
 

@@ -7,11 +7,11 @@
 #include <chrono>
 #include <thread>
 
-#include "file_rights.h"
 #include "job_fixture.h"
-#include "scoped_env.h"
+#include "settings/settings_place.h"
+#include "tests/support/file_rights.h"
+#include "tests/support/scoped_env.h"
 #include "testsite/hostile_server.h"
-#include "ui/settings_place.h"
 
 namespace kestrova::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "fetch/csv_file.h"
 #include "fetch/item_lists.h"
 #include "job_fixture.h"
-#include "scoped_env.h"
+#include "tests/support/scoped_env.h"
 
 namespace kestrova::test {
 namespace {

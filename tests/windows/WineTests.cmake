@@ -51,9 +51,9 @@ add_test(NAME windows_wine_server_stop COMMAND sh -c "\"$0\" -k || true" ${KESTR
 set_tests_properties(windows_wine_server_stop PROPERTIES
   LABELS windows FIXTURES_CLEANUP wine_prefix ENVIRONMENT "${kestrova_wine_env}")
 
-# The Windows builds of the engine's unit tests and of the Windows seams' tests.
+# The Windows builds of the engine's and the settings' unit tests and of the Windows seams' tests.
 foreach(program tests/common/test_common tests/fetch/test_fetch_pages
-                tests/windows/test_windows_seams)
+                tests/settings/test_settings tests/windows/test_windows_seams)
   get_filename_component(name ${program} NAME)
   add_test(NAME windows_${name}
     COMMAND ${KESTROVA_WINE_PROGRAM} ${kestrova_windows_dir}/${program}.exe)

@@ -1,4 +1,4 @@
-#include "ui/profile_file.h"
+#include "settings/profile_file.h"
 
 #include <cstddef>
 #include <fstream>
@@ -11,6 +11,8 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "common/path_text.h"
 
 namespace kestrova {
 namespace {
@@ -248,7 +250,7 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
 }
 
 void ProfileFile::Save() const {
-    const std::string failure = path_.string() + " に書き込めません";
+    const std::string failure = PathText(path_) + " に書き込めません";
     std::error_code error;
     // Write through a link to the file it names, and honour a file marked read-only: the
     // rename below would otherwise replace either without asking.

@@ -1,6 +1,7 @@
 // Where tvr.ini lives. The program's folder is its first home, as long as it can be written (a
 // portable folder); an install the user cannot write (/opt, /usr) keeps it in the user's
 // configuration folder instead, starting from the program folder's copy when there is one.
+// The platform halves (settings_place_posix.cpp, settings_place_win.cpp) find the folders.
 #pragma once
 
 #include <filesystem>
@@ -17,6 +18,10 @@ struct SettingsPlace {
     std::filesystem::path startFile;  // read while `file` does not exist yet; empty for none
     bool inProgramFolder = true;
 };
+
+// The folder of the running program, as the system names it (links resolved); `argv0` stands
+// in only where the system cannot tell.
+std::filesystem::path ProgramFolder(const char* argv0);
 
 // Whether a new file can be created in `folder` (tried, not guessed from the mode bits).
 bool FolderIsWritable(const std::filesystem::path& folder);

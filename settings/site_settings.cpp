@@ -1,9 +1,9 @@
-#include "ui/site_settings.h"
+#include "settings/site_settings.h"
 
 #include <optional>
 
 #include "fetch/site_address.h"
-#include "ui/settings_place.h"
+#include "settings/settings_place.h"
 
 namespace kestrova {
 
@@ -15,10 +15,11 @@ constexpr std::string_view kProxyKey = "Proxy";
 }  // namespace
 
 SiteSettings ReadSiteSettings(const ProfileFile& file, std::string_view defaultHost) {
-    SiteSettings settings{std::string(defaultHost), {}, {}};
+    SiteSettings settings{std::string(defaultHost), false, {}, {}};
     const std::string host = file.ReadString(kSettingsSection, kHostKey, "");
     if (IsHostAndPort(host)) {
         settings.host = host;
+        settings.hostFromFile = true;
     } else if (!host.empty()) {
         settings.invalid.push_back({std::string(kHostKey), host});
     }

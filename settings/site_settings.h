@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/profile_file.h"
+#include "settings/profile_file.h"
 
 namespace kestrova {
 
@@ -17,8 +17,9 @@ struct InvalidSetting {
 };
 
 struct SiteSettings {
-    std::string host;   // host[:port]
-    std::string proxy;  // "http://host:port", empty for direct access
+    std::string host;           // host[:port]
+    bool hostFromFile = false;  // the file named a valid host (else `host` is the default)
+    std::string proxy;          // "http://host:port" (normalised once, here), empty for direct
     std::vector<InvalidSetting> invalid;
 };
 

@@ -1,7 +1,7 @@
-#include "ui/profile_file.h"
+// tvr.ini read and written in place, in a folder with a Japanese name.
+#include "settings/profile_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/path_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace kestrova::test {
@@ -28,13 +29,20 @@ class ProfileFileTest : public ::testing::Test {
     // Only the settings file is left in the folder: no temp file stays behind.
     std::vector<fs::path> FolderEntries() const {
         std::vector<fs::path> entries;
-        for (const auto& entry : fs::directory_iterator(dir_.Path()))
+        for (const auto& entry : fs::directory_iterator(folder_))
             entries.push_back(entry.path().filename());
         return entries;
     }
 
+    static fs::path MadeFolder(const fs::path& folder) {
+        fs::create_directory(folder);
+        return folder;
+    }
+
     TempFolder dir_;
-    fs::path path_ = dir_ / "tvr.ini";
+    // Users' folders have Japanese names; on Windows they need the wide file API all the way.
+    const fs::path folder_ = MadeFolder(dir_.Path() / PathFromText("設定"));
+    const fs::path path_ = folder_ / "tvr.ini";
 };
 
 TEST_F(ProfileFileTest, ReadsKeysOfTheNamedSectionWhateverTheirCase) {
@@ -146,7 +154,7 @@ TEST_F(ProfileFileTest, FailedSaveRaisesTheWriteErrorAndKeepsTheOldFile) {
             profile.Save();
             ADD_FAILURE() << "saved " << path;
         } catch (const ProfileWriteError& e) {
-            EXPECT_EQ(std::string(e.what()), path.string() + " に書き込めません");
+            EXPECT_EQ(std::string(e.what()), PathText(path) + " に書き込めません");
         }
     };
 
@@ -158,12 +166,12 @@ TEST_F(ProfileFileTest, FailedSaveRaisesTheWriteErrorAndKeepsTheOldFile) {
 
     expectWriteError(path_ / "tvr.ini");  // the folder is a regular file
 
-    const fs::path folderInTheWay = dir_ / "taken.ini";
+    const fs::path folderInTheWay = folder_ / "taken.ini";
     fs::create_directory(folderInTheWay);
     expectWriteError(folderInTheWay);
     EXPECT_EQ(Get(), oldBytes);
     EXPECT_EQ(fs::directory_iterator(folderInTheWay), fs::directory_iterator());
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
 }
 
 TEST_F(ProfileFileTest, RefusesNamesAndValuesThatWouldNotReadBack) {
