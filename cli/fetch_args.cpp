@@ -10,7 +10,7 @@
 #include "common/cp932.h"
 #include "common/path_text.h"
 #include "fetch/item_lists.h"
-#include "fetch/search_page.h"
+#include "fetch/site_urls.h"
 
 namespace kestrova {
 namespace {

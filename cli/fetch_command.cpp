@@ -25,7 +25,7 @@ int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
     const EngineSettings settings = EngineSettingsFor(args, *tempDir.Path() / kPageFileName, out);
     const volatile std::sig_atomic_t& stopFlag = InstallStopSignals(*tempDir.Path());
     TerminalObserver observer(stopFlag, err, args.quiet, TerminalColumns(err));
-    const JobResult result = RunJob(settings, SelectionOf(args), observer);
+    const RunResult result = RunJob(settings, SelectionOf(args), observer);
     observer.Finish();
 
     RunDescription run;
@@ -33,7 +33,6 @@ int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
     run.host = args.host;
     run.proxy = args.proxy;
     run.quiet = args.quiet;
-    run.stopSignalled = stopFlag != 0;
     return ReportRunEnd(result, run, err);
 }
 

@@ -50,7 +50,7 @@ class MainWindow : public QWidget {
     void ShowProgressRange(int totalSteps);
     void StepProgress();
     void ShowStatus(const QString& text);
-    void CompleteRun(const kestrova::JobResult& result);
+    void CompleteRun(const kestrova::RunResult& result);
 
   private:
     void CreateControls();
@@ -60,7 +60,7 @@ class MainWindow : public QWidget {
     void SaveSettingsTellingErrors();
     void SetSelectionEnabled(bool enabled);
     bool OutputReady();
-    void ShowOutcome(const JobResult& result);
+    void ShowOutcome(const RunResult& result);
     void ShowInformation(const QString& text, const QString& caption);
     std::optional<std::filesystem::path> PreparePageFile();
     void ApplySiteSettings(const SiteSettings& site);

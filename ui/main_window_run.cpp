@@ -136,7 +136,7 @@ void MainWindow::ShowStatus(const QString& text) {
     statusLabel_->SetText(text);
 }
 
-void MainWindow::CompleteRun(const JobResult& result) {
+void MainWindow::CompleteRun(const RunResult& result) {
     if (busyCursor_) {
         QApplication::restoreOverrideCursor();
         busyCursor_ = false;
@@ -161,10 +161,10 @@ void MainWindow::CompleteRun(const JobResult& result) {
 }
 
 // Every outcome's words, in one place.
-void MainWindow::ShowOutcome(const JobResult& result) {
-    switch (result.outcome) {
-        case JobOutcome::RowsWritten:
-        case JobOutcome::RowsWithFailures:
+void MainWindow::ShowOutcome(const RunResult& result) {
+    switch (result.Outcome()) {
+        case RunOutcome::RowsWritten:
+        case RunOutcome::RowsWithFailures:
             QApplication::beep();
             QApplication::alert(this);
             if (dialogs_.ShowMessage(CompletionQuestion(result, outputPath_), Text("処理確認"),
@@ -179,23 +179,23 @@ void MainWindow::ShowOutcome(const JobResult& result) {
                 }
             }
             break;
-        case JobOutcome::NothingFound:
+        case RunOutcome::NothingFound:
             ShowInformation(Text("該当する代理店情報は見つかりませんでした。"), Text("検索終了"));
             break;
-        case JobOutcome::SiteUnreachable:
+        case RunOutcome::SiteUnreachable:
             ShowInformation(Text("サイトへのアクセスができませんでした。\r\n"
                                  "しばらく時間を置いてから再度実行してください。"),
                             Text(kErrorCaption));
             break;
-        case JobOutcome::OutputNotWritable:
+        case RunOutcome::OutputNotWritable:
             ShowInformation(Text(kFileInUse), Text(kErrorCaption));
             break;
-        case JobOutcome::Failed:
+        case RunOutcome::Failed:
             ShowInformation(
                 Text("取得処理中にエラーが発生しました。\n") + QString::fromStdString(result.error),
                 Text(kErrorCaption));
             break;
-        case JobOutcome::Stopped:  // the user asked for it: no message
+        case RunOutcome::Stopped:  // the user asked for it: no message
             break;
     }
 }

@@ -49,10 +49,10 @@ class RunController : public QObject {
     void statusCounted(const QString& text);
     // The run has ended and its worker thread is gone; a run stopped by the user reports
     // Stopped unless its output or an error ended it first.
-    void finished(const kestrova::JobResult& result);
+    void finished(const kestrova::RunResult& result);
 
   private:
-    void OnJobDone(kestrova::JobResult result);
+    void OnJobDone(kestrova::RunResult result);
 
     State state_ = State::Idle;
     std::unique_ptr<JobWorker> worker_;

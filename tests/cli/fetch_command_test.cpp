@@ -227,8 +227,8 @@ TEST_F(FetchCommandTest, FileAndStandardOutputGetTheJobsBytesAndALogGetsALinePer
     NullObserver observer;
     const std::int32_t areas[] = {0, 12};
     const std::int32_t categories[] = {0, 1};
-    ASSERT_EQ(RunJob(settings, MakeSelection(categories, areas), observer).outcome,
-              JobOutcome::RowsWritten);
+    ASSERT_EQ(RunJob(settings, MakeSelection(categories, areas), observer).Outcome(),
+              RunOutcome::RowsWritten);
     const std::string expected = ReadFileBytes(dir / "job.csv");
     EXPECT_GT(expected.size(), 1000u);
     EXPECT_EQ(ReadFileBytes(Output()), expected);

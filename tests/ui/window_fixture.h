@@ -87,7 +87,7 @@ class WindowTest : public ::testing::Test {
 
     // How many runs have ended, and how the last one did.
     int Ends() const { return finished_ ? static_cast<int>(finished_->count()) : 0; }
-    JobResult LastResult() const { return qvariant_cast<JobResult>(finished_->last().at(0)); }
+    RunResult LastResult() const { return qvariant_cast<RunResult>(finished_->last().at(0)); }
 
     ScriptedDialogs dialogs_;
     EngineSettings engine_;
