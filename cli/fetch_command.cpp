@@ -4,11 +4,11 @@
 
 #include "cli/engine_settings_for.h"
 #include "cli/fetch_args.h"
-#include "cli/private_temp_dir.h"
 #include "cli/stop_signal.h"
 #include "cli/terminal.h"
 #include "cli/terminal_observer.h"
 #include "common/path_text.h"
+#include "common/private_temp_dir.h"
 #include "fetch/fetch_job.h"
 #include "kestrova_config.h"
 
@@ -16,7 +16,7 @@ namespace kestrova {
 namespace {
 
 int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
-    const PrivateTempDir tempDir;
+    const PrivateTempDir tempDir("kestrova-fetch");
     if (!tempDir.Path()) {
         std::fprintf(err, "kestrova-fetch: cannot create a private temp folder: %s\n",
                      tempDir.Error().c_str());

@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "common/download.h"
-#include "common/download_retry.h"
 #include "common/page_text.h"
 #include "common/path_text.h"
+#include "download/download.h"
+#include "download/download_retry.h"
 #include "fetch/search_page.h"
 #include "fetch/site_urls.h"
 #include "fetch/spot_page.h"

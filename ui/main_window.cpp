@@ -6,7 +6,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTemporaryDir>
 #include <utility>
 
 #include "fetch/item_lists.h"

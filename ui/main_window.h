@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/private_temp_dir.h"
 #include "fetch/engine_settings.h"
 #include "fetch/fetch_job.h"
 #include "settings/resolved_settings.h"
@@ -18,7 +19,6 @@
 class QCheckBox;
 class QProgressBar;
 class QPushButton;
-class QTemporaryDir;
 
 namespace kestrova {
 
@@ -91,7 +91,7 @@ class MainWindow : public QWidget {
     bool closeAccepted_ = false;  // the completion of a confirmed close is ending the program
     // The run's private folder for the page file when the program's folder cannot hold it;
     // removed when the run has ended.
-    std::unique_ptr<QTemporaryDir> runFolder_;
+    std::unique_ptr<PrivateTempDir> runFolder_;
 };
 
 }  // namespace kestrova

@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 
+#include "common/private_temp_dir.h"
 #include "ui/check_list.h"
 #include "ui/completion_text.h"
 #include "ui/job_start.h"
@@ -32,18 +32,18 @@ const char* const kFileInUse =
 }  // namespace
 
 // tmp.dat in the program's folder, as always when it can be written there; otherwise in a
-// private folder of this run's own under the temp folder. Nothing when neither can hold it.
+// private folder of this run's own under the temp folder (the command's kind, which also
+// clears away what killed runs left). Nothing when neither can hold it.
 std::optional<std::filesystem::path> MainWindow::PreparePageFile() {
     const std::filesystem::path besideProgram = programFolder_ / kPageFileName;
     if (CanCreateTempFile(besideProgram)) {
         return besideProgram;
     }
-    auto folder =
-        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestrova-XXXXXX"));
-    if (!folder->isValid()) {
+    auto folder = std::make_unique<PrivateTempDir>("kestrova");
+    if (!folder->Path()) {
         return std::nullopt;
     }
-    const std::filesystem::path pageFile = PathFromQString(folder->path()) / kPageFileName;
+    const std::filesystem::path pageFile = *folder->Path() / kPageFileName;
     if (!CanCreateTempFile(pageFile)) {
         return std::nullopt;
     }

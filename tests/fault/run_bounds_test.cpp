@@ -39,14 +39,10 @@ class StoppableObserver : public CountingObserver {
     std::vector<PageFailure> failures;
 };
 
-// Raises the observer's stop `after` the faulted spot was first asked for.
-std::thread StopOnceAsked(const World& world, StoppableObserver& observer,
-                          std::chrono::milliseconds after) {
-    return std::thread([&world, &observer, after] {
-        const Clock::time_point giveUp = Clock::now() + 30s;
-        while (world.RequestsFor(world.FaultedSpotPath()) == 0 && Clock::now() < giveUp)
-            std::this_thread::sleep_for(10ms);
-        std::this_thread::sleep_for(after);
+// Raises the observer's stop once the faulted spot has been asked for: its answer has begun.
+std::thread StopOnceAsked(const World& world, StoppableObserver& observer) {
+    return std::thread([&world, &observer] {
+        EXPECT_TRUE(world.hostile.WaitForRequest(world.FaultedSpotPath(), 30s));
         observer.Stop();
     });
 }
@@ -80,7 +76,7 @@ TEST(RunBounds, AStopEndsARunCaughtInAnEndlessAnswer) {
         EngineSettings settings = world.JobSettings();
         settings.downloadLimits = {};
         StoppableObserver observer;
-        std::thread stopper = StopOnceAsked(world, observer, 500ms);
+        std::thread stopper = StopOnceAsked(world, observer);
 
         const RunResult result = RunJob(settings, world.JobSelection(), observer);
         const Clock::duration afterStop = Clock::now() - observer.stoppedAt;
@@ -191,9 +187,7 @@ TEST(RunBounds, ASecondRunOnTheSameFileIsRefused) {
     RunResult firstResult;
     std::thread firstRun(
         [&] { firstResult = RunJob(world.JobSettings(), world.JobSelection(), first); });
-    const Clock::time_point giveUp = Clock::now() + 30s;
-    while (world.RequestsFor(world.FaultedSpotPath()) == 0 && Clock::now() < giveUp)
-        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(world.hostile.WaitForRequest(world.FaultedSpotPath(), 30s));
     const std::size_t searchesBefore = world.RequestsFor("/search/spots");
 
     CountingObserver second;

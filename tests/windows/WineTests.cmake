@@ -61,10 +61,10 @@ foreach(program tests/common/test_common tests/fetch/test_fetch_pages
     LABELS windows FIXTURES_REQUIRED "wine_prefix;windows_programs" TIMEOUT 180 ENVIRONMENT "${kestrova_wine_env}")
 endforeach()
 
-# The WinHTTP backend under Wine against the simulated site, seen from the site's side.
+# The WinHTTP backend under Wine runs the download contract, the libcurl backend's table.
 add_executable(test_windows_download winhttp_download_test.cpp)
 target_link_libraries(test_windows_download PRIVATE
-  kestrova_options kestrova_testsite GTest::gtest GTest::gtest_main)
+  kestrova_options kestrova_download_contract GTest::gtest GTest::gtest_main)
 target_compile_definitions(test_windows_download PRIVATE
   KESTROVA_WINE="${KESTROVA_WINE_PROGRAM}"
   KESTROVA_DOWNLOAD_PROBE="${kestrova_windows_dir}/tests/windows/download_probe.exe")

@@ -1,6 +1,6 @@
-#include "common/download_win_exchange.h"
+#include "download/download_win_exchange.h"
 
-#include "common/download_reason.h"
+#include "download/download_reason.h"
 
 #include <cwctype>
 #include <string>
@@ -62,23 +62,23 @@ void Exchange::HeadersArrived(std::int64_t headerBytes) {
         SawBytes(headerBytes - bytes_, Clock::now());
 }
 
-std::optional<std::string> Exchange::BoundRunOut(const DownloadLimits& limits) {
+std::optional<DownloadResult> Exchange::BoundRunOut(const DownloadLimits& limits) {
     std::lock_guard lock(mutex_);
     const Clock::time_point now = Clock::now();
     if (now - start_ >= limits.totalTimeout)
-        return TotalTimeReason(limits.totalTimeout);
+        return failed::TotalTime(limits);
     if (phase_ == AttemptPhase::Connecting) {
         if (now - connectStart_ >= limits.connectTimeout)
-            return ConnectTimeoutReason(limits.connectTimeout);
+            return failed::ConnectTimedOut(limits);
         return std::nullopt;
     }
     if (now - lastByte_ >= limits.stallTimeout)
-        return NoDataReason(limits.stallTimeout);
+        return failed::NoData(limits);
     if (now - windowStart_ >= limits.lowSpeedWindow) {
         const auto windowMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(now - windowStart_);
         if ((bytes_ - windowBytes_) * 1000 < limits.lowSpeedBytesPerSecond * windowMs.count())
-            return LowSpeedReason(limits.lowSpeedBytesPerSecond, limits.lowSpeedWindow);
+            return failed::LowSpeed(limits);
         windowStart_ = now;
         windowBytes_ = bytes_;
     }

@@ -38,7 +38,9 @@ struct DownloadResult {
     DownloadStatus status = DownloadStatus::Failed;
     bool retryable = false;  // any connection failure, or HTTP 408/429/500/502/503/504
     int httpStatus = 0;      // the final status; 0 when none arrived
-    std::string reason;      // plain words: "connection refused", "HTTP 503", "no data for 60 s"...
+    // Plain words, the same from every backend (download_reason.h): "connection refused",
+    // "HTTP 503", "no data for 60 s"...
+    std::string reason;
 };
 
 // GETs request.url with the fixed user-agent and four request headers and stores the body at

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "common/download.h"
 #include "common/stop_check.h"
+#include "download/download.h"
 
 namespace kestrova {
 

@@ -1,7 +1,9 @@
-#include "common/download_retry.h"
+#include "download/download_retry.h"
 
 #include <algorithm>
 #include <thread>
+
+#include "download/download_reason.h"
 
 namespace kestrova {
 
@@ -26,12 +28,8 @@ DownloadResult DownloadWithRetries(const DownloadRequest& request,
                                                     waits.beforeSecond, waits.beforeThird};
     DownloadResult result;
     for (std::chrono::milliseconds wait : waitBefore) {
-        if (wait.count() > 0 && !WaitUnlessStopped(wait, stopRequested)) {
-            result.status = DownloadStatus::Stopped;
-            result.retryable = false;
-            result.reason = "stopped";
-            return result;
-        }
+        if (wait.count() > 0 && !WaitUnlessStopped(wait, stopRequested))
+            return failed::Stopped();
         result = DownloadToFile(request, path, stopRequested);
         if (result.status != DownloadStatus::Failed || !result.retryable)
             return result;

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "common/download.h"
-#include "common/download_parts.h"
-#include "common/download_reason.h"
+#include "download/download.h"
+#include "download/download_parts.h"
+#include "download/download_reason.h"
 
 namespace kestrova {
 namespace {
@@ -155,11 +155,7 @@ bool Configure(CURL* handle, const DownloadRequest& request, curl_slist* headers
                        [](CURLcode rc) { return rc == CURLE_OK; });
 }
 
-// A failure of the connection or the transfer: a later attempt may get a whole answer.
-DownloadResult ConnectionFailure(std::string reason) {
-    return {DownloadStatus::Failed, true, 0, std::move(reason)};
-}
-
+// libcurl's error codes in the words both backends use.
 DownloadResult FailureOf(CURLcode rc, const Transfer& transfer, const DownloadRequest& request,
                          const char* curlMessage) {
     CURL* handle = transfer.handle;
@@ -168,62 +164,71 @@ DownloadResult FailureOf(CURLcode rc, const Transfer& transfer, const DownloadRe
     const std::int64_t received = transfer.writer.Received();
     long osError = 0;
     curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osError);
+    const bool viaProxy = !request.proxy.empty();
     switch (rc) {
         case CURLE_COULDNT_RESOLVE_HOST:
-            return ConnectionFailure("host name not found");
+            return failed::HostNotFound(false);
         case CURLE_COULDNT_RESOLVE_PROXY:
-            return ConnectionFailure("proxy host name not found");
+            return failed::HostNotFound(true);
         case CURLE_COULDNT_CONNECT:
             if (osError == ECONNREFUSED)
-                return ConnectionFailure(request.proxy.empty() ? "connection refused"
-                                                               : "connection refused (proxy)");
-            return ConnectionFailure(
-                std::string("cannot connect: ") +
-                (osError != 0 ? std::strerror(static_cast<int>(osError)) : curlMessage));
+                return failed::ConnectionRefused(viaProxy);
+            return failed::CannotConnect(osError != 0 ? std::strerror(static_cast<int>(osError))
+                                                      : curlMessage);
         case CURLE_OPERATION_TIMEDOUT:
-            return ConnectionFailure(ConnectTimeoutReason(request.limits.connectTimeout));
+            return failed::ConnectTimedOut(request.limits);
         case CURLE_URL_MALFORMAT:
-            return {DownloadStatus::Failed, false, 0, "not a valid address"};
+            return failed::NotAnAddress();
         case CURLE_TOO_MANY_REDIRECTS:
-            return {DownloadStatus::Failed, false, 0, "too many redirects"};
+            return failed::TooManyRedirects();
         case CURLE_UNSUPPORTED_PROTOCOL:
-            return {DownloadStatus::Failed, false, 0, "not an http or https address"};
+            return failed::NotHttp();
         case CURLE_FILESIZE_EXCEEDED:
-            return {DownloadStatus::Failed, false, 0, TooLargeReason(request.limits.maxBodyBytes)};
+            return failed::TooLarge(request.limits.maxBodyBytes);
         default:
             break;
     }
     if (transfer.tooLarge)
-        return {DownloadStatus::Failed, false, 0, TooLargeReason(request.limits.maxBodyBytes)};
+        return failed::TooLarge(request.limits.maxBodyBytes);
     if (transfer.headerBytes == 0)
-        return ConnectionFailure("connection closed before any answer");
+        return failed::ClosedBeforeAnswer();
     // libcurl tells a malformed chunk only in its message text.
     if (std::string_view(curlMessage).find("chunk") != std::string_view::npos)
-        return ConnectionFailure("broken chunked encoding after " + GroupedNumber(received) +
-                                 " bytes");
+        return failed::BrokenChunks(received);
     if (announced >= 0 || received > 0 || rc == CURLE_PARTIAL_FILE)
-        return ConnectionFailure(CutOffReason(received, announced));
-    return ConnectionFailure(std::string("broken answer: ") + curlMessage);
+        return failed::CutOff(received, announced);
+    // Some failures leave no message of their own (a header line over libcurl's limit).
+    return failed::BrokenAnswer(*curlMessage != '\0' ? curlMessage : curl_easy_strerror(rc));
 }
 
+// The attempt's result once libcurl has ended the transfer; the file is kept only when whole.
 DownloadResult Finish(CURLcode rc, Transfer& transfer, const DownloadRequest& request,
                       const char* curlMessage) {
     const int status = static_cast<int>(ResponseCode(transfer.handle));
+    DownloadResult result{DownloadStatus::Complete, false, status, {}};
     if (rc == CURLE_OK && status >= 200 && status <= 299) {
         transfer.writer.FinishComplete();
         // A local write failure is not the site's: the caller must not take it for a bad answer.
-        if (transfer.writer.Failed())
-            return {DownloadStatus::StoreFailed, false, status, "cannot store the page"};
-        return {DownloadStatus::Complete, false, status, {}};
+        if (!transfer.writer.Failed())
+            return result;
+        result = failed::StoreFailed();
+    } else {
+        transfer.writer.Discard();
+        if (transfer.writer.Failed() && rc == CURLE_WRITE_ERROR && !transfer.tooLarge)
+            result = failed::StoreFailed();
+        else if (rc == CURLE_OK)
+            result = failed::HttpStatus(status);
+        else
+            result = FailureOf(rc, transfer, request, curlMessage);
     }
-    transfer.writer.Discard();
-    if (transfer.writer.Failed() && rc == CURLE_WRITE_ERROR && !transfer.tooLarge)
-        return {DownloadStatus::StoreFailed, false, status, "cannot store the page"};
-    if (rc == CURLE_OK)
-        return {DownloadStatus::Failed, IsRetryableHttpStatus(status), status,
-                HttpStatusReason(status)};
-    DownloadResult result = FailureOf(rc, transfer, request, curlMessage);
     result.httpStatus = status;
+    return result;
+}
+
+// An attempt ended before libcurl ended it (a stop, a bound): no file, and the status so far.
+DownloadResult EndedEarly(DownloadResult result, Transfer& transfer) {
+    transfer.writer.Discard();
+    result.httpStatus = static_cast<int>(ResponseCode(transfer.handle));
     return result;
 }
 
@@ -240,24 +245,20 @@ DownloadResult DownloadToFile(const DownloadRequest& request, const std::filesys
     if (!handle || !headers || !Configure(handle.get(), request, headers.get(), transfer) ||
         curl_easy_setopt(handle.get(), CURLOPT_ERRORBUFFER, curlMessage) != CURLE_OK) {
         transfer.writer.Discard();
-        return {DownloadStatus::Failed, false, 0, "the download could not be set up"};
+        return failed::SetUpFailed();
     }
     MultiDriver driver(handle.get());
     if (!driver.Ready()) {
         transfer.writer.Discard();
-        return {DownloadStatus::Failed, false, 0, "the download could not be set up"};
+        return failed::SetUpFailed();
     }
     for (;;) {
-        if (stopRequested && stopRequested()) {
-            transfer.writer.Discard();
-            return {DownloadStatus::Stopped, false, 0, "stopped"};
-        }
+        if (stopRequested && stopRequested())
+            return EndedEarly(failed::Stopped(), transfer);
         if (const std::optional<CURLcode> rc = driver.Step())
             return Finish(*rc, transfer, request, curlMessage);
-        if (std::optional<std::string> bound = transfer.watch.Exceeded()) {
-            transfer.writer.Discard();
-            return ConnectionFailure(std::move(*bound));
-        }
+        if (std::optional<DownloadResult> bound = transfer.watch.Exceeded())
+            return EndedEarly(std::move(*bound), transfer);
         driver.Wait();
     }
 }

@@ -1,9 +1,9 @@
-#include "common/download_parts.h"
+#include "download/download_parts.h"
 
 #include <algorithm>
 #include <system_error>
 
-#include "common/download_reason.h"
+#include "download/download_reason.h"
 
 namespace kestrova {
 namespace {
@@ -78,17 +78,17 @@ void TransferWatch::Arrived(std::size_t bytes) {
     windowBytes_ += static_cast<std::int64_t>(bytes);
 }
 
-std::optional<std::string> TransferWatch::Exceeded() {
+std::optional<DownloadResult> TransferWatch::Exceeded() {
     const Clock::time_point now = Clock::now();
     if (now - start_ >= limits_.totalTimeout)
-        return TotalTimeReason(limits_.totalTimeout);
+        return failed::TotalTime(limits_);
     if (now - lastByte_ >= limits_.stallTimeout)
-        return NoDataReason(limits_.stallTimeout);
+        return failed::NoData(limits_);
     // The average is taken over consecutive windows, each starting where the last one ended.
     if (now - windowStart_ >= limits_.lowSpeedWindow) {
         const auto windowMs = static_cast<std::int64_t>(limits_.lowSpeedWindow.count());
         if (windowBytes_ * 1000 < limits_.lowSpeedBytesPerSecond * windowMs)
-            return LowSpeedReason(limits_.lowSpeedBytesPerSecond, limits_.lowSpeedWindow);
+            return failed::LowSpeed(limits_);
         windowStart_ = now;
         windowBytes_ = 0;
     }

@@ -1,3 +1,4 @@
+// POSIX side of the single-instance guard: an exclusive flock on the lock file.
 #include "app/instance_lock.h"
 
 #include <fcntl.h>
@@ -13,35 +14,31 @@
 
 namespace kestrova {
 
+struct InstanceLock::Handle {
+    explicit Handle(int descriptor) : fd(descriptor) {}
+    ~Handle() { ::close(fd); }  // closing the last descriptor releases the flock
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    int fd;
+};
+
+InstanceLock::InstanceLock(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept = default;
+InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept = default;
+InstanceLock::~InstanceLock() = default;
+
 std::optional<InstanceLock> InstanceLock::TryAcquire(const std::filesystem::path& path) {
     // O_NOFOLLOW: in a shared temp folder a planted symlink must not redirect the lock file.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         return std::nullopt;
     }
-    InstanceLock lock(fd);
+    auto handle = std::make_unique<Handle>(fd);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         return std::nullopt;
     }
-    return lock;
-}
-
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-InstanceLock::~InstanceLock() {
-    if (fd_ >= 0) {
-        ::close(fd_);  // closing the last descriptor releases the flock
-    }
+    return InstanceLock(std::move(handle));
 }
 
 bool LockHeldElsewhere(const std::filesystem::path& path) {

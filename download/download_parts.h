@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/download.h"
+#include "download/download.h"
 
 namespace kestrova {
 
@@ -62,8 +62,8 @@ class TransferWatch {
     explicit TransferWatch(const DownloadLimits& limits);
 
     void Arrived(std::size_t bytes);
-    // The bound the attempt has gone past, in plain words; nothing while it is within them.
-    std::optional<std::string> Exceeded();
+    // The failure for the bound the attempt has gone past; nothing while it is within them.
+    std::optional<DownloadResult> Exceeded();
 
   private:
     using Clock = std::chrono::steady_clock;

@@ -1,3 +1,4 @@
+// POSIX side of the private temp folder: made by mkdtemp (mode 0700, never an existing one).
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,18 +10,16 @@
 #include <string_view>
 #include <system_error>
 
-#include "cli/private_temp_dir.h"
+#include "common/private_temp_dir.h"
 
 namespace kestrova {
 namespace {
 
-constexpr std::string_view kPrefix = "kestrova-fetch-";
-
-// The process id in "kestrova-fetch-<pid>-XXXXXX", or 0 for any other name.
-pid_t ProcessOfFolder(std::string_view name) {
-    if (!name.starts_with(kPrefix))
+// The process id in "<program>-<pid>-XXXXXX", or 0 for any other name.
+pid_t ProcessOfFolder(std::string_view name, std::string_view program) {
+    if (!name.starts_with(program) || name.substr(program.size(), 1) != "-")
         return 0;
-    name.remove_prefix(kPrefix.size());
+    name.remove_prefix(program.size() + 1);
     const std::size_t dash = name.find('-');
     if (dash == std::string_view::npos || name.size() - dash - 1 != 6)
         return 0;
@@ -37,12 +36,12 @@ bool ProcessIsGone(pid_t pid) {
 
 }  // namespace
 
-void RemoveFoldersOfEndedRuns(const std::filesystem::path& tempRoot) {
+void RemoveFoldersOfEndedRuns(const std::filesystem::path& tempRoot, std::string_view program) {
     std::error_code error;
     std::filesystem::directory_iterator entries(tempRoot, error);
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         const std::filesystem::path& folder = entries->path();
-        const pid_t pid = ProcessOfFolder(folder.filename().native());
+        const pid_t pid = ProcessOfFolder(folder.filename().native(), program);
         struct stat info {};
         if (pid == 0 || ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
             info.st_uid != ::geteuid() || !ProcessIsGone(pid))
@@ -52,27 +51,16 @@ void RemoveFoldersOfEndedRuns(const std::filesystem::path& tempRoot) {
     }
 }
 
-PrivateTempDir::PrivateTempDir() {
-    std::error_code error;
-    const std::filesystem::path root = std::filesystem::temp_directory_path(error);
-    if (error) {
-        error_ = error.message();
-        return;
-    }
-    RemoveFoldersOfEndedRuns(root);
+std::optional<std::filesystem::path> PrivateTempDir::MakeFolder(const std::filesystem::path& root,
+                                                                std::string_view program,
+                                                                std::string& error) {
     std::string pattern =
-        (root / (std::string(kPrefix) + std::to_string(::getpid()) + "-XXXXXX")).native();
+        (root / (std::string(program) + "-" + std::to_string(::getpid()) + "-XXXXXX")).native();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        error_ = std::strerror(errno);
-        return;
+        error = std::strerror(errno);
+        return std::nullopt;
     }
-    path_ = pattern;
-}
-
-PrivateTempDir::~PrivateTempDir() {
-    std::error_code ignored;
-    if (path_)
-        std::filesystem::remove_all(*path_, ignored);
+    return pattern;
 }
 
 }  // namespace kestrova

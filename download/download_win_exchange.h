@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "common/download.h"
-#include "common/download_win_reason.h"
+#include "download/download.h"
+#include "download/download_win_reason.h"
 
 namespace kestrova::winhttp {
 
@@ -46,8 +46,8 @@ class Exchange {
 
     // The response headers are in: `headerBytes` of them count for the speed bound.
     void HeadersArrived(std::int64_t headerBytes);
-    // The reason when a time or speed bound has run out, checked as time passes.
-    std::optional<std::string> BoundRunOut(const DownloadLimits& limits);
+    // The failure when a time or speed bound has run out, checked as time passes.
+    std::optional<DownloadResult> BoundRunOut(const DownloadLimits& limits);
     AttemptPhase Phase() const;
     // Bytes of the answer seen so far (headers and body).
     std::int64_t BytesSeen() const;

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <utility>
 
-#include "common/download.h"
-#include "common/download_parts.h"
-#include "common/download_reason.h"
-#include "common/download_win_exchange.h"
-#include "common/download_win_reason.h"
+#include "download/download.h"
+#include "download/download_parts.h"
+#include "download/download_reason.h"
+#include "download/download_win_exchange.h"
+#include "download/download_win_reason.h"
 
 namespace kestrova {
 namespace {
@@ -31,9 +31,6 @@ constexpr auto kPollSlice = std::chrono::milliseconds(100);
 // WinHTTP confirms a closed request at once unless a step is stuck in one of its threads; then
 // the exchange is left to it rather than holding up a stop.
 constexpr auto kClosingWait = std::chrono::milliseconds(300);
-constexpr char kStoreFailed[] = "cannot store the page";
-constexpr char kNotAnAddress[] = "not a valid address";
-constexpr char kNotHttp[] = "not an http or https address";
 
 // The four request header lines as WinHTTP takes them: one block, CR LF between the lines.
 std::wstring RequestHeaderBlock() {
@@ -46,8 +43,9 @@ std::wstring RequestHeaderBlock() {
     return winhttp::Widen(block);
 }
 
-DownloadResult Failure(std::string reason, bool retryable = true, int httpStatus = 0) {
-    return {DownloadStatus::Failed, retryable, httpStatus, std::move(reason)};
+DownloadResult WithStatus(DownloadResult result, int httpStatus) {
+    result.httpStatus = httpStatus;
+    return result;
 }
 
 // What the URL names, cracked into the pieces WinHTTP takes.
@@ -59,7 +57,7 @@ struct Target {
 };
 
 // Nothing when the URL is one to fetch; otherwise why not.
-const char* CrackUrl(const std::wstring& url, Target& target) {
+std::optional<DownloadResult> CrackUrl(const std::wstring& url, Target& target) {
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
     parts.dwHostNameLength = static_cast<DWORD>(-1);
@@ -67,9 +65,10 @@ const char* CrackUrl(const std::wstring& url, Target& target) {
     parts.dwExtraInfoLength = static_cast<DWORD>(-1);
     parts.dwSchemeLength = static_cast<DWORD>(-1);
     if (!WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts))
-        return GetLastError() == ERROR_WINHTTP_UNRECOGNIZED_SCHEME ? kNotHttp : kNotAnAddress;
+        return GetLastError() == ERROR_WINHTTP_UNRECOGNIZED_SCHEME ? failed::NotHttp()
+                                                                   : failed::NotAnAddress();
     if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)
-        return kNotHttp;
+        return failed::NotHttp();
     target.host.assign(parts.lpszHostName, parts.dwHostNameLength);
     target.port = parts.nPort;
     target.pathAndQuery.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
@@ -77,7 +76,9 @@ const char* CrackUrl(const std::wstring& url, Target& target) {
     if (target.pathAndQuery.empty())
         target.pathAndQuery = L"/";
     target.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    return target.host.empty() ? kNotAnAddress : nullptr;
+    if (target.host.empty())
+        return failed::NotAnAddress();
+    return std::nullopt;
 }
 
 // WinHTTP's name for an HTTP proxy given as "http://host:port": "host:port" (Wine takes only
@@ -115,7 +116,7 @@ class Attempt {
             // A local write failure is not the site's: the caller must not take it for a bad
             // answer.
             if (file_.Failed())
-                result = {DownloadStatus::StoreFailed, false, result.httpStatus, kStoreFailed};
+                result = WithStatus(failed::StoreFailed(), result.httpStatus);
         }
         if (result.status != DownloadStatus::Complete)
             file_.Discard();
@@ -125,39 +126,39 @@ class Attempt {
   private:
     DownloadResult Transfer() {
         Target target;
-        if (const char* wrong = CrackUrl(winhttp::Widen(request_.url), target))
-            return Failure(wrong, false);
-        if (DownloadResult failed; !Open(target, failed))
-            return failed;
+        if (std::optional<DownloadResult> wrong = CrackUrl(winhttp::Widen(request_.url), target))
+            return *wrong;
+        if (DownloadResult ended; !Open(target, ended))
+            return ended;
 
         exchange_->ExpectStep();
         if (!WinHttpSendRequest(request_handle_.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
                                 WINHTTP_NO_REQUEST_DATA, 0, 0, exchange_->Context()))
             return FromError(GetLastError());
-        if (DownloadResult failed; !Await(failed))
-            return failed;
+        if (DownloadResult ended; !Await(ended))
+            return ended;
 
         exchange_->ExpectStep();
         if (!WinHttpReceiveResponse(request_handle_.get(), nullptr))
             return FromError(GetLastError());
-        if (DownloadResult failed; !Await(failed))
-            return failed;
+        if (DownloadResult ended; !Await(ended))
+            return ended;
         exchange_->HeadersArrived(winhttp::RawHeaderBytes(request_handle_.get()));
         return ReadAnswer();
     }
 
-    bool Open(const Target& target, DownloadResult& failed) {
+    bool Open(const Target& target, DownloadResult& ended) {
         const bool viaProxy = !request_.proxy.empty();
         const std::optional<std::wstring> proxy = ProxyName(request_.proxy);
         if (viaProxy && !proxy)
-            return (failed = Failure("not an http proxy: " + request_.proxy, false), false);
+            return (ended = failed::NotHttpProxy(request_.proxy), false);
         session_.reset(
             WinHttpOpen(winhttp::Widen(kUserAgent).c_str(),
                         viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
                         viaProxy ? proxy->c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
                         WINHTTP_FLAG_ASYNC));
         if (!session_)
-            return (failed = FromError(GetLastError()), false);
+            return (ended = FromError(GetLastError()), false);
         // WinHTTP's own timeouts only back ours up: ours name the phase that ran out.
         const auto backstop = [](std::chrono::milliseconds limit) {
             return static_cast<int>(limit.count() + 1000);
@@ -168,7 +169,7 @@ class Attempt {
                            backstop(limits.stallTimeout));
         connection_.reset(WinHttpConnect(session_.get(), target.host.c_str(), target.port, 0));
         if (!connection_)
-            return (failed = FromError(GetLastError()), false);
+            return (ended = FromError(GetLastError()), false);
         // The target goes out as the URL spells it: it is already escaped.
         const DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY |
                             (target.secure ? WINHTTP_FLAG_SECURE : 0);
@@ -176,9 +177,9 @@ class Attempt {
                                                  target.pathAndQuery.c_str(), nullptr,
                                                  WINHTTP_NO_REFERER, nullptr, flags));
         if (!request_handle_)
-            return (failed = FromError(GetLastError()), false);
+            return (ended = FromError(GetLastError()), false);
         if (!exchange_->Attach(request_handle_.get()) || !Configure())
-            return (failed = FromError(GetLastError()), false);
+            return (ended = FromError(GetLastError()), false);
         return true;
     }
 
@@ -200,11 +201,11 @@ class Attempt {
     DownloadResult ReadAnswer() {
         const int status = winhttp::StatusCode(request_handle_.get());
         if (status < 200 || status > 299)
-            return Failure(HttpStatusReason(status), IsRetryableHttpStatus(status), status);
+            return failed::HttpStatus(status);
         const std::int64_t announced = winhttp::ContentLength(request_handle_.get());
         const std::int64_t cap = request_.limits.maxBodyBytes;
         if (announced > cap)
-            return Failure(TooLargeReason(cap), false, status);
+            return WithStatus(failed::TooLarge(cap), status);
 
         // Ask what has arrived, then read just that: a read of more than has arrived may wait
         // for the rest in this thread, where no stop can reach it.
@@ -212,75 +213,72 @@ class Attempt {
             exchange_->ExpectStep();
             if (!WinHttpQueryDataAvailable(request_handle_.get(), nullptr))
                 return BodyBroken(GetLastError(), announced, status);
-            DownloadResult failed;
-            const std::optional<DWORD> available = Await(failed);
+            DownloadResult ended;
+            const std::optional<DWORD> available = Await(ended);
             if (!available)
-                return Ended(failed, announced, status);
+                return Ended(ended, announced, status);
             if (*available == 0)
                 break;
             exchange_->ExpectStep();
             if (!WinHttpReadData(request_handle_.get(), exchange_->ReadBuffer(),
                                  std::min(*available, Exchange::kReadSize), nullptr))
                 return BodyBroken(GetLastError(), announced, status);
-            const std::optional<DWORD> read = Await(failed);
+            const std::optional<DWORD> read = Await(ended);
             if (!read)
-                return Ended(failed, announced, status);
+                return Ended(ended, announced, status);
             if (*read == 0)
                 break;
             if (!file_.Take(std::string_view(exchange_->ReadBuffer(), *read), cap))
-                return Failure(TooLargeReason(cap), false, status);
+                return WithStatus(failed::TooLarge(cap), status);
             if (file_.Failed())
-                return {DownloadStatus::StoreFailed, false, status, kStoreFailed};
+                return WithStatus(failed::StoreFailed(), status);
         }
         if (announced >= 0 && file_.Received() < announced)
-            return Failure(CutOffReason(file_.Received(), announced), true, status);
+            return WithStatus(failed::CutOff(file_.Received(), announced), status);
         return {DownloadStatus::Complete, false, status, {}};
     }
 
     // A step of the body that did not end well: a stop or a bound as it is, WinHTTP's error
     // with the bytes so far.
-    DownloadResult Ended(DownloadResult failed, std::int64_t announced, int status) {
+    DownloadResult Ended(DownloadResult ended, std::int64_t announced, int status) {
         if (stepError_ != 0)
             return BodyBroken(stepError_, announced, status);
-        failed.httpStatus = status;
-        return failed;
+        return WithStatus(std::move(ended), status);
     }
 
     DownloadResult BodyBroken(DWORD error, std::int64_t announced, int status) {
-        DownloadResult result = FromError(error);
-        result.httpStatus = status;
         // Whatever ended the body early (a reset reaches us as WinHTTP's error or as the
         // socket's own), the reader's word for it is where it was cut off.
         if (error != ERROR_WINHTTP_TIMEOUT && error != ERROR_WINHTTP_OPERATION_CANCELLED)
-            result.reason = CutOffReason(file_.Received(), announced);
-        return result;
+            return WithStatus(failed::CutOff(file_.Received(), announced), status);
+        return WithStatus(FromError(error), status);
     }
 
     // Waits for the step issued last: its byte count when it succeeded; nothing when it
     // failed (stepError_ holds WinHTTP's error), a bound ran out or a stop came (stepError_ is
-    // 0), with `failed` saying which.
-    std::optional<DWORD> Await(DownloadResult& failed) {
+    // 0), with `ended` saying which.
+    std::optional<DWORD> Await(DownloadResult& ended) {
         stepError_ = 0;
         for (;;) {
             const std::optional<StepResult> step = exchange_->WaitForStep(kPollSlice);
             // WinHTTP itself may follow (or misread) a redirect to another scheme.
             if (exchange_->RedirectOffScheme()) {
-                failed = Failure(kNotHttp, false);
+                ended = failed::NotHttp();
                 return std::nullopt;
             }
             if (step && !step->succeeded) {
                 stepError_ = step->error;
-                failed = FromError(step->error);
+                ended = FromError(step->error);
                 return std::nullopt;
             }
             // Checked after every step too: a site that answers each step quickly must not
             // keep a stop or a bound from being seen.
             if (stopRequested_ && stopRequested_()) {
-                failed = {DownloadStatus::Stopped, false, 0, "stopped"};
+                ended = failed::Stopped();
                 return std::nullopt;
             }
-            if (std::optional<std::string> bound = exchange_->BoundRunOut(request_.limits)) {
-                failed = Failure(std::move(*bound));
+            if (std::optional<DownloadResult> bound = exchange_->BoundRunOut(request_.limits)) {
+                ended = std::move(*bound);
                 return std::nullopt;
             }
             if (step)
@@ -289,17 +287,9 @@ class Attempt {
     }
 
     DownloadResult FromError(DWORD error) const {
-        // WinHTTP calls a connection closed before any byte an answer it cannot read.
-        if (error == ERROR_WINHTTP_INVALID_SERVER_RESPONSE && exchange_->BytesSeen() == 0)
-            return Failure("connection closed before any answer");
-        // One error for both refused redirects: the count followed tells which it was.
-        if (error == ERROR_WINHTTP_REDIRECT_FAILED)
-            return Failure(exchange_->Redirects() >= request_.limits.maxRedirects
-                               ? "too many redirects"
-                               : kNotHttp,
-                           false);
-        return Failure(winhttp::ErrorReason(error, exchange_->Phase(), request_.limits),
-                       winhttp::IsRetryableError(error));
+        const winhttp::ErrorContext context{exchange_->Phase(), exchange_->BytesSeen(),
+                                            exchange_->Redirects(), !request_.proxy.empty()};
+        return winhttp::FailureOf(error, context, request_.limits);
     }
 
     // Closes the request and waits for WinHTTP's last call on it, which ends any step in
