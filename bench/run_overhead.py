@@ -24,9 +24,9 @@ def free_port():
         return s.getsockname()[1]
 
 
-def run_fetch(fetch, host, areas, output, delay_ms):
-    """Runs kestrova-fetch for category 01 over `areas`; returns (exit, wall s, peak RSS KiB)."""
-    args = [fetch, "--area", ",".join(map(str, areas)), "--category", "01",
+def run_fetch(fetch, host, prefectures, output, delay_ms):
+    """Runs kestrova-fetch for category 01 over `prefectures`; returns (exit, wall s, peak RSS KiB)."""
+    args = [fetch, "--area", ",".join(map(str, prefectures)), "--category", "01",
             "--output", output, "--host", host, "--delay-ms", str(delay_ms), "--quiet"]
     start = time.monotonic()
     proc = subprocess.Popen(args)
@@ -41,14 +41,14 @@ def rows(path):
         return f.read().count(b"\r\n") - 1
 
 
-def areas_for(spots, per_area):
+def prefectures_for(spots, per_prefecture):
     """The first prefectures whose searches together list at least `spots` spots."""
     chosen, total = [], 0
-    for area in range(1, 48):
+    for prefecture in range(1, 48):
         if total >= spots:
             break
-        chosen.append(area)
-        total += per_area[area]
+        chosen.append(prefecture)
+        total += per_prefecture[prefecture]
     return chosen, total
 
 
@@ -74,25 +74,25 @@ def main():
         with tempfile.TemporaryDirectory() as work:
             output = os.path.join(work, "out.csv")
             # Spots per prefecture for category 01, counted with no pause.
-            per_area = {}
-            for area in range(1, 48):
-                run_fetch(fetch, host, [area], output, 0)
-                per_area[area] = rows(output)
+            per_prefecture = {}
+            for prefecture in range(1, 48):
+                run_fetch(fetch, host, [prefecture], output, 0)
+                per_prefecture[prefecture] = rows(output)
 
-            areas, expected = areas_for(options.spots, per_area)
-            code, wall, rss = run_fetch(fetch, host, areas, output, options.delay_ms)
+            prefectures, expected = prefectures_for(options.spots, per_prefecture)
+            code, wall, rss = run_fetch(fetch, host, prefectures, output, options.delay_ms)
             spots = rows(output)
             if code != 0 or spots != expected:
                 sys.exit(f"timed run failed: exit {code}, {spots} rows of {expected}")
             overhead_ms = (wall - spots * options.delay_ms / 1000) / spots * 1000
-            print(f"timed run: {spots} spots in {len(areas)} searches, pause {options.delay_ms} ms")
+            print(f"timed run: {spots} spots in {len(prefectures)} searches, pause {options.delay_ms} ms")
             print(f"  wall {wall:.2f} s, overhead per spot {overhead_ms:.2f} ms, "
                   f"peak RSS {rss / 1024:.1f} MiB")
 
             print("peak RSS with --delay-ms 0:")
             for target in (50, 500):
-                areas, expected = areas_for(target, per_area)
-                code, wall, rss = run_fetch(fetch, host, areas, output, 0)
+                prefectures, expected = prefectures_for(target, per_prefecture)
+                code, wall, rss = run_fetch(fetch, host, prefectures, output, 0)
                 print(f"  {rows(output)} spots: {rss / 1024:.1f} MiB "
                       f"(wall {wall:.2f} s, exit {code})")
     finally:

@@ -66,9 +66,9 @@ std::vector<std::int32_t> ParseList(std::string_view option, std::string_view va
     return indexes;
 }
 
-std::optional<std::int32_t> AreaIndexOf(std::string_view item) {
+std::optional<std::int32_t> PrefectureIndexOf(std::string_view item) {
     const auto number = Decimal(item);
-    if (!number || *number < 1 || *number > static_cast<std::int64_t>(kAreaItems.size()))
+    if (!number || *number < 1 || *number > static_cast<std::int64_t>(kPrefectureItems.size()))
         return std::nullopt;
     return static_cast<std::int32_t>(*number - 1);
 }
@@ -160,7 +160,7 @@ void SetDelay(std::string_view text, FetchArgs& args) {
 ParsedArgs Parse(std::span<const std::string_view> arguments) {
     ParsedArgs parsed;
     FetchArgs& args = parsed.args;
-    bool haveArea = false;
+    bool havePrefecture = false;
     bool haveCategory = false;
     bool haveOutput = false;
     for (OptionCursor option(arguments); option.Next();) {
@@ -172,9 +172,10 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
             option.NoValue();
             args.quiet = true;
         } else if (option.Is("--area")) {
-            args.areaIndexes = ParseList(option.Name(), option.Value(),
-                                         static_cast<std::int32_t>(kAreaItems.size()), AreaIndexOf);
-            haveArea = true;
+            args.prefectureIndexes =
+                ParseList(option.Name(), option.Value(),
+                          static_cast<std::int32_t>(kPrefectureItems.size()), PrefectureIndexOf);
+            havePrefecture = true;
         } else if (option.Is("--category")) {
             args.categoryIndexes =
                 ParseList(option.Name(), option.Value(),
@@ -195,7 +196,7 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
                                                                  : ": unexpected argument")};
         }
     }
-    if (!haveArea)
+    if (!havePrefecture)
         throw UsageFailure{"--area is required"};
     if (!haveCategory)
         throw UsageFailure{"--category is required"};
@@ -278,7 +279,7 @@ run ended on an error, 6 rows written but some pages could not be fetched,
 }
 
 Selection SelectionOf(const FetchArgs& args) {
-    return MakeSelection(args.categoryIndexes, args.areaIndexes);
+    return MakeSelection(args.categoryIndexes, args.prefectureIndexes);
 }
 
 }  // namespace kestrova

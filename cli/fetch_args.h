@@ -15,10 +15,10 @@
 namespace kestrova {
 
 struct FetchArgs {
-    std::vector<std::int32_t> areaIndexes;      // positions in kAreaItems, in list order
-    std::vector<std::int32_t> categoryIndexes;  // positions in kCategoryItems, in list order
-    std::filesystem::path output;               // empty with outputToStdout
-    bool outputToStdout = false;                // "--output -": the CSV goes to standard output
+    std::vector<std::int32_t> prefectureIndexes;  // positions in kPrefectureItems, in list order
+    std::vector<std::int32_t> categoryIndexes;    // positions in kCategoryItems, in list order
+    std::filesystem::path output;                 // empty with outputToStdout
+    bool outputToStdout = false;                  // "--output -": the CSV goes to standard output
     std::string host = kDefaultSiteHost;
     std::string proxy;  // "http://HOST:PORT"; empty = direct access
     std::chrono::milliseconds delay = kDefaultSpotPause;
@@ -39,7 +39,7 @@ ParsedArgs ParseFetchArgs(std::span<const std::string_view> arguments);
 
 std::string UsageText();
 
-// The selection the window would hand the job for the same ticks (item texts in CP932).
+// The selection the window would hand the run for the same ticks.
 Selection SelectionOf(const FetchArgs& args);
 
 }  // namespace kestrova

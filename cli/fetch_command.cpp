@@ -9,7 +9,7 @@
 #include "cli/terminal_observer.h"
 #include "common/path_text.h"
 #include "common/private_temp_dir.h"
-#include "fetch/fetch_job.h"
+#include "fetch/run.h"
 #include "kestrova_config.h"
 
 namespace kestrova {
@@ -25,7 +25,7 @@ int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
     const EngineSettings settings = EngineSettingsFor(args, *tempDir.Path() / kPageFileName, out);
     const volatile std::sig_atomic_t& stopFlag = InstallStopSignals(*tempDir.Path());
     TerminalObserver observer(stopFlag, err, args.quiet, TerminalColumns(err));
-    const RunResult result = RunJob(settings, SelectionOf(args), observer);
+    const RunResult result = CarryOutRun(settings, SelectionOf(args), observer);
     observer.Finish();
 
     RunDescription run;

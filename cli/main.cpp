@@ -1,4 +1,4 @@
-// kestrova-fetch: the fetch job of the Kestrova window, run from a terminal.
+// kestrova-fetch: the Kestrova window's harvest, run from a terminal.
 #include <cstdio>
 #include <string>
 #include <string_view>

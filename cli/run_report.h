@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fetch/fetch_job.h"
+#include "fetch/run.h"
 
 namespace kestrova {
 

@@ -15,7 +15,7 @@ inline constexpr std::array<std::string_view, 9> kCategoryItems = {
     "その他",
 };
 
-inline constexpr std::array<std::string_view, 47> kAreaItems = {
+inline constexpr std::array<std::string_view, 47> kPrefectureItems = {
     "北海道", "青森県", "岩手県", "宮城県", "秋田県", "山形県",   "福島県", "茨城県",
     "栃木県", "群馬県", "埼玉県", "千葉県", "東京都", "神奈川県", "新潟県", "富山県",
     "石川県", "福井県", "山梨県", "長野県", "岐阜県", "静岡県",   "愛知県", "三重県",

@@ -18,8 +18,8 @@ std::vector<SelectedItem> Items(std::span<const std::int32_t> indexes,
 }  // namespace
 
 Selection MakeSelection(std::span<const std::int32_t> categoryIndexes,
-                        std::span<const std::int32_t> areaIndexes) {
-    return {Items(categoryIndexes, kCategoryItems), Items(areaIndexes, kAreaItems)};
+                        std::span<const std::int32_t> prefectureIndexes) {
+    return {Items(categoryIndexes, kCategoryItems), Items(prefectureIndexes, kPrefectureItems)};
 }
 
 }  // namespace kestrova

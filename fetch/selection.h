@@ -15,12 +15,12 @@ struct SelectedItem {
 };
 
 struct Selection {
-    std::vector<SelectedItem> categories;  // of kCategoryItems
-    std::vector<SelectedItem> areas;       // of kAreaItems
+    std::vector<SelectedItem> categories;   // of kCategoryItems
+    std::vector<SelectedItem> prefectures;  // of kPrefectureItems
 };
 
-// The selection for positions in kCategoryItems and kAreaItems, with their item names.
+// The selection for positions in kCategoryItems and kPrefectureItems, with their item names.
 Selection MakeSelection(std::span<const std::int32_t> categoryIndexes,
-                        std::span<const std::int32_t> areaIndexes);
+                        std::span<const std::int32_t> prefectureIndexes);
 
 }  // namespace kestrova

@@ -12,9 +12,9 @@ std::string Field(std::string_view text) {
     return Utf8ToCp932(text);
 }
 
-std::string Comment(const SiteEntry& entry) {
+std::string Comment(const SiteSpot& spot) {
     std::string text;  // the page's <br> between the lines is a tag: it leaves nothing
-    for (const std::string& line : entry.commentLines)
+    for (const std::string& line : spot.commentLines)
         text += line;
     return text;
 }
@@ -25,38 +25,38 @@ std::vector<std::string> ExpectedSpotIds(const SiteModel& model, std::string_vie
     const SearchQuery search =
         ParseSearchQuery("utf8=%E2%9C%93" + std::string(query) + "&commit=%E6%A4%9C%E7%B4%A2");
     const auto hits =
-        search.everything ? model.AllHits() : model.SearchHits(search.area, search.category);
+        search.everything ? model.AllHits() : model.SearchHits(search.prefecture, search.category);
     std::vector<std::string> ids;
     ids.reserve(hits.size());
-    for (const SiteEntry* entry : hits)
-        ids.push_back(entry->id);
+    for (const SiteSpot* spot : hits)
+        ids.push_back(spot->id);
     return ids;
 }
 
 std::optional<CsvFields> ExpectedFields(const SiteModel& model, const std::string& spotId,
                                         const std::string& siteHost) {
-    const SiteEntry* entry = model.FindEntry(spotId);
-    if (entry == nullptr)
+    const SiteSpot* spot = model.FindSpot(spotId);
+    if (spot == nullptr)
         return std::nullopt;
-    const Insurer& shown = entry->insurers.front();  // the harvest reads the first insurer only
+    const Insurer& shown = spot->insurers.front();  // the harvest reads the first insurer only
     return CsvFields{
-        entry->id,
-        Field(entry->name),
+        spot->id,
+        Field(spot->name),
         Field(shown.nameJa),
         Field(shown.nameEn),
-        Field(kCategoryItems[static_cast<std::size_t>(entry->category)]),
-        Field(entry->address),
-        Field(entry->tel),
-        entry->fax ? Field(*entry->fax) : std::string(),
-        Field(entry->hours),
-        Field(entry->holidays),
-        Field(entry->access),
-        entry->parking ? Field(*entry->parking) : std::string(),
-        Field(entry->services),
-        Field(entry->notes),
-        Field(Comment(*entry)),
-        Field(entry->updated),
-        "http://" + siteHost + "/spot/" + entry->id,
+        Field(kCategoryItems[static_cast<std::size_t>(spot->category)]),
+        Field(spot->address),
+        Field(spot->tel),
+        spot->fax ? Field(*spot->fax) : std::string(),
+        Field(spot->hours),
+        Field(spot->holidays),
+        Field(spot->access),
+        spot->parking ? Field(*spot->parking) : std::string(),
+        Field(spot->services),
+        Field(spot->notes),
+        Field(Comment(*spot)),
+        Field(spot->updated),
+        "http://" + siteHost + "/spot/" + spot->id,
     };
 }
 

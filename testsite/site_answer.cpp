@@ -22,7 +22,7 @@ std::map<std::string, std::string, std::less<>> QueryParameters(std::string_view
 }
 
 // "01".."47" to 0..46, anything else to -1.
-int AreaIndex(std::string_view code) {
+int PrefectureIndex(std::string_view code) {
     if (code.size() != 2 || code[0] < '0' || code[0] > '9' || code[1] < '0' || code[1] > '9')
         return -1;
     const int number = (code[0] - '0') * 10 + (code[1] - '0');
@@ -49,7 +49,7 @@ SearchQuery ParseSearchQuery(std::string_view query) {
     const std::string category = value("category_code");
     if (pref.empty() && category.empty())  // the form's "any" choices are empty values
         return {true, -1, -1};
-    return {false, AreaIndex(pref), CategoryIndex(category)};
+    return {false, PrefectureIndex(pref), CategoryIndex(category)};
 }
 
 PageAnswer AnswerSiteRequest(const SiteModel& model, std::string_view target) {
@@ -61,13 +61,14 @@ PageAnswer AnswerSiteRequest(const SiteModel& model, std::string_view target) {
         return {200, RenderTopPage()};
     if (path == "/search/spots") {
         const SearchQuery search = ParseSearchQuery(query);
-        return {200, search.everything ? RenderEverythingPage(model)
-                                       : RenderSearchPage(model, search.area, search.category)};
+        return {200, search.everything
+                         ? RenderEverythingPage(model)
+                         : RenderSearchPage(model, search.prefecture, search.category)};
     }
     constexpr std::string_view kSpotPrefix = "/spot/";
     if (path.substr(0, kSpotPrefix.size()) == kSpotPrefix) {
-        if (const SiteEntry* entry = model.FindEntry(std::string(path.substr(kSpotPrefix.size()))))
-            return {200, RenderSpotPage(*entry)};
+        if (const SiteSpot* spot = model.FindSpot(std::string(path.substr(kSpotPrefix.size()))))
+            return {200, RenderSpotPage(*spot)};
     }
     return {404, RenderNotFoundPage()};
 }

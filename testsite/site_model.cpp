@@ -11,7 +11,7 @@
 namespace kestrova::testsite {
 namespace {
 
-constexpr int kAreaCount = static_cast<int>(kAreaItems.size());
+constexpr int kPrefectureCount = static_cast<int>(kPrefectureItems.size());
 constexpr int kCategoryCount = static_cast<int>(kCategoryItems.size());
 
 // splitmix64: the same sequence on every platform, unlike the standard distributions.
@@ -46,11 +46,11 @@ std::string TwoDigits(int number) {
     return {static_cast<char>('0' + number / 10), static_cast<char>('0' + number % 10)};
 }
 
-// The marks real pages carry now and then; the first search's first entries carry one each.
+// The marks real pages carry now and then; the first search's first spots carry one each.
 enum class Quirk { None, Ampersand, Emoji, DoubleQuote, FullWidthSpace, MissingRows };
 
-Quirk ForcedQuirk(int area, int category, int position) {
-    if (area != 0 || category != 0 || position > 4)
+Quirk ForcedQuirk(int prefecture, int category, int position) {
+    if (prefecture != 0 || category != 0 || position > 4)
         return Quirk::None;
     return static_cast<Quirk>(position + 1);
 }
@@ -60,40 +60,41 @@ Quirk RandomQuirk(Rng& rng) {
     return roll < 5 ? static_cast<Quirk>(1 + roll) : Quirk::None;
 }
 
-class EntryBuilder {
+class SpotBuilder {
   public:
-    EntryBuilder(Rng& rng, int area, int category) : rng_(rng), area_(area), category_(category) {}
+    SpotBuilder(Rng& rng, int prefecture, int category)
+        : rng_(rng), prefecture_(prefecture), category_(category) {}
 
-    SiteEntry Build(std::string id, Quirk quirk) {
-        SiteEntry entry;
-        entry.id = std::move(id);
-        entry.area = area_;
-        entry.category = category_;
+    SiteSpot Build(std::string id, Quirk quirk) {
+        SiteSpot spot;
+        spot.id = std::move(id);
+        spot.prefecture = prefecture_;
+        spot.category = category_;
         const std::string city = CityName();
         const std::string town = rng_.Pick(kTowns);
-        entry.insurers = Insurers();
-        entry.name = Name(quirk, city + town, entry.insurers.front());
-        entry.address = Address(city, town);
-        entry.tel = Telephone();
+        spot.insurers = Insurers();
+        spot.name = Name(quirk, city + town, spot.insurers.front());
+        spot.address = Address(city, town);
+        spot.tel = Telephone();
         if (quirk != Quirk::MissingRows && rng_.Percent(85))
-            entry.fax = entry.tel.substr(0, entry.tel.size() - 1) + std::to_string(rng_.Below(10));
+            spot.fax = spot.tel.substr(0, spot.tel.size() - 1) + std::to_string(rng_.Below(10));
         if (rng_.Percent(20))
-            entry.homepage = "https://agency" + entry.id + ".example.com/";
-        entry.hours = rng_.Pick(kHours);
-        entry.holidays = rng_.Pick(kHolidays);
-        entry.access = Access(town);
+            spot.homepage = "https://agency" + spot.id + ".example.com/";
+        spot.hours = rng_.Pick(kHours);
+        spot.holidays = rng_.Pick(kHolidays);
+        spot.access = Access(town);
         if (quirk != Quirk::MissingRows)
-            entry.parking = Parking();
-        entry.services = rng_.Pick(kServices);
-        entry.notes = rng_.Pick(kNotes);
-        entry.commentLines = Comment(quirk);
-        entry.updated =
+            spot.parking = Parking();
+        spot.services = rng_.Pick(kServices);
+        spot.notes = rng_.Pick(kNotes);
+        spot.commentLines = Comment(quirk);
+        spot.updated =
             "2026年" + TwoDigits(1 + rng_.Below(11)) + "月" + TwoDigits(1 + rng_.Below(28)) + "日";
-        return entry;
+        return spot;
     }
 
   private:
-    std::string CityName() { return rng_.Pick(kCities[static_cast<std::size_t>(area_)]); }
+    std::string CityName() { return rng_.Pick(kCities[static_cast<std::size_t>(prefecture_)]); }
 
     std::vector<Insurer> Insurers() {
         std::vector<Insurer> insurers;
@@ -135,7 +136,7 @@ class EntryBuilder {
                 return rng_.Percent(50) ? "株式会社" + stem + form : "有限会社" + stem + form;
             }
             case 1:
-                return insurer + " 事故受付センター " + std::string(kAreaItems[area_]);
+                return insurer + " 事故受付センター " + std::string(kPrefectureItems[prefecture_]);
             case 2:
                 return insurer + " 保険金お支払センター";
             case 3:
@@ -154,10 +155,11 @@ class EntryBuilder {
     }
 
     std::string Address(const std::string& city, const std::string& town) {
-        std::string address =
-            "〒" + Digits(rng_, 3) + "-" + Digits(rng_, 4) + " " + std::string(kAreaItems[area_]) +
-            city + town + std::to_string(1 + rng_.Below(5)) + "丁目" +
-            std::to_string(1 + rng_.Below(20)) + "-" + std::to_string(1 + rng_.Below(30));
+        std::string address = "〒" + Digits(rng_, 3) + "-" + Digits(rng_, 4) + " " +
+                              std::string(kPrefectureItems[prefecture_]) + city + town +
+                              std::to_string(1 + rng_.Below(5)) + "丁目" +
+                              std::to_string(1 + rng_.Below(20)) + "-" +
+                              std::to_string(1 + rng_.Below(30));
         if (rng_.Percent(50))  // the site separates the building with an ideographic space
             address += "　" + rng_.Pick(kBuildings) + std::to_string(1 + rng_.Below(9)) + "階";
         return address;
@@ -197,7 +199,7 @@ class EntryBuilder {
     }
 
     Rng& rng_;
-    int area_;
+    int prefecture_;
     int category_;
 };
 
@@ -210,18 +212,18 @@ std::string SpotId(std::size_t serial) {
 
 SiteModel::SiteModel(const SiteOptions& options) {
     std::size_t serial = 0;
-    pairStart_.reserve(kAreaCount * kCategoryCount + 1);
-    for (int area = 0; area < kAreaCount; ++area) {
+    pairStart_.reserve(kPrefectureCount * kCategoryCount + 1);
+    for (int prefecture = 0; prefecture < kPrefectureCount; ++prefecture) {
         for (int category = 0; category < kCategoryCount; ++category) {
             Rng rng(options.seed ^
-                    (static_cast<std::uint64_t>(area * kCategoryCount + category + 1) << 32));
+                    (static_cast<std::uint64_t>(prefecture * kCategoryCount + category + 1) << 32));
             int hits = rng.Below(options.maxHitsPerSearch + 1);
-            if (area == 0 && category == 0)
+            if (prefecture == 0 && category == 0)
                 hits = std::max(hits, std::min(6, options.maxHitsPerSearch));
             pairStart_.push_back(entries_.size());
-            EntryBuilder builder(rng, area, category);
+            SpotBuilder builder(rng, prefecture, category);
             for (int position = 0; position < hits; ++position) {
-                Quirk quirk = ForcedQuirk(area, category, position);
+                Quirk quirk = ForcedQuirk(prefecture, category, position);
                 if (quirk == Quirk::None)
                     quirk = RandomQuirk(rng);
                 entries_.push_back(builder.Build(SpotId(serial++), quirk));
@@ -238,23 +240,24 @@ SiteModel::SiteModel(const SiteOptions& options) {
               [this](std::size_t a, std::size_t b) { return entries_[a].id < entries_[b].id; });
 }
 
-const SiteEntry* SiteModel::FindEntry(const std::string& id) const {
+const SiteSpot* SiteModel::FindSpot(const std::string& id) const {
     const auto found = byId_.find(id);
     return found == byId_.end() ? nullptr : &entries_[found->second];
 }
 
-std::vector<const SiteEntry*> SiteModel::SearchHits(int area, int category) const {
-    std::vector<const SiteEntry*> hits;
-    if (area < 0 || area >= kAreaCount || category < 0 || category >= kCategoryCount)
+std::vector<const SiteSpot*> SiteModel::SearchHits(int prefecture, int category) const {
+    std::vector<const SiteSpot*> hits;
+    if (prefecture < 0 || prefecture >= kPrefectureCount || category < 0 ||
+        category >= kCategoryCount)
         return hits;
-    const auto pair = static_cast<std::size_t>(area * kCategoryCount + category);
+    const auto pair = static_cast<std::size_t>(prefecture * kCategoryCount + category);
     for (std::size_t i = pairStart_[pair]; i < pairStart_[pair + 1]; ++i)
         hits.push_back(&entries_[i]);
     return hits;
 }
 
-std::vector<const SiteEntry*> SiteModel::AllHits() const {
-    std::vector<const SiteEntry*> hits;
+std::vector<const SiteSpot*> SiteModel::AllHits() const {
+    std::vector<const SiteSpot*> hits;
     hits.reserve(allOrder_.size());
     for (std::size_t index : allOrder_)
         hits.push_back(&entries_[index]);

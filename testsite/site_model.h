@@ -1,6 +1,6 @@
-// The simulated directory site's content: deterministic fictional entries for every
+// The simulated directory site's content: deterministic fictional spots for every
 // prefecture and category. Pages are rendered from it, and the rows a harvest must give are
-// derived from it, so both always agree. A few entries carry what real pages carry; the first
+// derived from it, so both always agree. A few spots carry what real pages carry; the first
 // five hits of 北海道 × 代理店 carry one each, in this order: "&amp;" in the name, an emoji in
 // the comment, double quotes in the comment, a name ending in an ideographic space, no FAX
 // and no 駐車場 row.
@@ -20,10 +20,10 @@ struct Insurer {
     std::string nameEn;
 };
 
-struct SiteEntry {
-    std::string id;    // the digits after "/spot/"
-    int area = 0;      // prefecture index 0..46 (北海道 = 0)
-    int category = 0;  // category index 0..8 in the selection list's order
+struct SiteSpot {
+    std::string id;      // the digits after "/spot/"
+    int prefecture = 0;  // prefecture index 0..46 (北海道 = 0)
+    int category = 0;    // category index 0..8 in the selection list's order
     std::string name;
     std::vector<Insurer> insurers;  // at least one; the page lists them in this order
     std::string address;
@@ -49,18 +49,18 @@ class SiteModel {
   public:
     explicit SiteModel(const SiteOptions& options = {});
 
-    // Every entry, in prefecture, category, page order.
-    const std::vector<SiteEntry>& Entries() const { return entries_; }
-    const SiteEntry* FindEntry(const std::string& id) const;
+    // Every spot, in prefecture, category, page order.
+    const std::vector<SiteSpot>& Entries() const { return entries_; }
+    const SiteSpot* FindSpot(const std::string& id) const;
 
-    // The entries one search lists, in page order; areas and categories are list indexes.
-    std::vector<const SiteEntry*> SearchHits(int area, int category) const;
-    // The entries the search over the whole site lists, in page order.
-    std::vector<const SiteEntry*> AllHits() const;
+    // The spots one search lists, in page order; prefectures and categories are list indexes.
+    std::vector<const SiteSpot*> SearchHits(int prefecture, int category) const;
+    // The spots the search over the whole site lists, in page order.
+    std::vector<const SiteSpot*> AllHits() const;
 
   private:
-    std::vector<SiteEntry> entries_;
-    std::vector<std::size_t> pairStart_;  // first entry of each search, plus the end
+    std::vector<SiteSpot> entries_;
+    std::vector<std::size_t> pairStart_;  // first spot of each search, plus the end
     std::unordered_map<std::string, std::size_t> byId_;
     std::vector<std::size_t> allOrder_;
 };

@@ -59,16 +59,16 @@ std::string Option(std::string_view value, std::string_view label, bool selected
            (selected ? " selected=\"selected\"" : "") + ">" + std::string(label) + "</option>";
 }
 
-void SearchForm(Html& html, int area, int category) {
+void SearchForm(Html& html, int prefecture, int category) {
     html.Line(1, "<section class=\"search-form\">");
     html.Line(2, "<h2>条件を指定して検索</h2>");
     html.Line(2, "<form action=\"/search/spots\" accept-charset=\"UTF-8\" method=\"get\">");
     html.Line(3, "<input name=\"utf8\" type=\"hidden\" value=\"&#x2713;\">");
     html.Line(3, "<select name=\"pref_code\" id=\"pref_code\">");
     html.Line(4, "<option value=\"\">都道府県を選択</option>");
-    for (std::size_t i = 0; i < kAreaItems.size(); ++i) {
+    for (std::size_t i = 0; i < kPrefectureItems.size(); ++i) {
         const std::string code = (i < 9 ? "0" : "") + std::to_string(i + 1);
-        html.Line(4, Option(code, kAreaItems[i], static_cast<int>(i) == area));
+        html.Line(4, Option(code, kPrefectureItems[i], static_cast<int>(i) == prefecture));
     }
     html.Line(3, "</select>");
     html.Line(3, "<select name=\"category_code\" id=\"category_code\">");
@@ -93,38 +93,37 @@ void Sidebar(Html& html, const SiteModel& model) {
     html.Line(2, "</ul>");
     html.Line(2, "<h3 class=\"sidebar-title\">最近見た窓口</h3>");
     html.Line(2, "<ul class=\"recent\">");
-    const auto& entries = model.Entries();
-    for (std::size_t i = 0; i < entries.size() && i < 2; ++i) {
-        html.Line(3,
-                  "<li><a href=\"/spot/" + entries[i].id + "\">" + entries[i].name + "</a></li>");
+    const auto& spots = model.Entries();
+    for (std::size_t i = 0; i < spots.size() && i < 2; ++i) {
+        html.Line(3, "<li><a href=\"/spot/" + spots[i].id + "\">" + spots[i].name + "</a></li>");
     }
     html.Line(2, "</ul>");
     html.Line(1, "</aside>");
 }
 
-void HitList(Html& html, const std::vector<const SiteEntry*>& hits) {
+void HitList(Html& html, const std::vector<const SiteSpot*>& hits) {
     html.Line(2, "<h3>" + GroupedCount(hits.size()) + "件の代理店が見つかりました</h3>");
     if (hits.empty()) {
         html.Line(2, "<p class=\"no-result\">条件に一致する窓口は見つかりませんでした。</p>");
         return;
     }
     html.Line(2, "<ul class=\"spot-list\">");
-    for (const SiteEntry* entry : hits) {
+    for (const SiteSpot* spot : hits) {
         html.Line(3, "<li class=\"spot-card\">");
-        html.Line(4, "<a href=\"/spot/" + entry->id + "\" class=\"spot-card__link\">" +
-                         entry->name + "</a>");
-        html.Line(4, "<p class=\"spot-card__address\">" + entry->address + "</p>");
-        html.Line(4, "<p class=\"spot-card__tel\">TEL " + entry->tel + "</p>");
+        html.Line(4, "<a href=\"/spot/" + spot->id + "\" class=\"spot-card__link\">" + spot->name +
+                         "</a>");
+        html.Line(4, "<p class=\"spot-card__address\">" + spot->address + "</p>");
+        html.Line(4, "<p class=\"spot-card__tel\">TEL " + spot->tel + "</p>");
         html.Line(3, "</li>");
     }
     html.Line(2, "</ul>");
 }
 
-std::string ResultsPage(const SiteModel& model, int area, int category, std::string_view where,
-                        const std::vector<const SiteEntry*>& hits) {
+std::string ResultsPage(const SiteModel& model, int prefecture, int category,
+                        std::string_view where, const std::vector<const SiteSpot*>& hits) {
     Html html;
     Head(html, std::string(where) + "の検索結果", "search");
-    SearchForm(html, area, category);
+    SearchForm(html, prefecture, category);
     Sidebar(html, model);
     html.Line(1, "<main class=\"results\">");
     html.Line(2, "<h3>検索結果</h3>");
@@ -146,17 +145,17 @@ void Row(Html& html, std::string_view label, std::string_view value) {
     html.Line(3, "</tr>");
 }
 
-void InsurerRow(Html& html, const SiteEntry& entry) {
+void InsurerRow(Html& html, const SiteSpot& spot) {
     html.Line(3, "<tr>");
     html.Line(4, "<th>保険会社名/分類</th>");
     html.Line(4, "<td>");
     html.Line(5, "<ul class=\"company-list\">");
-    for (const Insurer& insurer : entry.insurers) {
+    for (const Insurer& insurer : spot.insurers) {
         html.Line(6, "<li>");
         html.Line(7, "<p class=\"company-ja\">" + insurer.nameJa + "</p>");
         html.Line(7, "<p class=\"company-en\">" + insurer.nameEn + "</p>");
         html.Line(7, "<p class=\"category\">" +
-                         std::string(kCategoryItems[static_cast<std::size_t>(entry.category)]) +
+                         std::string(kCategoryItems[static_cast<std::size_t>(spot.category)]) +
                          "</p>");
         html.Line(6, "</li>");
     }
@@ -165,38 +164,38 @@ void InsurerRow(Html& html, const SiteEntry& entry) {
     html.Line(3, "</tr>");
 }
 
-std::string JoinedComment(const SiteEntry& entry) {
+std::string JoinedComment(const SiteSpot& spot) {
     std::string text;
-    for (const std::string& line : entry.commentLines)
+    for (const std::string& line : spot.commentLines)
         text += (text.empty() ? "" : "<br>") + line;
     return text;
 }
 
-void SpotTable(Html& html, const SiteEntry& entry) {
+void SpotTable(Html& html, const SiteSpot& spot) {
     html.Line(2, "<table class=\"spot-table\">");
-    InsurerRow(html, entry);
-    Row(html, "住所", entry.address);
-    Row(html, "電話番号", "TEL " + entry.tel);
-    if (entry.fax)
-        Row(html, "FAX", "FAX " + *entry.fax);
-    if (entry.homepage)
+    InsurerRow(html, spot);
+    Row(html, "住所", spot.address);
+    Row(html, "電話番号", "TEL " + spot.tel);
+    if (spot.fax)
+        Row(html, "FAX", "FAX " + *spot.fax);
+    if (spot.homepage)
         Row(html, "ホームページ",
-            "<a href=\"" + *entry.homepage + "\" target=\"_blank\">" + *entry.homepage + "</a>");
-    Row(html, "営業時間", entry.hours);
-    Row(html, "定休日", entry.holidays);
-    Row(html, "アクセス、行き方", entry.access);
-    if (entry.parking)
-        Row(html, "駐車場", *entry.parking);
-    Row(html, "その他のサービス", entry.services);
-    Row(html, "特記事項", entry.notes);
-    Row(html, "コメント", JoinedComment(entry));
-    Row(html, "更新日", entry.updated);
+            "<a href=\"" + *spot.homepage + "\" target=\"_blank\">" + *spot.homepage + "</a>");
+    Row(html, "営業時間", spot.hours);
+    Row(html, "定休日", spot.holidays);
+    Row(html, "アクセス、行き方", spot.access);
+    if (spot.parking)
+        Row(html, "駐車場", *spot.parking);
+    Row(html, "その他のサービス", spot.services);
+    Row(html, "特記事項", spot.notes);
+    Row(html, "コメント", JoinedComment(spot));
+    Row(html, "更新日", spot.updated);
     html.Line(2, "</table>");
 }
 
-// Below the entry: the insurer's contact desk, in rows labelled like the entry's own.
-void ContactTable(Html& html, const SiteEntry& entry) {
-    html.Line(2, "<h2>" + entry.insurers.front().nameJa + " お問い合わせ窓口</h2>");
+// Below the spot: the insurer's contact desk, in rows labelled like the spot's own.
+void ContactTable(Html& html, const SiteSpot& spot) {
+    html.Line(2, "<h2>" + spot.insurers.front().nameJa + " お問い合わせ窓口</h2>");
     html.Line(2, "<table class=\"contact-table\">");
     Row(html, "住所", "東京都千代田区大手町1丁目1-1");
     Row(html, "電話番号", "TEL 0120-000-000");
@@ -212,33 +211,34 @@ std::string GroupedCount(std::size_t count) {
     return digits;
 }
 
-std::string RenderSearchPage(const SiteModel& model, int area, int category) {
-    const bool known = area >= 0 && area < static_cast<int>(kAreaItems.size()) && category >= 0 &&
-                       category < static_cast<int>(kCategoryItems.size());
+std::string RenderSearchPage(const SiteModel& model, int prefecture, int category) {
+    const bool known = prefecture >= 0 && prefecture < static_cast<int>(kPrefectureItems.size()) &&
+                       category >= 0 && category < static_cast<int>(kCategoryItems.size());
     if (!known)  // the site answers a query it does not understand with no hits
         return ResultsPage(model, -1, -1, "条件の指定に誤りがあります", {});
-    const std::string where = std::string(kAreaItems[static_cast<std::size_t>(area)]) + " / " +
+    const std::string where = std::string(kPrefectureItems[static_cast<std::size_t>(prefecture)]) +
+                              " / " +
                               std::string(kCategoryItems[static_cast<std::size_t>(category)]);
-    return ResultsPage(model, area, category, where, model.SearchHits(area, category));
+    return ResultsPage(model, prefecture, category, where, model.SearchHits(prefecture, category));
 }
 
 std::string RenderEverythingPage(const SiteModel& model) {
     return ResultsPage(model, -1, -1, "全国 / すべての分類", model.AllHits());
 }
 
-std::string RenderSpotPage(const SiteEntry& entry) {
+std::string RenderSpotPage(const SiteSpot& spot) {
     Html html;
-    Head(html, entry.name, "spot");
+    Head(html, spot.name, "spot");
     html.Line(1, "<div class=\"breadcrumb\">");
     html.Line(2, "<a href=\"/\">トップ</a> &gt; <a href=\"/search/spots\">" +
-                     std::string(kAreaItems[static_cast<std::size_t>(entry.area)]) + "</a> &gt; " +
-                     entry.name);
+                     std::string(kPrefectureItems[static_cast<std::size_t>(spot.prefecture)]) +
+                     "</a> &gt; " + spot.name);
     html.Line(1, "</div>");
     html.Line(1, "<main class=\"spot-detail\">");
-    html.Line(2, "<h1 class=\"spot-name\">" + entry.name + "</h1>");
-    SpotTable(html, entry);
+    html.Line(2, "<h1 class=\"spot-name\">" + spot.name + "</h1>");
+    SpotTable(html, spot);
     html.Line(2, "<div class=\"map\" data-zoom=\"16\"></div>");
-    ContactTable(html, entry);
+    ContactTable(html, spot);
     html.Line(1, "</main>");
     Foot(html);
     return html.Take();

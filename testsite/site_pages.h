@@ -17,7 +17,7 @@ struct PageAnswer {
 // prefecture nor a category; else one prefecture × category, -1 for a code the site lacks.
 struct SearchQuery {
     bool everything = false;
-    int area = -1;
+    int prefecture = -1;
     int category = -1;
 };
 SearchQuery ParseSearchQuery(std::string_view query);
@@ -28,9 +28,9 @@ PageAnswer AnswerSiteRequest(const SiteModel& model, std::string_view target);
 // A hit count as the site writes it: digits grouped by "," from 1,000 up.
 std::string GroupedCount(std::size_t count);
 
-std::string RenderSearchPage(const SiteModel& model, int area, int category);
+std::string RenderSearchPage(const SiteModel& model, int prefecture, int category);
 std::string RenderEverythingPage(const SiteModel& model);
-std::string RenderSpotPage(const SiteEntry& entry);
+std::string RenderSpotPage(const SiteSpot& spot);
 std::string RenderNotFoundPage();
 std::string RenderTopPage();
 

@@ -63,8 +63,8 @@ int PortOf(const sockaddr_storage& address) {
 // this process's sockets by its two ports.
 void DropConnection(int localPort, int remotePort) {
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-        const int fd = std::atoi(entry.path().filename().c_str());
+    for (const auto& spot : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const int fd = std::atoi(spot.path().filename().c_str());
         sockaddr_storage local{};
         sockaddr_storage peer{};
         socklen_t localSize = sizeof local;

@@ -1,4 +1,4 @@
-// The fictional words the simulated site's entries are made of.
+// The fictional words the simulated site's spots are made of.
 #pragma once
 
 #include <array>

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "fetch/fetch_job.h"
+#include "fetch/run.h"
 
 namespace kestrova {
 

@@ -137,7 +137,8 @@ void MainWindow::CreateControls() {
     categoryList_ = MakeCheckList(this, "categoryList", form::kCategoryList, kCategoryItems);
     selectAllPrefectures_ = MakeControl<QCheckBox>(this, "selectAllPrefectures",
                                                    " 都道府県選択 :", form::kSelectAllPrefectures);
-    prefectureList_ = MakeCheckList(this, "prefectureList", form::kPrefectureList, kAreaItems);
+    prefectureList_ =
+        MakeCheckList(this, "prefectureList", form::kPrefectureList, kPrefectureItems);
 
     QWidget::setTabOrder(selectAllCategories_, categoryList_);
     QWidget::setTabOrder(categoryList_, selectAllPrefectures_);

@@ -11,7 +11,7 @@
 
 #include "common/private_temp_dir.h"
 #include "fetch/engine_settings.h"
-#include "fetch/fetch_job.h"
+#include "fetch/run.h"
 #include "settings/resolved_settings.h"
 #include "taskbar/taskbar_progress.h"
 #include "ui/dialogs.h"

@@ -10,10 +10,10 @@
 #include "common/private_temp_dir.h"
 #include "ui/check_list.h"
 #include "ui/completion_text.h"
-#include "ui/job_start.h"
 #include "ui/main_window.h"
 #include "ui/path_qstring.h"
 #include "ui/run_controller.h"
+#include "ui/run_start.h"
 #include "ui/status_label.h"
 
 namespace kestrova {

@@ -5,7 +5,7 @@
 #include <QMetaType>
 #include <utility>
 
-#include "ui/job_worker.h"
+#include "ui/run_worker.h"
 
 namespace kestrova {
 
@@ -36,17 +36,17 @@ void RunController::Start(EngineSettings settings, Selection selection) {
     if (state_ != State::Idle) {
         return;
     }
-    worker_ = std::make_unique<JobWorker>(std::move(settings), std::move(selection));
+    worker_ = std::make_unique<RunWorker>(std::move(settings), std::move(selection));
     // The engine waits for each of these while the window shows it.
-    connect(worker_.get(), &JobWorker::progressRangeSet, this, &RunController::progressRangeSet,
+    connect(worker_.get(), &RunWorker::progressRangeSet, this, &RunController::progressRangeSet,
             Qt::BlockingQueuedConnection);
-    connect(worker_.get(), &JobWorker::progressStepped, this, &RunController::progressStepped,
+    connect(worker_.get(), &RunWorker::progressStepped, this, &RunController::progressStepped,
             Qt::BlockingQueuedConnection);
-    connect(worker_.get(), &JobWorker::statusCounted, this, &RunController::statusCounted,
+    connect(worker_.get(), &RunWorker::statusCounted, this, &RunController::statusCounted,
             Qt::BlockingQueuedConnection);
-    connect(worker_.get(), &JobWorker::jobDone, this, &RunController::OnJobDone,
+    connect(worker_.get(), &RunWorker::runDone, this, &RunController::OnRunDone,
             Qt::QueuedConnection);
-    JobWorker* worker = worker_.get();
+    RunWorker* worker = worker_.get();
     thread_.reset(QThread::create([worker] { worker->Run(); }));
     // Running from here on: a Cancel click can never take a run that has not yet begun for one
     // that has ended.
@@ -68,7 +68,7 @@ void RunController::StopForClose() {
     }
 }
 
-void RunController::OnJobDone(RunResult result) {
+void RunController::OnRunDone(RunResult result) {
     if (shuttingDown_ || !thread_) {
         return;
     }

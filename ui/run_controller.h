@@ -12,12 +12,12 @@
 #include <memory>
 
 #include "fetch/engine_settings.h"
-#include "fetch/fetch_job.h"
+#include "fetch/run.h"
 #include "fetch/selection.h"
 
 namespace kestrova {
 
-class JobWorker;
+class RunWorker;
 
 class RunController : public QObject {
     Q_OBJECT
@@ -52,10 +52,10 @@ class RunController : public QObject {
     void finished(const kestrova::RunResult& result);
 
   private:
-    void OnJobDone(kestrova::RunResult result);
+    void OnRunDone(kestrova::RunResult result);
 
     State state_ = State::Idle;
-    std::unique_ptr<JobWorker> worker_;
+    std::unique_ptr<RunWorker> worker_;
     std::unique_ptr<QThread> thread_;
     bool shuttingDown_ = false;
 };

@@ -1,9 +1,9 @@
-// window_run_figures [--areas N] [--pause-ms N]: the window's figures for a run over the first N
-// prefectures with every category (default 6: 1,122 spots on the simulated site, no pause) on
-// Qt's offscreen platform, against kestrova-demo-site (started from
-// the build folder as a process of its own, so that its memory is not counted): the window
-// process's resident memory, and how late a 10 ms timer on the UI thread ever fired while the
-// run went on (the longest the UI thread was kept from its events).
+// window_run_figures [--prefectures N] [--pause-ms N]: the window's figures for a run over the
+// first N prefectures with every category (default 6: 1,122 spots on the simulated site, no pause)
+// on Qt's offscreen platform, against kestrova-demo-site (started from the build folder as a
+// process of its own, so that its memory is not counted): the window process's resident memory, and
+// how late a 10 ms timer on the UI thread ever fired while the run went on (the longest the UI
+// thread was kept from its events).
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     // No session bus: the user's dock is left alone.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
     QApplication app(argc, argv);
-    const int areas = ArgumentOr(argc, argv, "--areas", 6);
+    const int prefectureCount = ArgumentOr(argc, argv, "--prefectures", 6);
     const int pauseMs = ArgumentOr(argc, argv, "--pause-ms", 0);
 
     const QTemporaryDir folder;
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     auto* controller = window.findChild<RunController*>(QStringLiteral("runController"));
     auto* start = window.findChild<QPushButton*>(QStringLiteral("startButton"));
     for (int row = 0; row < prefectures->count(); ++row)
-        prefectures->SetChecked(row, row < areas);
+        prefectures->SetChecked(row, row < prefectureCount);
     for (int row = 0; row < categories->count(); ++row)
         categories->SetChecked(row, true);
     QObject::connect(controller, &RunController::finished, &app, &QApplication::quit,
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     std::printf(
         "window run: %d rows written (%d prefectures x 9 categories), %d ms pause, "
         "%.1f s, %d dialogs answered\n",
-        rows, areas, pauseMs, seconds, dialogs.messages);
+        rows, prefectureCount, pauseMs, seconds, dialogs.messages);
     std::printf(
         "  resident memory: %.1f MiB before the run, peak %.1f MiB during it "
         "(VmHWM %.1f MiB)\n",

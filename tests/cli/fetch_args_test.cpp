@@ -20,7 +20,7 @@ TEST(FetchArgs, ListsAreSortedWithoutRepeatsAndCodesMapToTheirPositions) {
         Parse({"--area", "13,1,13,47", "--category=99,1,08,02,1", "--output", "out.csv", "--host",
                "example.test:8080", "--delay-ms", "0", "--quiet"});
     ASSERT_EQ(parsed.action, ArgsAction::Run) << parsed.error;
-    EXPECT_EQ(parsed.args.areaIndexes, (std::vector<std::int32_t>{0, 12, 46}));
+    EXPECT_EQ(parsed.args.prefectureIndexes, (std::vector<std::int32_t>{0, 12, 46}));
     EXPECT_EQ(parsed.args.categoryIndexes, (std::vector<std::int32_t>{0, 1, 6, 8}));
     EXPECT_EQ(parsed.args.output, "out.csv");
     EXPECT_FALSE(parsed.args.outputToStdout);
@@ -30,16 +30,16 @@ TEST(FetchArgs, ListsAreSortedWithoutRepeatsAndCodesMapToTheirPositions) {
     EXPECT_TRUE(parsed.args.quiet);
 
     const Selection selection = SelectionOf(parsed.args);
-    ASSERT_EQ(selection.areas.size(), 3u);
-    EXPECT_EQ(selection.areas[1].index, 12);
-    EXPECT_EQ(selection.areas[1].name, "東京都");
+    ASSERT_EQ(selection.prefectures.size(), 3u);
+    EXPECT_EQ(selection.prefectures[1].index, 12);
+    EXPECT_EQ(selection.prefectures[1].name, "東京都");
     EXPECT_EQ(selection.categories[3].name, "その他");
 }
 
 TEST(FetchArgs, AllSelectsEveryItemAndDefaultsApply) {
     const ParsedArgs parsed = Parse({"--area", "all", "--category", "all", "--output", "x.csv"});
     ASSERT_EQ(parsed.action, ArgsAction::Run) << parsed.error;
-    EXPECT_EQ(parsed.args.areaIndexes.size(), kAreaItems.size());
+    EXPECT_EQ(parsed.args.prefectureIndexes.size(), kPrefectureItems.size());
     EXPECT_EQ(parsed.args.categoryIndexes.size(), kCategoryItems.size());
     EXPECT_EQ(parsed.args.host, kDefaultSiteHost);
     EXPECT_EQ(parsed.args.proxy, "");

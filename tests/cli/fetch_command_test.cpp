@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/cp932.h"
-#include "fetch/fetch_job.h"
+#include "fetch/run.h"
 #include "tests/support/child_process.h"
 #include "tests/support/observers.h"
 #include "tests/support/temp_folder.h"
@@ -173,7 +173,7 @@ TEST_F(FetchCommandTest, ExitStatusTellsHowTheRunEndedAndEveryFailedPageIsTold) 
     }
     // --quiet keeps the progress and the summary off; the failed pages and errors stay.
     EXPECT_EQ(CountOf(process->Stderr(), "\n"), 2u) << process->Stderr();
-    EXPECT_EQ(CountOf(ReadFileBytes(Output()), "\r\n"), 3u);  // the failed entry keeps its row
+    EXPECT_EQ(CountOf(ReadFileBytes(Output()), "\r\n"), 3u);  // the failed spot keeps its row
 }
 
 TEST_F(FetchCommandTest, MessagesNameTheCauseAndASecondRunOnTheSameFileIsRefused) {
@@ -205,12 +205,12 @@ TEST_F(FetchCommandTest, MessagesNameTheCauseAndASecondRunOnTheSameFileIsRefused
     EXPECT_EQ(CountOf(ReadFileBytes(Output()), "\r\n"), 2u);
 }
 
-TEST_F(FetchCommandTest, FileAndStandardOutputGetTheJobsBytesAndALogGetsALinePerSearch) {
+TEST_F(FetchCommandTest, FileAndStandardOutputGetTheRunsBytesAndALogGetsALinePerSearch) {
     SiteServer site;
     EXPECT_EQ(Fetch({"--area", "13,1", "--category", "2,01", "--output", Output(), "--host",
                      site.Host(), "--delay-ms", "0"}),
               0);
-    // stderr is a file: one line per search with its hit count, none per entry.
+    // stderr is a file: one line per search with its hit count, none per spot.
     const std::string log = process->Stderr();
     EXPECT_EQ(log.rfind("[1/4] 北海道 - 代理店 ", 0), 0u) << log;
     for (const std::string search : {"\n[2/4] 北海道 - 事故連絡先 ", "\n[3/4] 東京都 - 代理店 ",
@@ -222,14 +222,14 @@ TEST_F(FetchCommandTest, FileAndStandardOutputGetTheJobsBytesAndALogGetsALinePer
     EngineSettings settings;
     settings.siteHost = site.Host();
     settings.tempFile = dir / "tmp.dat";
-    settings.outputPath = dir / "job.csv";
+    settings.outputPath = dir / "run.csv";
     settings.spotPause = std::chrono::milliseconds(0);
     NullObserver observer;
-    const std::int32_t areas[] = {0, 12};
+    const std::int32_t prefectures[] = {0, 12};
     const std::int32_t categories[] = {0, 1};
-    ASSERT_EQ(RunJob(settings, MakeSelection(categories, areas), observer).Outcome(),
+    ASSERT_EQ(CarryOutRun(settings, MakeSelection(categories, prefectures), observer).Outcome(),
               RunOutcome::RowsWritten);
-    const std::string expected = ReadFileBytes(dir / "job.csv");
+    const std::string expected = ReadFileBytes(dir / "run.csv");
     EXPECT_GT(expected.size(), 1000u);
     EXPECT_EQ(ReadFileBytes(Output()), expected);
 
@@ -277,7 +277,7 @@ TEST_F(FetchCommandTest, SigintEndsTheDownloadInFlightAndItsEntryGetsNoRow) {
         SearchTarget("&pref_code=01&category_code=01"),
         "<h3>3件</h3>\n<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n<a href=\"/spot/3\">\n");
     site.ServeBody("/spot/1", "<h1>早い窓口</h1>\n<th>住所</th>\n<td>\n東京都\n");
-    // The stop comes while the second page is still arriving: that entry gets no row.
+    // The stop comes while the second page is still arriving: that spot gets no row.
     site.ServeStalling("/spot/2", {"<h1>遅い窓口</h1>\n", "<th>住所</th>\n<td>\n東京都\n"},
                        std::chrono::seconds(20));
     process.emplace(std::vector<std::string>{"--area", "1", "--category", "1", "--output", Output(),
@@ -295,7 +295,7 @@ TEST_F(FetchCommandTest, SigintEndsTheDownloadInFlightAndItsEntryGetsNoRow) {
     const std::string rowStart = "\r\n\"1\",\"" + Utf8ToCp932("早い窓口") + "\",\"\",\"\",\"\",\"" +
                                  Utf8ToCp932("東京都") + "\",";
     EXPECT_NE(csv.find(rowStart), std::string::npos);
-    EXPECT_EQ(csv.find("\"2\""), std::string::npos) << "the entry in flight got a row";
+    EXPECT_EQ(csv.find("\"2\""), std::string::npos) << "the spot in flight got a row";
     EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
     EXPECT_EQ(site.Requests().size(), 3u);
     EXPECT_NE(process->Stderr().find("interrupted"), std::string::npos);

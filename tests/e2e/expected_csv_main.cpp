@@ -1,6 +1,6 @@
-// e2e_expected_csv HOST AREAS CATEGORIES: prints the CSV file a harvest of the simulated site
-// must give for a selection. AREAS and CATEGORIES are comma-separated list positions (0-based,
-// in list order), or "all". Rows come from the site's model, never from its pages.
+// e2e_expected_csv HOST PREFECTURES CATEGORIES: prints the CSV file a harvest of the simulated site
+// must give for a selection. PREFECTURES and CATEGORIES are comma-separated list positions
+// (0-based, in list order), or "all". Rows come from the site's model, never from its pages.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -14,10 +14,10 @@
 
 namespace {
 
-using kestrova::testsite::SiteEntry;
 using kestrova::testsite::SiteModel;
+using kestrova::testsite::SiteSpot;
 
-constexpr int kAreaCount = 47;
+constexpr int kPrefectureCount = 47;
 constexpr int kCategoryCount = 9;
 
 std::vector<int> ParsePositions(const std::string& text, int count) {
@@ -39,17 +39,17 @@ std::vector<int> ParsePositions(const std::string& text, int count) {
     return positions;
 }
 
-std::vector<const SiteEntry*> Hits(const SiteModel& model, const std::vector<int>& areas,
-                                   const std::vector<int>& categories) {
-    const bool everything = static_cast<int>(areas.size()) == kAreaCount &&
+std::vector<const SiteSpot*> Hits(const SiteModel& model, const std::vector<int>& prefectures,
+                                  const std::vector<int>& categories) {
+    const bool everything = static_cast<int>(prefectures.size()) == kPrefectureCount &&
                             static_cast<int>(categories.size()) == kCategoryCount;
     if (everything)
         return model.AllHits();
-    std::vector<const SiteEntry*> hits;  // prefecture-major, then category, then page order
-    for (int area : areas)
+    std::vector<const SiteSpot*> hits;  // prefecture-major, then category, then page order
+    for (int prefecture : prefectures)
         for (int category : categories)
-            for (const SiteEntry* entry : model.SearchHits(area, category))
-                hits.push_back(entry);
+            for (const SiteSpot* spot : model.SearchHits(prefecture, category))
+                hits.push_back(spot);
     return hits;
 }
 
@@ -62,14 +62,14 @@ int main(int argc, char** argv) {
     }
     try {
         const std::string host = argv[1];
-        const auto areas = ParsePositions(argv[2], kAreaCount);
+        const auto prefectures = ParsePositions(argv[2], kPrefectureCount);
         const auto categories = ParsePositions(argv[3], kCategoryCount);
         const SiteModel& model = kestrova::testsite::DefaultSiteModel();
 
         std::string csv = kestrova::testsite::ExpectedHeaderLine();
-        for (const SiteEntry* entry : Hits(model, areas, categories))
+        for (const SiteSpot* spot : Hits(model, prefectures, categories))
             csv += kestrova::testsite::CsvLine(
-                *kestrova::testsite::ExpectedFields(model, entry->id, host));
+                *kestrova::testsite::ExpectedFields(model, spot->id, host));
         std::fwrite(csv.data(), 1, csv.size(), stdout);
     } catch (const std::exception& error) {
         std::cerr << "e2e_expected_csv: " << error.what() << "\n";

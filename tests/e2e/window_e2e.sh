@@ -111,9 +111,9 @@ site_answers() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
 wait_for 10 site_answers || fail "the simulated site did not start on port $port"
 
 # --- The window. Positions are client pixels of the fixed layout. ---
-readonly category_box=(17 16) area_box=(205 16)
+readonly category_box=(17 16) prefecture_box=(205 16)
 click_category_row() { click 19 $((38 + 16 * $1)); }  # on the row's check mark
-click_area_row() { click 207 $((38 + 16 * $1)); }     # rows 0-13 show without scrolling
+click_prefecture_row() { click 207 $((38 + 16 * $1)); }     # rows 0-13 show without scrolling
 
 window_pid="" window=""
 start_window() {
@@ -144,11 +144,11 @@ settings_line() {  # the value of KEY in tvr.ini's Config section
 
 expect_settings() {  # expect_settings CATEGORY AREA STEP
   [[ -f "$program_dir/tvr.ini" ]] || fail "$3: no tvr.ini in the program folder"
-  local category area
+  local category prefecture
   category=$(settings_line Category)
-  area=$(settings_line Area)
+  prefecture=$(settings_line Area)
   [[ "$category" == "$1" ]] || fail "$3: Category=$category, expected $1"
-  [[ "$area" == "$2" ]] || fail "$3: Area=$area, expected $2"
+  [[ "$prefecture" == "$2" ]] || fail "$3: Area=$prefecture, expected $2"
 }
 
 zeros() { printf '0%.0s' $(seq "$1"); }
@@ -157,7 +157,7 @@ ones() { printf '1%.0s' $(seq "$1"); }
 # 1. A fresh folder: both select-all boxes tick their whole list; closing saves it.
 start_window
 click "${category_box[@]}"
-click "${area_box[@]}"
+click "${prefecture_box[@]}"
 close_window
 expect_settings "$(ones 9)" "$(ones 47)" "select-all"
 echo "ok: the select-all boxes ticked everything and closing saved it"
@@ -166,15 +166,15 @@ echo "ok: the select-all boxes ticked everything and closing saved it"
 #    Then tick 代理店 and 保険関係・取扱い法人, 北海道 and 群馬県 by their check marks.
 start_window
 click "${category_box[@]}"
-click "${area_box[@]}"
+click "${prefecture_box[@]}"
 click_category_row 0
 click_category_row 3
-click_area_row 0
-click_area_row 9
+click_prefecture_row 0
+click_prefecture_row 9
 close_window
 chosen_categories="100100000"
-chosen_areas="1000000001$(zeros 37)"
-expect_settings "$chosen_categories" "$chosen_areas" "ticks"
+chosen_prefectures="1000000001$(zeros 37)"
+expect_settings "$chosen_categories" "$chosen_prefectures" "ticks"
 echo "ok: the restored boxes cleared the lists and the hand-made ticks were saved"
 
 settings_before=$(cat "$program_dir/tvr.ini")

@@ -15,8 +15,8 @@
 
 #include "cli/fetch_command.h"
 #include "common/cp932.h"
-#include "fetch/fetch_job.h"
 #include "fetch/item_lists.h"
+#include "fetch/run.h"
 #include "tests/fault/fault_world.h"
 #include "testsite/site_model.h"
 
@@ -46,13 +46,13 @@ class SmallDisk {
 };
 
 // 北海道, 青森県 and 岩手県 with every category: far more rows than 64 KiB hold.
-constexpr std::int32_t kAreaCount = 3;
+constexpr std::int32_t kPrefectureCount = 3;
 
 std::vector<testsite::CsvFields> CleanRunRows(const std::string& host) {
     std::vector<testsite::CsvFields> rows;
-    for (std::int32_t area = 0; area < kAreaCount; ++area) {
+    for (std::int32_t prefecture = 0; prefecture < kPrefectureCount; ++prefecture) {
         for (int category = 0; category < static_cast<int>(kCategoryItems.size()); ++category) {
-            const std::string query = "&pref_code=0" + std::to_string(area + 1) +
+            const std::string query = "&pref_code=0" + std::to_string(prefecture + 1) +
                                       "&category_code=" + testsite::SiteCategoryCode(category);
             for (const std::string& id :
                  testsite::ExpectedSpotIds(testsite::DefaultSiteModel(), query))
@@ -89,14 +89,14 @@ class DiskFull : public ::testing::TestWithParam<bool> {
     std::optional<SmallDisk> disk_;
 };
 
-TEST_P(DiskFull, JobEndsOnTheErrorWithWholeRowsKept) {
-    std::vector<std::int32_t> areas(static_cast<std::size_t>(kAreaCount));
+TEST_P(DiskFull, RunEndsOnTheErrorWithWholeRowsKept) {
+    std::vector<std::int32_t> prefectures(static_cast<std::size_t>(kPrefectureCount));
     std::vector<std::int32_t> categories(kCategoryItems.size());
-    std::iota(areas.begin(), areas.end(), 0);
+    std::iota(prefectures.begin(), prefectures.end(), 0);
     std::iota(categories.begin(), categories.end(), 0);
-    const Selection selection = MakeSelection(categories, areas);
+    const Selection selection = MakeSelection(categories, prefectures);
     CountingObserver observer;
-    const RunResult result = RunJob(world_.JobSettings(), selection, observer);
+    const RunResult result = CarryOutRun(world_.RunSettings(), selection, observer);
 
     EXPECT_FALSE(result.error.empty()) << "a write that failed went unreported";
     EXPECT_EQ(result.Outcome(), RunOutcome::Failed);

@@ -1,4 +1,4 @@
-// A run meets one fault at a time, through the run (RunJob) and through kestrova-fetch. Every
+// A run meets one fault at a time, through the run (CarryOutRun) and through kestrova-fetch. Every
 // run must end with the right outcome, its CSV file closed and holding exactly the rows it
 // wrote (or untouched when nothing could be fetched), every failed page told, and no temp file
 // left behind.
@@ -12,7 +12,7 @@
 
 #include "cli/fetch_command.h"
 #include "common/cp932.h"
-#include "fetch/fetch_job.h"
+#include "fetch/run.h"
 #include "tests/fault/fault_world.h"
 #include "testsite/site_pages.h"
 
@@ -32,14 +32,14 @@ enum class Rows {
 struct FaultCase {
     const char* name;
     void (*arrange)(World&);
-    // RunJob: 300 ms stall timeout, 64 KiB body cap, 10 ms retry waits.
-    RunOutcome jobOutcome;
-    Rows jobRows;
-    std::size_t jobFailures;
+    // CarryOutRun: 300 ms stall timeout, 64 KiB body cap, 10 ms retry waits.
+    RunOutcome runOutcome;
+    Rows runRows;
+    std::size_t runFailures;
     // Requests for the faulted page (the faulted spot, or the search when it is the search
     // that fails); 0 when nothing may be fetched at all, -1 to leave it unchecked.
     int faultedRequests;
-    bool jobError;  // the run ends on an error of its own (RunResult::error)
+    bool runError;  // the run ends on an error of its own (RunResult::error)
     // kestrova-fetch: its own limits (60 s stall, 64 MiB), retry waits of 1 s and 2 s.
     int commandStatus;
     Rows commandRows;
@@ -134,7 +134,7 @@ const FaultCase kCases[] = {
     {"OutputIsAFolder", [](World& w) { std::filesystem::create_directory(w.output); },
      RunOutcome::OutputNotWritable, Rows::NoFile, 0, 0, true, exit_status::kOutputNotWritable,
      Rows::NoFile},
-    // The job's tmp.dat cannot be made: no page can be stored, which is the run's own error,
+    // The run's tmp.dat cannot be made: no page can be stored, which is the run's own error,
     // not the site's. The command makes a private temp folder first and stops before the run.
     {"TempFileNotCreatable",
      [](World& w) {
@@ -188,18 +188,18 @@ class FailureObserver : public CountingObserver {
     std::vector<PageFailure> told;
 };
 
-TEST_P(FaultMatrix, JobEndsWithItsRowsKept) {
+TEST_P(FaultMatrix, RunEndsWithItsRowsKept) {
     const FaultCase& fault = GetParam();
     World world;
     fault.arrange(world);
     FailureObserver observer;
-    const RunResult result = RunJob(world.JobSettings(), world.JobSelection(), observer);
+    const RunResult result = CarryOutRun(world.RunSettings(), world.RunSelection(), observer);
 
-    EXPECT_EQ(result.Outcome(), fault.jobOutcome) << result.error;
-    EXPECT_EQ(!result.error.empty(), fault.jobError) << result.error;
+    EXPECT_EQ(result.Outcome(), fault.runOutcome) << result.error;
+    EXPECT_EQ(!result.error.empty(), fault.runError) << result.error;
     EXPECT_EQ(result.rowsWritten, observer.spotsDone) << "every spot told as done has its row";
-    ExpectCsv(world, fault.jobRows);
-    EXPECT_EQ(result.failures.size(), fault.jobFailures);
+    ExpectCsv(world, fault.runRows);
+    EXPECT_EQ(result.failures.size(), fault.runFailures);
     EXPECT_EQ(observer.told.size(), result.failures.size());
     for (const PageFailure& failure : result.failures)
         EXPECT_FALSE(failure.reason.empty()) << failure.url;

@@ -28,7 +28,7 @@ World::World()
         throw std::logic_error("the fault tests need a search with at least three spots");
 }
 
-EngineSettings World::JobSettings() const {
+EngineSettings World::RunSettings() const {
     EngineSettings settings;
     settings.siteHost = host;
     settings.tempFile = tempFile;
@@ -55,12 +55,13 @@ std::size_t World::RequestsFor(const std::string& target) const {
     return count;
 }
 
-Selection World::JobSelection() const {
-    return MakeSelection(std::vector<std::int32_t>{kCategory}, std::vector<std::int32_t>{kArea});
+Selection World::RunSelection() const {
+    return MakeSelection(std::vector<std::int32_t>{kCategory},
+                         std::vector<std::int32_t>{kPrefecture});
 }
 
 std::vector<std::string> World::CommandArguments() const {
-    return {"--area",     std::to_string(kArea + 1),
+    return {"--area",     std::to_string(kPrefecture + 1),
             "--category", "01",
             "--output",   output.string(),
             "--host",     host,

@@ -18,16 +18,17 @@
 
 namespace kestrova::test {
 
-inline constexpr std::int32_t kArea = 12;     // 東京都
-inline constexpr std::int32_t kCategory = 0;  // 代理店
+inline constexpr std::int32_t kPrefecture = 12;  // 東京都
+inline constexpr std::int32_t kCategory = 0;     // 代理店
 
 class World {
   public:
     World();
 
-    // RunJob's settings: no pause, a 300 ms stall timeout, a 64 KiB body cap, 10 ms retry waits.
-    EngineSettings JobSettings() const;
-    Selection JobSelection() const;
+    // CarryOutRun's settings: no pause, a 300 ms stall timeout, a 64 KiB body cap, 10 ms retry
+    // waits.
+    EngineSettings RunSettings() const;
+    Selection RunSelection() const;
     // kestrova-fetch's arguments for the same run: the program's own limits, no pause.
     std::vector<std::string> CommandArguments() const;
 
@@ -47,7 +48,7 @@ class World {
     testsite::HostileServer hostile;
     std::string host;                      // the site the run asks; tests may point it elsewhere
     std::filesystem::path output;          // the CSV file
-    std::filesystem::path tempFile;        // RunJob's tmp.dat
+    std::filesystem::path tempFile;        // CarryOutRun's tmp.dat
     std::filesystem::path commandTempDir;  // TMPDIR of kestrova-fetch
 
   private:

@@ -12,8 +12,8 @@
 
 #include "cli/fetch_command.h"
 #include "fetch/csv_file.h"
-#include "fetch/fetch_job.h"
 #include "fetch/item_lists.h"
+#include "fetch/run.h"
 #include "fetch/site_urls.h"
 #include "tests/fault/fault_world.h"
 #include "testsite/site_pages.h"
@@ -73,12 +73,12 @@ TEST(RunBounds, AStopEndsARunCaughtInAnEndlessAnswer) {
         SCOPED_TRACE(c.name);
         World world;
         world.UseHostile({c.answer(world)});
-        EngineSettings settings = world.JobSettings();
+        EngineSettings settings = world.RunSettings();
         settings.downloadLimits = {};
         StoppableObserver observer;
         std::thread stopper = StopOnceAsked(world, observer);
 
-        const RunResult result = RunJob(settings, world.JobSelection(), observer);
+        const RunResult result = CarryOutRun(settings, world.RunSelection(), observer);
         const Clock::duration afterStop = Clock::now() - observer.stoppedAt;
         stopper.join();
 
@@ -103,13 +103,13 @@ TEST(RunBounds, ASlowAnswerFailsOnItsOwn) {
         SCOPED_TRACE(c.name);
         World world;
         world.UseHostile({c.answer(world)});
-        EngineSettings settings = world.JobSettings();
+        EngineSettings settings = world.RunSettings();
         settings.downloadLimits.stallTimeout = 5s;
         settings.downloadLimits.lowSpeedWindow = 1s;
         settings.downloadLimits.lowSpeedBytesPerSecond = 1000;
         StoppableObserver observer;
 
-        const RunResult result = RunJob(settings, world.JobSelection(), observer);
+        const RunResult result = CarryOutRun(settings, world.RunSelection(), observer);
 
         EXPECT_EQ(result.Outcome(), RunOutcome::RowsWithFailures);
         ASSERT_EQ(result.failures.size(), 1u);
@@ -130,20 +130,21 @@ TEST(RunBounds, ASlowAnswerFailsOnItsOwn) {
 TEST(RunBounds, ARefusedSearchGivesNoSpotsAndIsTold) {
     World world;
     Selection selection;
-    for (std::int32_t area : {0, 1, 2})
-        selection.areas.push_back({area, std::string(kAreaItems[static_cast<std::size_t>(area)])});
+    for (std::int32_t prefecture : {0, 1, 2})
+        selection.prefectures.push_back(
+            {prefecture, std::string(kPrefectureItems[static_cast<std::size_t>(prefecture)])});
     selection.categories.push_back({0, std::string(kCategoryItems[0])});
     const std::string refused = SearchUrl(world.host, BuildQuery(1, 0));
     const std::string refusedTarget = refused.substr(refused.find('/', 7));
     world.site.CloseWithoutResponse(refusedTarget);
     StoppableObserver observer;
 
-    const RunResult result = RunJob(world.JobSettings(), selection, observer);
+    const RunResult result = CarryOutRun(world.RunSettings(), selection, observer);
 
     std::vector<testsite::CsvFields> expected;
-    for (std::int32_t area : {0, 2}) {
+    for (std::int32_t prefecture : {0, 2}) {
         for (const std::string& id :
-             testsite::ExpectedSpotIds(testsite::DefaultSiteModel(), BuildQuery(area, 0)))
+             testsite::ExpectedSpotIds(testsite::DefaultSiteModel(), BuildQuery(prefecture, 0)))
             expected.push_back(
                 *testsite::ExpectedFields(testsite::DefaultSiteModel(), id, world.host));
     }
@@ -167,7 +168,7 @@ TEST(RunBounds, AnUnreachableSiteLeavesAnExistingOutputUntouched) {
     WriteFileBytes(world.output, earlier);
 
     CountingObserver observer;
-    const RunResult result = RunJob(world.JobSettings(), world.JobSelection(), observer);
+    const RunResult result = CarryOutRun(world.RunSettings(), world.RunSelection(), observer);
     EXPECT_EQ(result.Outcome(), RunOutcome::SiteUnreachable);
     EXPECT_EQ(ReadFileBytes(world.output), earlier);
 
@@ -186,14 +187,14 @@ TEST(RunBounds, ASecondRunOnTheSameFileIsRefused) {
     StoppableObserver first;
     RunResult firstResult;
     std::thread firstRun(
-        [&] { firstResult = RunJob(world.JobSettings(), world.JobSelection(), first); });
+        [&] { firstResult = CarryOutRun(world.RunSettings(), world.RunSelection(), first); });
     ASSERT_TRUE(world.hostile.WaitForRequest(world.FaultedSpotPath(), 30s));
     const std::size_t searchesBefore = world.RequestsFor("/search/spots");
 
     CountingObserver second;
-    EngineSettings secondSettings = world.JobSettings();
+    EngineSettings secondSettings = world.RunSettings();
     secondSettings.tempFile = world.dir / "second.dat";
-    const RunResult secondResult = RunJob(secondSettings, world.JobSelection(), second);
+    const RunResult secondResult = CarryOutRun(secondSettings, world.RunSelection(), second);
     const std::filesystem::path log = world.dir / "command.log";
     const int commandStatus = RunFetchCommand(world.CommandArguments(), world.commandTempDir, log);
     const std::size_t searchesAfter = world.RequestsFor("/search/spots");

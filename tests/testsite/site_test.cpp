@@ -25,8 +25,9 @@ using namespace kestrova::testsite;
 const std::string kSearchPath = "/search/spots?utf8=%E2%9C%93";
 const std::string kCommit = "&commit=%E6%A4%9C%E7%B4%A2";
 
-std::string Query(int area, int category) {
-    return "&pref_code=" + IntText(area + 1, 2) + "&category_code=" + SiteCategoryCode(category);
+std::string Query(int prefecture, int category) {
+    return "&pref_code=" + IntText(prefecture + 1, 2) +
+           "&category_code=" + SiteCategoryCode(category);
 }
 
 // A page's text as a harvest keeps it: trimmed, in CP932, tags stripped, trimmed again.
@@ -250,15 +251,16 @@ TEST(SiteModelTest, ContentIsDeterministicAndCoversTheWholeSelection) {
                   RenderSpotPage(DefaultSiteModel().Entries()[i]));
     EXPECT_NE(RenderEverythingPage(other), RenderEverythingPage(again));
 
-    for (int area = 0; area < static_cast<int>(kAreaItems.size()); ++area) {
+    for (int prefecture = 0; prefecture < static_cast<int>(kPrefectureItems.size()); ++prefecture) {
         for (int category = 0; category < static_cast<int>(kCategoryItems.size()); ++category) {
-            const auto hits = again.SearchHits(area, category);
+            const auto hits = again.SearchHits(prefecture, category);
             EXPECT_LE(hits.size(), 40u);
-            for (const SiteEntry* entry : hits) {
-                EXPECT_EQ(entry->area, area);
-                EXPECT_EQ(entry->category, category);
-                EXPECT_NE(entry->address.find(kAreaItems[static_cast<std::size_t>(area)]),
-                          std::string::npos);
+            for (const SiteSpot* spot : hits) {
+                EXPECT_EQ(spot->prefecture, prefecture);
+                EXPECT_EQ(spot->category, category);
+                EXPECT_NE(
+                    spot->address.find(kPrefectureItems[static_cast<std::size_t>(prefecture)]),
+                    std::string::npos);
             }
         }
     }

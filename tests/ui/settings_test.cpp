@@ -14,7 +14,7 @@ namespace {
 
 using SettingsTest = WindowTest;
 
-const std::string kAllAreas(47, '1');
+const std::string kAllPrefectures(47, '1');
 const std::string kAllCategories(9, '1');
 
 TEST_F(SettingsTest, WithoutAFileNothingIsTickedAndTheFirstRowsAreHighlighted) {
@@ -27,23 +27,23 @@ TEST_F(SettingsTest, WithoutAFileNothingIsTickedAndTheFirstRowsAreHighlighted) {
 }
 
 TEST_F(SettingsTest, LoadingWaitsForThePostedMessageAfterTheShow) {
-    WriteSettings("[Config]\nCategory=" + kAllCategories + "\nArea=" + kAllAreas + "\n");
+    WriteSettings("[Config]\nCategory=" + kAllCategories + "\nArea=" + kAllPrefectures + "\n");
     MainWindow& window = Window();
     QApplication::processEvents();
     EXPECT_EQ(Checks(Prefectures()), std::string(47, '0'));
     window.show();
     EXPECT_EQ(Checks(Prefectures()), std::string(47, '0'));
     QApplication::processEvents();
-    EXPECT_EQ(Checks(Prefectures()), kAllAreas);
+    EXPECT_EQ(Checks(Prefectures()), kAllPrefectures);
     EXPECT_EQ(Checks(Categories()), kAllCategories);
 }
 
 struct LoadCase {
     const char* name;
     std::string fileBytes;
-    std::string areas;
-    bool areaBox;
-    int areaRow;
+    std::string prefectures;
+    bool prefectureBox;
+    int prefectureRow;
     std::string categories;
     bool categoryBox;
     int categoryRow;
@@ -60,43 +60,43 @@ TEST_P(SettingsLoadTest, TicksHighlightsAndFocusFollowTheFile) {
     const LoadCase& expected = GetParam();
     WriteSettings(expected.fileBytes);
     ShownWindow();
-    EXPECT_EQ(Checks(Prefectures()), expected.areas);
-    EXPECT_EQ(PrefectureBox().isChecked(), expected.areaBox);
-    EXPECT_EQ(Prefectures().HighlightedRow(), expected.areaRow);
+    EXPECT_EQ(Checks(Prefectures()), expected.prefectures);
+    EXPECT_EQ(PrefectureBox().isChecked(), expected.prefectureBox);
+    EXPECT_EQ(Prefectures().HighlightedRow(), expected.prefectureRow);
     EXPECT_EQ(Checks(Categories()), expected.categories);
     EXPECT_EQ(CategoryBox().isChecked(), expected.categoryBox);
     EXPECT_EQ(Categories().HighlightedRow(), expected.categoryRow);
     EXPECT_EQ(QApplication::focusWidget(), &Find<QWidget>(expected.focus));
 }
 
-const char* const AreaList = "prefectureList";
+const char* const PrefectureList = "prefectureList";
 const char* const CategoryList = "categoryList";
 const char* const CategoryBoxName = "selectAllCategories";
 
-const std::string kNoAreas(47, '0');
+const std::string kNoPrefectures(47, '0');
 const std::string kNoCategories(9, '0');
 const std::string kOnlyMiyagi = std::string(3, '0') + "1" + std::string(43, '0');
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsLoadTest,
     ::testing::Values(
-        LoadCase{"AllPrefectures", "[Config]\r\nArea=" + kAllAreas + "\r\n", kAllAreas, true, 0,
-                 kNoCategories, false, 0, AreaList},
+        LoadCase{"AllPrefectures", "[Config]\r\nArea=" + kAllPrefectures + "\r\n", kAllPrefectures,
+                 true, 0, kNoCategories, false, 0, PrefectureList},
         LoadCase{"EverythingFocusesTheCategories",
-                 "[Config]\nCategory=" + kAllCategories + "\nArea=" + kAllAreas + "\n", kAllAreas,
-                 true, 0, kAllCategories, true, 0, CategoryList},
+                 "[Config]\nCategory=" + kAllCategories + "\nArea=" + kAllPrefectures + "\n",
+                 kAllPrefectures, true, 0, kAllCategories, true, 0, CategoryList},
         LoadCase{"OneOneAtIndexThree", "[Config]\nArea=" + kOnlyMiyagi + "\n", kOnlyMiyagi, false,
                  3, kNoCategories, false, 0, CategoryBoxName},
-        LoadCase{"ShortCategoryValue", "[Config]\nCategory=11\n", kNoAreas, false, 0, "110000000",
-                 false, 0, CategoryBoxName},
+        LoadCase{"ShortCategoryValue", "[Config]\nCategory=11\n", kNoPrefectures, false, 0,
+                 "110000000", false, 0, CategoryBoxName},
         LoadCase{"OtherCharactersTickNothing",
                  "[Config]\nCategory=x1y1-01\nArea=2\xff"
                  "1\n",
                  "001" + std::string(44, '0'), false, 2, "010100100", false, 1, CategoryBoxName},
-        LoadCase{"BinaryGarbage", std::string("\x00\x01[Config\xfe\x00=1", 13), kNoAreas, false, 0,
-                 kNoCategories, false, 0, CategoryBoxName},
-        LoadCase{"OtherSectionOnly", "[Other]\nArea=" + kAllAreas + "\n", kNoAreas, false, 0,
-                 kNoCategories, false, 0, CategoryBoxName}),
+        LoadCase{"BinaryGarbage", std::string("\x00\x01[Config\xfe\x00=1", 13), kNoPrefectures,
+                 false, 0, kNoCategories, false, 0, CategoryBoxName},
+        LoadCase{"OtherSectionOnly", "[Other]\nArea=" + kAllPrefectures + "\n", kNoPrefectures,
+                 false, 0, kNoCategories, false, 0, CategoryBoxName}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(SettingsTest, SavingANewFileWritesCategoryThenArea) {
@@ -104,7 +104,7 @@ TEST_F(SettingsTest, SavingANewFileWritesCategoryThenArea) {
     EXPECT_TRUE(window.close());  // an idle close saves
     // A new file takes the platform's line ends.
     EXPECT_EQ(ReadSettings(),
-              "[Config]\r\nCategory=" + kNoCategories + "\r\nArea=" + kNoAreas + "\r\n");
+              "[Config]\r\nCategory=" + kNoCategories + "\r\nArea=" + kNoPrefectures + "\r\n");
 }
 
 TEST_F(SettingsTest, SavingKeepsEveryOtherByteAndTwoSavesKeepOneLinePerKey) {
@@ -116,10 +116,10 @@ TEST_F(SettingsTest, SavingKeepsEveryOtherByteAndTwoSavesKeepOneLinePerKey) {
     EXPECT_TRUE(Window().close());
     CloseWindow();
     EXPECT_TRUE(ShownWindow().close());
-    const std::string areas = "1" + std::string(46, '0');
-    EXPECT_EQ(ReadSettings(), "; kept\r\n[Other]\r\nArea=keep\r\n\r\n[Config]\r\nArea=" + areas +
-                                  "\r\nExtra=keep\r\nCategory=" + kAllCategories +
-                                  "\r\n\r\n[Last]\r\nx=y\r\n");
+    const std::string prefectures = "1" + std::string(46, '0');
+    EXPECT_EQ(ReadSettings(),
+              "; kept\r\n[Other]\r\nArea=keep\r\n\r\n[Config]\r\nArea=" + prefectures +
+                  "\r\nExtra=keep\r\nCategory=" + kAllCategories + "\r\n\r\n[Last]\r\nx=y\r\n");
 }
 
 TEST_F(SettingsTest, SavedTicksComeBackInTheNextWindow) {

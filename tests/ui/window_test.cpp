@@ -116,7 +116,7 @@ TEST_F(WindowLayoutTest, ListsHoldTheirItemsInSixteenPixelRows) {
     };
     const std::vector<Expected> table = {
         {&Categories(), {kCategoryItems.begin(), kCategoryItems.end()}, 9, false},
-        {&Prefectures(), {kAreaItems.begin(), kAreaItems.end()}, 14, true},
+        {&Prefectures(), {kPrefectureItems.begin(), kPrefectureItems.end()}, 14, true},
     };
     for (const Expected& expected : table) {
         CheckList& list = *expected.list;

@@ -8,19 +8,19 @@
 #include <atomic>
 
 #include "fetch/engine_settings.h"
-#include "fetch/fetch_job.h"
+#include "fetch/run.h"
 #include "fetch/selection.h"
 
 namespace kestrova {
 
-class JobWorker : public QObject {
+class RunWorker : public QObject {
     Q_OBJECT
 
   public:
     // The settings and the selection are taken whole, on the UI thread, before the start.
-    JobWorker(EngineSettings settings, Selection selection);
+    RunWorker(EngineSettings settings, Selection selection);
 
-    // Carries out the run on the calling thread and ends with jobDone(). Never throws: the
+    // Carries out the run on the calling thread and ends with runDone(). Never throws: the
     // engine's run does not, and it removes its page file itself.
     void Run();
     // Any thread: the engine stops after the page it is working on.
@@ -30,7 +30,7 @@ class JobWorker : public QObject {
     void progressRangeSet(int totalSteps);
     void progressStepped();
     void statusCounted(const QString& text);
-    void jobDone(const kestrova::RunResult& result);
+    void runDone(const kestrova::RunResult& result);
 
   private:
     class Observer;

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "ui/job_start.h"
+#include "ui/run_start.h"
 
 namespace kestrova::test {
 namespace {

@@ -18,11 +18,11 @@
 namespace kestrova::test {
 
 struct Pair {
-    int area;
+    int prefecture;
     int category;
 };
 
-class JobTest : public WindowTest {
+class WindowRunTest : public WindowTest {
   protected:
     // A small site: every search lists at most three spots.
     static const testsite::SiteModel& Model() {
@@ -37,10 +37,10 @@ class JobTest : public WindowTest {
 
     // The first pair whose search lists exactly `hits` spots.
     static Pair PairWithHits(std::size_t hits) {
-        for (int area = 0; area < 47; ++area) {
+        for (int prefecture = 0; prefecture < 47; ++prefecture) {
             for (int category = 0; category < 9; ++category) {
-                if (Model().SearchHits(area, category).size() == hits) {
-                    return {area, category};
+                if (Model().SearchHits(prefecture, category).size() == hits) {
+                    return {prefecture, category};
                 }
             }
         }
@@ -51,7 +51,7 @@ class JobTest : public WindowTest {
     // The query of a pair's search, as the site reads it: "&pref_code=01&category_code=...".
     static std::string Query(const Pair& pair) {
         char query[64];
-        std::snprintf(query, sizeof query, "&pref_code=%02d&category_code=%s", pair.area + 1,
+        std::snprintf(query, sizeof query, "&pref_code=%02d&category_code=%s", pair.prefecture + 1,
                       testsite::SiteCategoryCode(pair.category).c_str());
         return query;
     }
@@ -64,7 +64,7 @@ class JobTest : public WindowTest {
 
     void Tick(const std::vector<Pair>& pairs) {
         for (const Pair& pair : pairs) {
-            Prefectures().SetChecked(pair.area, true);
+            Prefectures().SetChecked(pair.prefecture, true);
             Categories().SetChecked(pair.category, true);
         }
     }
@@ -90,15 +90,15 @@ class JobTest : public WindowTest {
         return QTest::qWaitFor([&] { return Lines(ReadFile(path)).size() >= 2; }, 10000);
     }
 
-    // Header and rows of a run over `areas` × `categories` (prefecture-major), as the site's
+    // Header and rows of a run over `prefectures` × `categories` (prefecture-major), as the site's
     // model says.
-    std::string ExpectedCsv(const std::vector<int>& areas, const std::vector<int>& categories,
+    std::string ExpectedCsv(const std::vector<int>& prefectures, const std::vector<int>& categories,
                             std::size_t rowLimit = SIZE_MAX) const {
         std::string csv = Header();
         std::size_t rows = 0;
-        for (const int area : areas) {
+        for (const int prefecture : prefectures) {
             for (const int category : categories) {
-                for (const std::string& id : SpotIds({area, category})) {
+                for (const std::string& id : SpotIds({prefecture, category})) {
                     if (rows++ == rowLimit) {
                         return csv;
                     }

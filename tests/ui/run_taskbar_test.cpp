@@ -2,8 +2,8 @@
 #include <QDBusMessage>
 #include <optional>
 
-#include "job_fixture.h"
 #include "private_bus.h"
+#include "run_fixture.h"
 #include "taskbar/taskbar_progress.h"
 #include "update_recorder.h"
 
@@ -14,9 +14,9 @@ namespace {
 auto* const busEnvironment = static_cast<PrivateBusEnvironment*>(
     ::testing::AddGlobalTestEnvironment(new PrivateBusEnvironment));
 
-using JobTaskbarTest = JobTest;
+using RunTaskbarTest = WindowRunTest;
 
-TEST_F(JobTaskbarTest, EachSearchStepsTheDockProgressAndTheEndRemovesIt) {
+TEST_F(RunTaskbarTest, EachSearchStepsTheDockProgressAndTheEndRemovesIt) {
     UpdateRecorder recorder(busEnvironment->address());
     ASSERT_TRUE(recorder.listening());
     ShownWindow();
@@ -36,7 +36,7 @@ TEST_F(JobTaskbarTest, EachSearchStepsTheDockProgressAndTheEndRemovesIt) {
               QStringLiteral("progress-visible=bool:false urgent=bool:false"));
 }
 
-TEST_F(JobTaskbarTest, ARunEndedByClosingTheWindowLeavesTheDockProgressAlone) {
+TEST_F(RunTaskbarTest, ARunEndedByClosingTheWindowLeavesTheDockProgressAlone) {
     UpdateRecorder recorder(busEnvironment->address());
     ASSERT_TRUE(recorder.listening());
     engine_.spotPause = std::chrono::milliseconds(60);

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "job_fixture.h"
+#include "run_fixture.h"
 #include "settings/settings_place.h"
 #include "tests/support/file_rights.h"
 #include "tests/support/scoped_env.h"
@@ -33,14 +33,15 @@ void PrintTo(const CompletionCase& completion, std::ostream* out) {
     *out << completion.name;
 }
 
-class CompletionTest : public JobTest, public ::testing::WithParamInterface<CompletionCase> {};
+class CompletionTest : public WindowRunTest,
+                       public ::testing::WithParamInterface<CompletionCase> {};
 
 TEST_P(CompletionTest, TheQuestionTellsRowsFileAndFailedPages) {
     const CompletionCase& param = GetParam();
     testsite::HostileServer site(&Model());
     engine_.siteHost = site.Host();
     const Pair first = PairWithHits(2);
-    const Pair second{first.area == 0 ? 1 : 0, first.category};
+    const Pair second{first.prefecture == 0 ? 1 : 0, first.category};
     if (param.failSpot) {
         site.Script("/spot/" + SpotIds(first).front(), {testsite::PlainAnswer(404, "gone")});
     }
@@ -100,7 +101,7 @@ TEST_P(CompletionTest, TheQuestionTellsRowsFileAndFailedPages) {
         EXPECT_EQ(dialogs_.messages[1].style, MessageStyle::Information);
     }
     if (param.failSpot) {
-        // The failed entry keeps its row: its code first, its URL last, nothing between.
+        // The failed spot keeps its row: its code first, its URL last, nothing between.
         const std::string id = SpotIds(first).front();
         std::string emptyFields;
         for (int field = 0; field < 15; ++field) {
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                        RunOutcome::RowsWithFailures}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-TEST_F(JobTest, ACancelDuringATricklingDownloadReturnsToIdleQuickly) {
+TEST_F(WindowRunTest, ACancelDuringATricklingDownloadReturnsToIdleQuickly) {
     testsite::HostileServer site(&Model());
     engine_.siteHost = site.Host();
     const Pair pair = PairWithHits(2);
@@ -150,7 +151,7 @@ TEST_F(JobTest, ACancelDuringATricklingDownloadReturnsToIdleQuickly) {
 // A stop the user confirms after the run has decided how it ends, but before the window has
 // heard of it: the run still ends as stopped, with no message. The results page states a hit but
 // links no spot, so no status line holds the run up while the question is open.
-TEST_F(JobTest, ACancelConfirmedAfterTheRunHasDecidedStillStopsIt) {
+TEST_F(WindowRunTest, ACancelConfirmedAfterTheRunHasDecidedStillStopsIt) {
     const Pair pair = PairWithHits(1);
     server_.ServeStalling(SearchTarget(pair), {"<h3>1件</h3>\n", "</ul>\n"},
                           std::chrono::milliseconds(500));
@@ -179,7 +180,7 @@ TEST_F(JobTest, ACancelConfirmedAfterTheRunHasDecidedStillStopsIt) {
 
 // Installed where the user cannot write: tvr.ini in the user's settings folder, starting from the
 // program folder's copy, and the page file in a private folder that goes with the run.
-TEST_F(JobTest, AReadOnlyProgramFolderKeepsSettingsAndPageFileElsewhere) {
+TEST_F(WindowRunTest, AReadOnlyProgramFolderKeepsSettingsAndPageFileElsewhere) {
     TempFolder config;
     TempFolder temp;
     TempFolder output;
@@ -188,11 +189,11 @@ TEST_F(JobTest, AReadOnlyProgramFolderKeepsSettingsAndPageFileElsewhere) {
     engine_.spotPause = std::chrono::milliseconds(300);
     const Pair pair = PairWithHits(2);
     std::string categories(9, '0');
-    std::string areas(47, '0');
+    std::string prefectures(47, '0');
     categories[static_cast<std::size_t>(pair.category)] = '1';
-    areas[static_cast<std::size_t>(pair.area)] = '1';
+    prefectures[static_cast<std::size_t>(pair.prefecture)] = '1';
     const std::string shipped = "; shipped with the program\r\n[Config]\r\nHost=" + server_.Host() +
-                                "\r\nCategory=" + categories + "\r\nArea=" + areas + "\r\n";
+                                "\r\nCategory=" + categories + "\r\nArea=" + prefectures + "\r\n";
     WriteSettings(shipped);
     ::chmod(Folder().c_str(), 0555);
     const ScopedEnv configHome("XDG_CONFIG_HOME", config.Path().string());
@@ -205,7 +206,7 @@ TEST_F(JobTest, AReadOnlyProgramFolderKeepsSettingsAndPageFileElsewhere) {
         }
         MainWindow& window = ShownWindow();
         EXPECT_EQ(Checks(Categories()), categories);
-        EXPECT_EQ(Checks(Prefectures()), areas);
+        EXPECT_EQ(Checks(Prefectures()), prefectures);
 
         const std::string path = (output.Path() / "out.csv").string();
         dialogs_.answers = {MessageAnswer::No};
@@ -223,7 +224,7 @@ TEST_F(JobTest, AReadOnlyProgramFolderKeepsSettingsAndPageFileElsewhere) {
         EXPECT_EQ(std::filesystem::status(runFolder).permissions(),
                   std::filesystem::perms::owner_all);
         ASSERT_TRUE(WaitForEnd());
-        EXPECT_EQ(ReadFile(path), ExpectedCsv({pair.area}, {pair.category}));
+        EXPECT_EQ(ReadFile(path), ExpectedCsv({pair.prefecture}, {pair.category}));
         EXPECT_TRUE(std::filesystem::is_empty(temp.Path()));
         EXPECT_FALSE(TempFileLeft());
 
@@ -237,20 +238,20 @@ TEST_F(JobTest, AReadOnlyProgramFolderKeepsSettingsAndPageFileElsewhere) {
     savedCategories[pair.category == 0 ? 1 : 0] = '1';
     EXPECT_EQ(ReadFileBytes(config.Path() / "kestrova" / "tvr.ini"),
               "; shipped with the program\r\n[Config]\r\nHost=" + server_.Host() +
-                  "\r\nCategory=" + savedCategories + "\r\nArea=" + areas + "\r\n");
+                  "\r\nCategory=" + savedCategories + "\r\nArea=" + prefectures + "\r\n");
 }
 
 // The site and the proxy named in tvr.ini are the ones the run uses: through a proxy that
 // refuses every connection, the site itself never hears from the window.
-TEST_F(JobTest, TheRunGoesToTheHostAndThroughTheProxyOfTheSettingsFile) {
+TEST_F(WindowRunTest, TheRunGoesToTheHostAndThroughTheProxyOfTheSettingsFile) {
     const testsite::ClosedPort closed;
     engine_.siteHost = closed.Host();
     const Pair pair = PairWithHits(1);
-    std::string areas(47, '0');
-    areas[static_cast<std::size_t>(pair.area)] = '1';
+    std::string prefectures(47, '0');
+    prefectures[static_cast<std::size_t>(pair.prefecture)] = '1';
     std::string categories(9, '0');
     categories[static_cast<std::size_t>(pair.category)] = '1';
-    const std::string selection = "Category=" + categories + "\r\nArea=" + areas + "\r\n";
+    const std::string selection = "Category=" + categories + "\r\nArea=" + prefectures + "\r\n";
 
     WriteSettings("[Config]\r\nHost=" + server_.Host() + "\r\n" + selection);
     ShownWindow();
@@ -258,7 +259,7 @@ TEST_F(JobTest, TheRunGoesToTheHostAndThroughTheProxyOfTheSettingsFile) {
     Start(OutputFile());
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(LastResult().Outcome(), RunOutcome::RowsWritten);
-    EXPECT_EQ(ReadFile(OutputFile()), ExpectedCsv({pair.area}, {pair.category}));
+    EXPECT_EQ(ReadFile(OutputFile()), ExpectedCsv({pair.prefecture}, {pair.category}));
     CloseWindow();
 
     server_.ClearRequests();

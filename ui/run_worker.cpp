@@ -1,4 +1,4 @@
-#include "ui/job_worker.h"
+#include "ui/run_worker.h"
 
 #include <optional>
 #include <utility>
@@ -9,9 +9,9 @@ namespace kestrova {
 
 // The engine's only way to the window: the run's facts become the window's progress steps and
 // status line.
-class JobWorker::Observer : public RunObserver {
+class RunWorker::Observer : public RunObserver {
   public:
-    explicit Observer(JobWorker& worker) : worker_(worker) {}
+    explicit Observer(RunWorker& worker) : worker_(worker) {}
 
     bool StopRequested() override { return worker_.stopRequested_.load(); }
     void SearchStarted(const SearchStart& search) override {
@@ -33,19 +33,19 @@ class JobWorker::Observer : public RunObserver {
     void PageFailed(const PageFailure& /*failure*/) override {}
 
   private:
-    JobWorker& worker_;
+    RunWorker& worker_;
     RunStatusLine statusLine_;
 };
 
-JobWorker::JobWorker(EngineSettings settings, Selection selection)
+RunWorker::RunWorker(EngineSettings settings, Selection selection)
     : settings_(std::move(settings)), selection_(std::move(selection)) {}
 
-void JobWorker::Run() {
+void RunWorker::Run() {
     Observer observer(*this);
-    Q_EMIT jobDone(RunJob(settings_, selection_, observer));
+    Q_EMIT runDone(CarryOutRun(settings_, selection_, observer));
 }
 
-void JobWorker::RequestStop() {
+void RunWorker::RequestStop() {
     stopRequested_ = true;
 }
 

@@ -1,4 +1,4 @@
-#include "fetch/fetch_run.h"
+#include "fetch/run_fetcher.h"
 
 #include <optional>
 #include <stdexcept>
@@ -14,10 +14,10 @@
 
 namespace kestrova {
 
-FetchRun::FetchRun(const EngineSettings& settings, RunObserver& observer, CsvFile& csv)
+RunFetcher::RunFetcher(const EngineSettings& settings, RunObserver& observer, CsvFile& csv)
     : settings_(settings), observer_(observer), csv_(csv) {}
 
-FetchRun::Load FetchRun::LoadPage(const std::string& url, PageKind kind, PageLines& page) {
+RunFetcher::Load RunFetcher::LoadPage(const std::string& url, PageKind kind, PageLines& page) {
     // Whatever an earlier page left there must never be read as this one.
     std::error_code ignored;
     std::filesystem::remove(settings_.tempFile, ignored);
@@ -43,7 +43,7 @@ FetchRun::Load FetchRun::LoadPage(const std::string& url, PageKind kind, PageLin
     return Load::Failed;
 }
 
-void FetchRun::FetchSearch(const SearchStart& search, std::string_view query) {
+void RunFetcher::FetchSearch(const SearchStart& search, std::string_view query) {
     observer_.SearchStarted(search);
     PageLines page;
     if (LoadPage(SearchUrl(settings_.siteHost, query), PageKind::Search, page) != Load::Loaded) {
@@ -68,7 +68,7 @@ void FetchRun::FetchSearch(const SearchStart& search, std::string_view query) {
     }
 }
 
-void FetchRun::FetchSpot(std::string_view spotPath) {
+void RunFetcher::FetchSpot(std::string_view spotPath) {
     SpotRecord record;
     record[spot_column::kCode] = SpotCode(spotPath);
     const std::string url = SpotUrl(settings_.siteHost, spotPath);

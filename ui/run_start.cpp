@@ -1,4 +1,4 @@
-#include "ui/job_start.h"
+#include "ui/run_start.h"
 
 #include <QFileInfo>
 
@@ -9,11 +9,11 @@
 
 namespace kestrova {
 
-Selection ReadSelection(const CheckList& categories, const CheckList& areas) {
+Selection ReadSelection(const CheckList& categories, const CheckList& prefectures) {
     const std::vector<int> categoryRows = categories.CheckedRows();
-    const std::vector<int> areaRows = areas.CheckedRows();
+    const std::vector<int> prefectureRows = prefectures.CheckedRows();
     return MakeSelection(std::vector<std::int32_t>(categoryRows.begin(), categoryRows.end()),
-                         std::vector<std::int32_t>(areaRows.begin(), areaRows.end()));
+                         std::vector<std::int32_t>(prefectureRows.begin(), prefectureRows.end()));
 }
 
 QString WithCsvExtension(const QString& path) {

@@ -1,6 +1,6 @@
 // Whole runs against the simulated site on loopback: what was requested, in which order, what
 // the front end was told, and the CSV file left behind.
-#include "fetch/fetch_job.h"
+#include "fetch/run.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +42,18 @@ std::string ResultsPage(const std::string& countLine, const std::vector<std::str
     return html + "</ul>\n</body>\n</html>\n";
 }
 
-Selection Pick(std::initializer_list<std::int32_t> areas,
+Selection Pick(std::initializer_list<std::int32_t> prefectures,
                std::initializer_list<std::int32_t> categories) {
-    return MakeSelection(std::vector<std::int32_t>(categories), std::vector<std::int32_t>(areas));
+    return MakeSelection(std::vector<std::int32_t>(categories),
+                         std::vector<std::int32_t>(prefectures));
 }
 
 Selection Everything() {
-    std::vector<std::int32_t> areas(kAreaItems.size());
+    std::vector<std::int32_t> prefectures(kPrefectureItems.size());
     std::vector<std::int32_t> categories(kCategoryItems.size());
-    std::iota(areas.begin(), areas.end(), 0);
+    std::iota(prefectures.begin(), prefectures.end(), 0);
     std::iota(categories.begin(), categories.end(), 0);
-    return MakeSelection(categories, areas);
+    return MakeSelection(categories, prefectures);
 }
 
 std::string HeaderLine() {
@@ -67,7 +68,7 @@ std::string GoldenLine(const std::string& stem, const std::string& host) {
     return Utf8ToCp932(row) + "\r\n";
 }
 
-class FetchJobTest : public ::testing::Test {
+class CarryOutRunTest : public ::testing::Test {
   protected:
     EngineSettings Settings() const {
         EngineSettings settings;
@@ -80,7 +81,7 @@ class FetchJobTest : public ::testing::Test {
     }
 
     RunResult Run(const Selection& selection, const EngineSettings& settings) {
-        const RunResult result = RunJob(settings, selection, observer);
+        const RunResult result = CarryOutRun(settings, selection, observer);
         EXPECT_FALSE(std::filesystem::exists(settings.tempFile));
         return result;
     }
@@ -99,7 +100,7 @@ class FetchJobTest : public ::testing::Test {
     RecordingObserver observer;
 };
 
-TEST_F(FetchJobTest, SpotFixturesGiveTheirGoldenRows) {
+TEST_F(CarryOutRunTest, SpotFixturesGiveTheirGoldenRows) {
     std::vector<std::string> stems;
     for (const auto& entry : std::filesystem::directory_iterator(kDataDir)) {
         if (entry.path().extension() != ".html")
@@ -129,7 +130,7 @@ TEST_F(FetchJobTest, SpotFixturesGiveTheirGoldenRows) {
 
 // A spot page that cannot be fetched keeps its row, with only the code and the URL (never the
 // earlier spot's fields, never an error page's), and is told with its reason.
-TEST_F(FetchJobTest, AFailedSpotKeepsItsRowWithCodeAndUrlOnly) {
+TEST_F(CarryOutRunTest, AFailedSpotKeepsItsRowWithCodeAndUrlOnly) {
     site.ServeBody("/spot/full", ReadFileBytes(kDataDir / "full.html"));
     site.CloseWithoutResponse("/spot/gone");
     site.ServeBody("/spot/error", "<h1>Internal Server Error</h1>", 500);
@@ -172,7 +173,7 @@ TEST_F(FetchJobTest, AFailedSpotKeepsItsRowWithCodeAndUrlOnly) {
 }
 
 // Rows can go to a borrowed stream (standard output) instead of a file of the run's own.
-TEST_F(FetchJobTest, RowsGoToTheOutputStreamWhenOneIsGiven) {
+TEST_F(CarryOutRunTest, RowsGoToTheOutputStreamWhenOneIsGiven) {
     site.ServeBody("/spot/full", ReadFileBytes(kDataDir / "full.html"));
     site.ServeBody(SearchTarget(BuildQuery(0, 0)), ResultsPage("<h3>1件</h3>", {"spot/full"}));
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::tmpfile(), &std::fclose);
@@ -191,7 +192,7 @@ TEST_F(FetchJobTest, RowsGoToTheOutputStreamWhenOneIsGiven) {
     EXPECT_EQ(written, HeaderLine() + GoldenLine("full", site.Host()));
 }
 
-TEST_F(FetchJobTest, SearchesRunPrefectureMajorAndEachIsToldBeforeItsPage) {
+TEST_F(CarryOutRunTest, SearchesRunPrefectureMajorAndEachIsToldBeforeItsPage) {
     struct Case {
         Selection selection;
         std::vector<std::string> queries;
@@ -221,7 +222,7 @@ TEST_F(FetchJobTest, SearchesRunPrefectureMajorAndEachIsToldBeforeItsPage) {
     }
 }
 
-TEST_F(FetchJobTest, HitCountLimitsTheSpotsAndFewerLinksEndTheSearchEarly) {
+TEST_F(CarryOutRunTest, HitCountLimitsTheSpotsAndFewerLinksEndTheSearchEarly) {
     site.ServeBody(SearchTarget(BuildQuery(0, 0)),
                    ResultsPage("<h3>3件</h3>", {"spot/1", "spot/2", "spot/3", "spot/4", "spot/5"}));
     site.ServeBody(SearchTarget(BuildQuery(0, 1)),
@@ -242,7 +243,7 @@ TEST_F(FetchJobTest, HitCountLimitsTheSpotsAndFewerLinksEndTheSearchEarly) {
     EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten);
 }
 
-TEST_F(FetchJobTest, ACountThatDoesNotParseMeansNoHits) {
+TEST_F(CarryOutRunTest, ACountThatDoesNotParseMeansNoHits) {
     const std::string countLines[] = {"<h3>12 件</h3>", "<h3 class=\"count\">2件</h3>",
                                       "<h3>0件</h3>", "<h3>二件</h3>"};
     for (const std::string& countLine : countLines) {
@@ -257,7 +258,7 @@ TEST_F(FetchJobTest, ACountThatDoesNotParseMeansNoHits) {
     }
 }
 
-TEST_F(FetchJobTest, StopAfterASpotArrivedKeepsItsWholeRowAndStartsNoFurtherSearch) {
+TEST_F(CarryOutRunTest, StopAfterASpotArrivedKeepsItsWholeRowAndStartsNoFurtherSearch) {
     site.ServeBody(SearchTarget(BuildQuery(0, 0)),
                    ResultsPage("<h3>2件</h3>", {"spot/full", "spot/2"}));
     const std::string page = ReadFileBytes(kDataDir / "full.html");
@@ -282,7 +283,7 @@ TEST_F(FetchJobTest, StopAfterASpotArrivedKeepsItsWholeRowAndStartsNoFurtherSear
 
 // A stop raised after the last spot, before the run has ended, still ends it as stopped: the
 // engine looks at its stop flag once more when the searches are over. Its rows are kept.
-TEST_F(FetchJobTest, AStopAfterTheLastSpotEndsTheRunAsStoppedWithEveryRow) {
+TEST_F(CarryOutRunTest, AStopAfterTheLastSpotEndsTheRunAsStoppedWithEveryRow) {
     site.ServeBody(SearchTarget(BuildQuery(0, 0)),
                    ResultsPage("<h3>2件</h3>", {"spot/1", "spot/2"}));
     site.ServeBody("/spot/1", "<html></html>\n");
@@ -302,7 +303,7 @@ TEST_F(FetchJobTest, AStopAfterTheLastSpotEndsTheRunAsStoppedWithEveryRow) {
 
 // A stop while the results page is still being downloaded: no spot, no row, and the file the
 // run would have made is not left behind.
-TEST_F(FetchJobTest, StopDuringTheResultsPageFetchesNoSpot) {
+TEST_F(CarryOutRunTest, StopDuringTheResultsPageFetchesNoSpot) {
     site.ServeStalling(SearchTarget(BuildQuery(0, 0)),
                        {"<h3>2件</h3>\n", "<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n"},
                        std::chrono::seconds(20));
@@ -321,7 +322,7 @@ TEST_F(FetchJobTest, StopDuringTheResultsPageFetchesNoSpot) {
 }
 
 // Nothing could be fetched: every search is told, and no file is made.
-TEST_F(FetchJobTest, AnUnreachableSiteIsNotNothingFound) {
+TEST_F(CarryOutRunTest, AnUnreachableSiteIsNotNothingFound) {
     const testsite::ClosedPort closed;
     EngineSettings settings = Settings();
     settings.siteHost = closed.Host();
@@ -336,7 +337,7 @@ TEST_F(FetchJobTest, AnUnreachableSiteIsNotNothingFound) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
 }
 
-TEST_F(FetchJobTest, AnOutputThatCannotBeOpenedEndsTheRunAtOnce) {
+TEST_F(CarryOutRunTest, AnOutputThatCannotBeOpenedEndsTheRunAtOnce) {
     EngineSettings settings = Settings();
     settings.outputPath = dir / "missing" / "out.csv";
 
@@ -348,7 +349,7 @@ TEST_F(FetchJobTest, AnOutputThatCannotBeOpenedEndsTheRunAtOnce) {
     EXPECT_TRUE(observer.calls.empty());
 }
 
-TEST_F(FetchJobTest, AnUnreadableTempFileEndsTheJobThroughItsClosingSteps) {
+TEST_F(CarryOutRunTest, AnUnreadableTempFileEndsTheRunThroughItsClosingSteps) {
     // A folder where the temp file should be: no page can be stored there.
     EngineSettings settings = Settings();
     settings.tempFile = dir / "busy";
@@ -356,7 +357,7 @@ TEST_F(FetchJobTest, AnUnreadableTempFileEndsTheJobThroughItsClosingSteps) {
     WriteFileBytes(settings.tempFile / "keep", "x");
     site.ServeBody(SearchTarget(BuildQuery(0, 0)), ResultsPage("<h3>1件</h3>", {"spot/1"}));
 
-    const RunResult result = RunJob(settings, Pick({0}, {0, 1}), observer);
+    const RunResult result = CarryOutRun(settings, Pick({0}, {0, 1}), observer);
 
     EXPECT_NE(result.error.find("busy"), std::string::npos) << result.error;
     EXPECT_EQ(Targets().size(), 1u);
@@ -388,7 +389,7 @@ TEST(RunResultTest, TheOutcomeFollowsFromTheFactsInOneOrder) {
         EXPECT_EQ(cases[i].facts.Outcome(), cases[i].outcome) << "case " << i;
 }
 
-TEST(FetchJobHarvest, RowsMatchTheSitesOwnEntries) {
+TEST(CarryOutRunHarvest, RowsMatchTheSitesOwnEntries) {
     // 北海道 × 代理店 holds every quirk the site's pages carry.
     SiteServer site;
     TempFolder dir;
@@ -399,7 +400,7 @@ TEST(FetchJobHarvest, RowsMatchTheSitesOwnEntries) {
     settings.outputPath = dir / "out.csv";
     settings.spotPause = std::chrono::milliseconds(0);
 
-    const RunResult result = RunJob(settings, Pick({0}, {0}), observer);
+    const RunResult result = CarryOutRun(settings, Pick({0}, {0}), observer);
 
     const auto ids = testsite::ExpectedSpotIds(testsite::DefaultSiteModel(), BuildQuery(0, 0));
     ASSERT_GE(ids.size(), 5u);

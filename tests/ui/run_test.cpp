@@ -10,7 +10,7 @@
 
 #include "fetch/csv_file.h"
 #include "fetch/item_lists.h"
-#include "job_fixture.h"
+#include "run_fixture.h"
 #include "tests/support/scoped_env.h"
 
 namespace kestrova::test {
@@ -28,7 +28,7 @@ const QString kInUse =
 }  // namespace
 
 // `status`: empty after a run, the two spaces the window starts with before any.
-void JobTest::ExpectIdle(const QString& status) {
+void WindowRunTest::ExpectIdle(const QString& status) {
     EXPECT_TRUE(StartButton().isEnabled());
     EXPECT_FALSE(CancelButton().isEnabled());
     for (const QWidget* selection :
@@ -45,9 +45,9 @@ void JobTest::ExpectIdle(const QString& status) {
 
 namespace {
 
-TEST_F(JobTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
+TEST_F(WindowRunTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
     const Pair first = PairWithHits(3);
-    const Pair second{first.area == 0 ? 1 : 0, first.category};
+    const Pair second{first.prefecture == 0 ? 1 : 0, first.category};
     ShownWindow();
     Tick({first, second});
     dialogs_.answers = {MessageAnswer::Yes};
@@ -69,13 +69,15 @@ TEST_F(JobTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
     ASSERT_TRUE(WaitForEnd());
     const std::string path = OutputFile("list.csv");
     EXPECT_EQ(LastResult().Outcome(), RunOutcome::RowsWritten);
-    std::vector<int> areas = {first.area, second.area};
-    std::sort(areas.begin(), areas.end());
-    EXPECT_EQ(ReadFile(path), ExpectedCsv(areas, {first.category}));
-    const int lastArea = areas.back();
-    const auto lastHits = static_cast<int>(Model().SearchHits(lastArea, first.category).size());
+    std::vector<int> prefectures = {first.prefecture, second.prefecture};
+    std::sort(prefectures.begin(), prefectures.end());
+    EXPECT_EQ(ReadFile(path), ExpectedCsv(prefectures, {first.category}));
+    const int lastPrefecture = prefectures.back();
+    const auto lastHits =
+        static_cast<int>(Model().SearchHits(lastPrefecture, first.category).size());
     EXPECT_EQ(statusAtEnd,
-              QString::fromUtf8(kAreaItems[static_cast<std::size_t>(lastArea)]) + Utf8(" - ") +
+              QString::fromUtf8(kPrefectureItems[static_cast<std::size_t>(lastPrefecture)]) +
+                  Utf8(" - ") +
                   QString::fromUtf8(kCategoryItems[static_cast<std::size_t>(first.category)]) +
                   Utf8(" 取得中 %1/%1件").arg(lastHits));
     EXPECT_EQ(Progress().maximum(), 2);
@@ -98,7 +100,7 @@ TEST_F(JobTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
     ExpectIdle();
 }
 
-TEST_F(JobTest, AnsweringNoOpensNothingAndAVanishedFileIsReported) {
+TEST_F(WindowRunTest, AnsweringNoOpensNothingAndAVanishedFileIsReported) {
     const Pair pair = PairWithHits(2);
     ShownWindow();
     Tick({pair});
@@ -108,7 +110,7 @@ TEST_F(JobTest, AnsweringNoOpensNothingAndAVanishedFileIsReported) {
     Start(path);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_TRUE(dialogs_.opened.empty());
-    EXPECT_EQ(ReadFile(path), ExpectedCsv({pair.area}, {pair.category}));
+    EXPECT_EQ(ReadFile(path), ExpectedCsv({pair.prefecture}, {pair.category}));
 
     // The second run replaces the file; it is gone by the time the user says Yes.
     dialogs_.messages.clear();
@@ -117,14 +119,14 @@ TEST_F(JobTest, AnsweringNoOpensNothingAndAVanishedFileIsReported) {
     Start(path);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_TRUE(dialogs_.opened.empty());
-    const QString done = Done(RowCount(ExpectedCsv({pair.area}, {pair.category})), path);
+    const QString done = Done(RowCount(ExpectedCsv({pair.prefecture}, {pair.category})), path);
     EXPECT_EQ(Texts(dialogs_.messages),
               (std::vector<QString>{done, Utf8("該当するファイルが見つかりませんでした。")}));
     EXPECT_EQ(dialogs_.messages[1].caption, Utf8("Error"));
     EXPECT_EQ(dialogs_.unexpected, 0);
 }
 
-TEST_F(JobTest, ASearchWithoutHitsEndsWithAHeaderOnlyFile) {
+TEST_F(WindowRunTest, ASearchWithoutHitsEndsWithAHeaderOnlyFile) {
     const Pair pair = PairWithHits(0);
     ShownWindow();
     Tick({pair});
@@ -149,9 +151,9 @@ void PrintTo(const FailureCase& failure, std::ostream* out) {
     *out << failure.name;
 }
 
-class JobFailureTest : public JobTest, public ::testing::WithParamInterface<FailureCase> {};
+class RunFailureTest : public WindowRunTest, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(JobFailureTest, FailuresEndWithTheirOwnMessage) {
+TEST_P(RunFailureTest, FailuresEndWithTheirOwnMessage) {
     testsite::ClosedPort closedPort;
     if (GetParam().siteDown) {
         engine_.siteHost = closedPort.Host();
@@ -178,14 +180,14 @@ TEST_P(JobFailureTest, FailuresEndWithTheirOwnMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Outcomes, JobFailureTest,
+    Outcomes, RunFailureTest,
     ::testing::Values(FailureCase{"SiteUnreachable", true,
                                   Utf8("サイトへのアクセスができませんでした。\r\n"
                                        "しばらく時間を置いてから再度実行してください。")},
                       FailureCase{"OutputNotWritable", false, kInUse}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-TEST_F(JobTest, StartNeedsACategoryFirstThenAPrefecture) {
+TEST_F(WindowRunTest, StartNeedsACategoryFirstThenAPrefecture) {
     ShownWindow();
     QTest::mouseClick(&StartButton(), Qt::LeftButton);
     Prefectures().SetChecked(0, true);
@@ -201,7 +203,7 @@ TEST_F(JobTest, StartNeedsACategoryFirstThenAPrefecture) {
     ExpectIdle(Utf8("\u3000\u3000"));
 }
 
-TEST_F(JobTest, NothingStartsWhenTheSaveDialogIsCancelled) {
+TEST_F(WindowRunTest, NothingStartsWhenTheSaveDialogIsCancelled) {
     ShownWindow();
     Tick({PairWithHits(1)});
     dialogs_.saveNames.push_back(std::nullopt);
@@ -213,7 +215,7 @@ TEST_F(JobTest, NothingStartsWhenTheSaveDialogIsCancelled) {
 
 // A file that cannot be opened, or that another run is writing (it holds the file's lock): the
 // run fetches nothing, the file keeps its content, and the in-use message is shown.
-TEST_F(JobTest, AnOutputThatCannotBeOpenedOrIsBeingWrittenIsRefusedUntouched) {
+TEST_F(WindowRunTest, AnOutputThatCannotBeOpenedOrIsBeingWrittenIsRefusedUntouched) {
     ShownWindow();
     Tick({PairWithHits(1)});
     const std::string folderInTheWay = OutputFile("busy.csv");
@@ -240,7 +242,7 @@ TEST_F(JobTest, AnOutputThatCannotBeOpenedOrIsBeingWrittenIsRefusedUntouched) {
     ::close(lockHolder);
 }
 
-TEST_F(JobTest, APageFileThatFitsNeitherFolderIsReportedBeforeAnythingIsAsked) {
+TEST_F(WindowRunTest, APageFileThatFitsNeitherFolderIsReportedBeforeAnythingIsAsked) {
     ShownWindow();
     Tick({PairWithHits(1)});
     // A folder where the page file should be: it cannot be created (whatever the user's rights),
@@ -274,7 +276,7 @@ TEST_F(JobTest, APageFileThatFitsNeitherFolderIsReportedBeforeAnythingIsAsked) {
     EXPECT_FALSE(TempFileLeft());
 }
 
-TEST_F(JobTest, AnExistingOutputFileIsReplaced) {
+TEST_F(WindowRunTest, AnExistingOutputFileIsReplaced) {
     const Pair pair = PairWithHits(1);
     ShownWindow();
     Tick({pair});
@@ -283,7 +285,7 @@ TEST_F(JobTest, AnExistingOutputFileIsReplaced) {
     dialogs_.answers = {MessageAnswer::No};
     Start(path);
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(ReadFile(path), ExpectedCsv({pair.area}, {pair.category}));
+    EXPECT_EQ(ReadFile(path), ExpectedCsv({pair.prefecture}, {pair.category}));
 }
 
 // The two questions a run asks, Cancel's and a close's: answered No, the run goes on to its
@@ -299,7 +301,8 @@ void PrintTo(const AnsweredNoCase& answeredNo, std::ostream* out) {
     *out << answeredNo.name;
 }
 
-class AnsweredNoTest : public JobTest, public ::testing::WithParamInterface<AnsweredNoCase> {};
+class AnsweredNoTest : public WindowRunTest,
+                       public ::testing::WithParamInterface<AnsweredNoCase> {};
 
 TEST_P(AnsweredNoTest, TheRunGoesOnToItsNormalEnd) {
     engine_.spotPause = std::chrono::milliseconds(100);
@@ -319,7 +322,7 @@ TEST_P(AnsweredNoTest, TheRunGoesOnToItsNormalEnd) {
     EXPECT_EQ(dialogs_.messages[0].caption, GetParam().caption);
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Question);
     ASSERT_TRUE(WaitForEnd());
-    const std::string expected = ExpectedCsv({pair.area}, {pair.category});
+    const std::string expected = ExpectedCsv({pair.prefecture}, {pair.category});
     EXPECT_EQ(Texts(dialogs_.messages),
               (std::vector<QString>{GetParam().question, Done(RowCount(expected), OutputFile())}));
     EXPECT_EQ(ReadFile(OutputFile()), expected);
@@ -333,16 +336,16 @@ INSTANTIATE_TEST_SUITE_P(
                       AnsweredNoCase{"Close", true, kCloseQuestion, Utf8("終了確認")}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-TEST_F(JobTest, CancelYesMidRunKeepsTheRowsWrittenAndShowsNoMessage) {
+TEST_F(WindowRunTest, CancelYesMidRunKeepsTheRowsWrittenAndShowsNoMessage) {
     engine_.spotPause = std::chrono::milliseconds(40);
     const Pair pair = PairWithHits(3);
-    const std::vector<int> areas = {0, 1, 2, 3, 4, 5};
+    const std::vector<int> prefectures = {0, 1, 2, 3, 4, 5};
     ShownWindow();
-    for (const int area : areas) {
-        Prefectures().SetChecked(area, true);
+    for (const int prefecture : prefectures) {
+        Prefectures().SetChecked(prefecture, true);
     }
     Categories().SetChecked(pair.category, true);
-    const std::string all = ExpectedCsv(areas, {pair.category});
+    const std::string all = ExpectedCsv(prefectures, {pair.category});
     const auto totalRows = static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n') - 1);
     ASSERT_GE(totalRows, 4u);
     Start(OutputFile());
@@ -366,7 +369,7 @@ TEST_F(JobTest, CancelYesMidRunKeepsTheRowsWrittenAndShowsNoMessage) {
     ExpectIdle();
 }
 
-TEST_F(JobTest, CancelYesDuringTheLastSpotStillWritesItsRow) {
+TEST_F(WindowRunTest, CancelYesDuringTheLastSpotStillWritesItsRow) {
     engine_.spotPause = std::chrono::milliseconds(400);
     const Pair pair = PairWithHits(2);
     ShownWindow();
@@ -379,12 +382,13 @@ TEST_F(JobTest, CancelYesDuringTheLastSpotStillWritesItsRow) {
     QTest::mouseClick(&CancelButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Texts(dialogs_.messages), std::vector<QString>{kCancelQuestion});
-    EXPECT_EQ(ExpectStoppedRun(ReadFile(OutputFile()), ExpectedCsv({pair.area}, {pair.category})),
-              2u);
+    EXPECT_EQ(
+        ExpectStoppedRun(ReadFile(OutputFile()), ExpectedCsv({pair.prefecture}, {pair.category})),
+        2u);
     ExpectIdle();
 }
 
-TEST_F(JobTest, ClosingWhileIdleSavesTheSettingsAndCloses) {
+TEST_F(WindowRunTest, ClosingWhileIdleSavesTheSettingsAndCloses) {
     MainWindow& window = ShownWindow();
     Categories().SetChecked(4, true);
     EXPECT_TRUE(window.close());
@@ -403,7 +407,7 @@ void PrintTo(const CloseCase& closeCase, std::ostream* out) {
     *out << closeCase.name;
 }
 
-class CloseDuringRunTest : public JobTest, public ::testing::WithParamInterface<CloseCase> {};
+class CloseDuringRunTest : public WindowRunTest, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(CloseDuringRunTest, ClosingDuringARunAnsweredYesEndsOnceTheWorkerHasStopped) {
     engine_.spotPause = std::chrono::milliseconds(60);
@@ -426,14 +430,14 @@ TEST_P(CloseDuringRunTest, ClosingDuringARunAnsweredYesEndsOnceTheWorkerHasStopp
     EXPECT_EQ(LastResult().Outcome(), RunOutcome::Stopped);
     EXPECT_EQ(Texts(dialogs_.messages), std::vector<QString>{kCloseQuestion});
     EXPECT_FALSE(TempFileLeft());
-    ExpectStoppedRun(ReadFile(OutputFile()), ExpectedCsv({pair.area}, {pair.category}));
+    ExpectStoppedRun(ReadFile(OutputFile()), ExpectedCsv({pair.prefecture}, {pair.category}));
     if (GetParam().settingsWritable) {
         std::string categories(9, '0');
-        std::string areas(47, '0');
+        std::string prefectures(47, '0');
         categories[static_cast<std::size_t>(pair.category)] = '1';
-        areas[static_cast<std::size_t>(pair.area)] = '1';
+        prefectures[static_cast<std::size_t>(pair.prefecture)] = '1';
         EXPECT_EQ(ReadSettings(),
-                  "[Config]\r\nCategory=" + categories + "\r\nArea=" + areas + "\r\n");
+                  "[Config]\r\nCategory=" + categories + "\r\nArea=" + prefectures + "\r\n");
     }
 }
 
@@ -442,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, CloseDuringRunTest,
                                            CloseCase{"CannotBeWritten", false}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-TEST_F(JobTest, ACloseConfirmedAfterACancelStillEndsTheProgram) {
+TEST_F(WindowRunTest, ACloseConfirmedAfterACancelStillEndsTheProgram) {
     engine_.spotPause = std::chrono::milliseconds(200);
     MainWindow& window = ShownWindow();
     Tick({PairWithHits(3)});

@@ -1,4 +1,4 @@
-#include "fetch/fetch_job.h"
+#include "fetch/run.h"
 
 #include <algorithm>
 #include <exception>
@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "fetch/csv_file.h"
-#include "fetch/fetch_run.h"
 #include "fetch/item_lists.h"
+#include "fetch/run_fetcher.h"
 #include "fetch/site_urls.h"
 
 namespace kestrova {
@@ -16,16 +16,17 @@ namespace {
 
 bool EverythingSelected(const Selection& selection) {
     return selection.categories.size() == kCategoryItems.size() &&
-           selection.areas.size() == kAreaItems.size();
+           selection.prefectures.size() == kPrefectureItems.size();
 }
 
 // One search per prefecture and category, prefecture-major; the stop flag ends the run after
 // the search it was raised in.
-void SearchEachPair(FetchRun& run, const Selection& selection) {
+void SearchEachPair(RunFetcher& run, const Selection& selection) {
     SearchStart search;
     search.number = 0;  // counted up before each search
-    search.total = static_cast<std::int32_t>(selection.categories.size() * selection.areas.size());
-    for (const SelectedItem& prefecture : selection.areas) {
+    search.total =
+        static_cast<std::int32_t>(selection.categories.size() * selection.prefectures.size());
+    for (const SelectedItem& prefecture : selection.prefectures) {
         search.prefectureName = prefecture.name;
         search.prefectureCode = PrefectureCode(prefecture.index);
         for (const SelectedItem& category : selection.categories) {
@@ -54,7 +55,7 @@ void RemoveTempFile(const EngineSettings& settings) {
 // and category ticked, the site is searched once, with no query.
 void RunSearches(const EngineSettings& settings, const Selection& selection, RunObserver& observer,
                  CsvFile& csv, RunResult& result) {
-    std::optional<FetchRun> run;
+    std::optional<RunFetcher> run;
     try {
         run.emplace(settings, observer, csv);
         if (EverythingSelected(selection))
@@ -109,8 +110,8 @@ std::int32_t RunResult::FailedSpots() const {
     return CountOf(failures, PageKind::Spot);
 }
 
-RunResult RunJob(const EngineSettings& settings, const Selection& selection,
-                 RunObserver& observer) noexcept {
+RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection,
+                      RunObserver& observer) noexcept {
     RunResult result;
     try {
         std::string openError;

@@ -14,10 +14,10 @@
 
 namespace kestrova {
 
-class FetchRun {
+class RunFetcher {
   public:
     // The run writes its rows to `csv` and reports to `observer`; both outlive it.
-    FetchRun(const EngineSettings& settings, RunObserver& observer, CsvFile& csv);
+    RunFetcher(const EngineSettings& settings, RunObserver& observer, CsvFile& csv);
 
     // Tells the search's start, searches with `query` (empty: the whole site) and writes one
     // row per spot link found, up to the page's hit count.

@@ -41,7 +41,7 @@ struct RunResult {
 
 // Never throws: the CSV file is closed and the temp file removed whatever happens, and an error
 // inside ends the run with the Failed outcome.
-RunResult RunJob(const EngineSettings& settings, const Selection& selection,
-                 RunObserver& observer) noexcept;
+RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection,
+                      RunObserver& observer) noexcept;
 
 }  // namespace kestrova

@@ -12,7 +12,7 @@
 namespace kestrova {
 
 // The ticked items of both lists, in list order, with their names.
-Selection ReadSelection(const CheckList& categories, const CheckList& areas);
+Selection ReadSelection(const CheckList& categories, const CheckList& prefectures);
 
 // Appends ".csv" unless the file name already ends in ".csv" in any letter case:
 // list -> list.csv, list.txt -> list.txt.csv, LIST.Csv stays.
