@@ -22,7 +22,9 @@ struct EngineSettings {
     std::filesystem::path outputPath;         // the CSV file (ignored when outputStream is set)
     std::FILE* outputStream = nullptr;        // when set, rows go to this borrowed stream
                                               // (standard output): no lock, never closed
-    std::chrono::milliseconds spotPause = kDefaultSpotPause;  // only tests shorten it
+    // The pause after each spot page keeps the site's load at two pages a second; tests and
+    // kestrova-fetch's --delay-ms may change it.
+    std::chrono::milliseconds spotPause = kDefaultSpotPause;
     DownloadLimits downloadLimits;
     RetryWaits retryWaits;  // tests shorten them
 };
