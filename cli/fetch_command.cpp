@@ -1,6 +1,8 @@
 #include "cli/fetch_command.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "cli/engine_settings_for.h"
 #include "cli/fetch_args.h"
@@ -23,7 +25,11 @@ int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
         return exit_status::kRunError;
     }
     const EngineSettings settings = EngineSettingsFor(args, *tempDir.Path() / kPageFileName, out);
-    const volatile std::sig_atomic_t& stopFlag = InstallStopSignals(*tempDir.Path());
+    std::error_code ignored;
+    const bool newOutput = !args.outputToStdout && !std::filesystem::exists(args.output, ignored);
+    const volatile std::sig_atomic_t& stopFlag = InstallStopSignals(
+        *tempDir.Path(),
+        newOutput ? std::filesystem::absolute(args.output, ignored) : std::filesystem::path());
     TerminalObserver observer(stopFlag, err, args.quiet, TerminalColumns(err));
     const RunResult result = CarryOutRun(settings, SelectionOf(args), observer);
     observer.Finish();

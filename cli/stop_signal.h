@@ -1,5 +1,6 @@
 // How the command meets signals: SIGINT, SIGTERM and SIGHUP ask the run to stop; a second one
-// ends the process at once, emptying and removing the run's private temp folder on the way out.
+// ends the process at once, emptying and removing the run's private temp folder on the way out,
+// and removing the output file when the run created it and has not written to it yet.
 // A closed standard output or error never ends the process.
 #pragma once
 
@@ -8,8 +9,10 @@
 
 namespace kestrova {
 
-// Raises the stop flag on the first stop signal; `tempFolder` is what a second one removes.
-const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder);
+// Raises the stop flag on the first stop signal; `tempFolder` is what a second one removes, and
+// `newOutput` (empty when the output file existed before the run) the file it removes while empty.
+const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder,
+                                                     const std::filesystem::path& newOutput);
 
 // A write to a closed pipe fails with an error the caller drops, instead of a signal.
 void IgnoreBrokenPipes();

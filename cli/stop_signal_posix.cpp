@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,6 +15,14 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 // Copied before the handler is installed: a handler may only call async-signal-safe functions.
 char tempFolderPath[PATH_MAX];
+char newOutputPath[PATH_MAX];
+
+void CopyPath(const std::filesystem::path& path, char (&buffer)[PATH_MAX]) {
+    const std::string& text = path.native();
+    const std::size_t length = text.size() < PATH_MAX ? text.size() : 0;
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
 
 // The entries of the folder, removed with raw system calls (readdir may allocate).
 void EmptyFolder(const char* folder) {
@@ -48,16 +57,20 @@ extern "C" void OnStopSignal(int signalNumber) {
         EmptyFolder(tempFolderPath);
         ::rmdir(tempFolderPath);
     }
+    // A file this run made and never wrote to was not there before: it goes too.
+    struct stat output {};
+    if (newOutputPath[0] != '\0' && ::lstat(newOutputPath, &output) == 0 &&
+        S_ISREG(output.st_mode) && output.st_size == 0)
+        ::unlink(newOutputPath);
     ::_exit(130);
 }
 
 }  // namespace
 
-const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder) {
-    const std::string& text = tempFolder.native();
-    const std::size_t length = text.size() < PATH_MAX ? text.size() : 0;
-    std::memcpy(tempFolderPath, text.data(), length);
-    tempFolderPath[length] = '\0';
+const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder,
+                                                     const std::filesystem::path& newOutput) {
+    CopyPath(tempFolder, tempFolderPath);
+    CopyPath(newOutput, newOutputPath);
 
     struct sigaction action {};
     action.sa_handler = OnStopSignal;

@@ -22,6 +22,7 @@ namespace {
 volatile std::sig_atomic_t stopSignal = 0;
 std::atomic<int> events{0};
 std::wstring tempFolderPath;  // set before the handler is installed, never changed after
+std::wstring newOutputPath;   // likewise; empty when the output file existed before the run
 
 constexpr DWORD kCloseGraceMs = 4000;  // below the system's own limit
 constexpr DWORD kPollMs = 50;
@@ -37,6 +38,16 @@ void RemoveTempFolder() {
         std::filesystem::remove_all(tempFolderPath, ignored);
 }
 
+// A file this run made and never wrote to was not there before: it goes too.
+void RemoveNewOutputWhileEmpty() {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!newOutputPath.empty() &&
+        GetFileAttributesExW(newOutputPath.c_str(), GetFileExInfoStandard, &data) &&
+        (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        data.nFileSizeLow == 0 && data.nFileSizeHigh == 0)
+        DeleteFileW(newOutputPath.c_str());
+}
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     const bool closing =
         event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
@@ -45,6 +56,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     if (events.fetch_add(1) > 0) {
         // A second event: the run may be stuck in a download, so end now, leaving nothing.
         RemoveTempFolder();
+        RemoveNewOutputWhileEmpty();
         ExitProcess(130);
     }
     stopSignal = closing ? SIGTERM : SIGINT;
@@ -58,8 +70,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
-const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder) {
+const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder,
+                                                     const std::filesystem::path& newOutput) {
     tempFolderPath = tempFolder.wstring();
+    newOutputPath = newOutput.wstring();
     SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
     return stopSignal;
 }
