@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/path_qstring.h"
+
 namespace kestrova {
 
 KestrovaApplication::KestrovaApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -28,9 +30,10 @@ void ShowException(const std::exception* error) {
     box.exec();
 }
 
-void InstallJapaneseTranslation(QTranslator& translator) {
+void InstallJapaneseTranslation(QTranslator& translator,
+                                const std::filesystem::path& programFolder) {
     // The Kestrova folder carries its own copy, so it speaks Japanese without Qt's translations.
-    const QString ownCopy = QApplication::applicationDirPath() + QStringLiteral("/translations");
+    const QString ownCopy = QStringFromPath(programFolder / "translations");
     if (translator.load(QStringLiteral("qtbase_ja"), ownCopy) ||
         translator.load(QStringLiteral("qtbase_ja"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

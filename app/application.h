@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTranslator>
 #include <exception>
+#include <filesystem>
 
 namespace kestrova {
 
@@ -20,7 +21,9 @@ class KestrovaApplication : public QApplication {
 void ShowException(const std::exception* error);
 
 // Loads Qt's Japanese texts for the standard buttons and dialogs into `translator` and installs
-// it, when the translation is there. The translator must outlive its use.
-void InstallJapaneseTranslation(QTranslator& translator);
+// it, when the translation is there (the program folder's own copy first). The translator must
+// outlive its use.
+void InstallJapaneseTranslation(QTranslator& translator,
+                                const std::filesystem::path& programFolder);
 
 }  // namespace kestrova

@@ -1,8 +1,10 @@
-// The single-instance guard: an exclusive flock on kestrova.lock, held for the life of the
-// object. The kernel drops it when the process ends, however it ends.
+// The single-instance guard, held for the life of the object: an exclusive flock on
+// kestrova.lock (instance_lock_posix.cpp), a named mutex on Windows (instance_lock_win.cpp).
+// The system drops it when the process ends, however it ends.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace kestrova {
@@ -19,13 +21,11 @@ class InstanceLock {
     ~InstanceLock();
 
   private:
-#ifdef _WIN32
-    explicit InstanceLock(void* mutex) : mutex_(mutex) {}
-    void* mutex_ = nullptr;  // the named mutex's handle
-#else
-    explicit InstanceLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
-#endif
+    // The platform's handle on the lock, closed when it goes.
+    struct Handle;
+    explicit InstanceLock(std::unique_ptr<Handle> handle);
+
+    std::unique_ptr<Handle> handle_;
 };
 
 // Whether another process holds the lock at `path` (it exists and cannot be taken). False when

@@ -3,6 +3,7 @@
 // with the last handle, when the process ends however it ends.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -24,6 +25,20 @@ std::wstring MutexName(const std::filesystem::path& path) {
 
 }  // namespace
 
+struct InstanceLock::Handle {
+    explicit Handle(HANDLE handle) : mutex(handle) {}
+    ~Handle() { CloseHandle(mutex); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    HANDLE mutex;
+};
+
+InstanceLock::InstanceLock(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept = default;
+InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept = default;
+InstanceLock::~InstanceLock() = default;
+
 std::optional<InstanceLock> InstanceLock::TryAcquire(const std::filesystem::path& path) {
     const std::wstring name = MutexName(path);
     if (name.size() >= MAX_PATH)
@@ -31,27 +46,10 @@ std::optional<InstanceLock> InstanceLock::TryAcquire(const std::filesystem::path
     HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
     if (mutex == nullptr)
         return std::nullopt;  // the name belongs to another kind of object, or no rights
-    InstanceLock lock(mutex);
+    auto handle = std::make_unique<Handle>(mutex);
     if (GetLastError() == ERROR_ALREADY_EXISTS)
-        return std::nullopt;  // another instance holds it; `lock` closes our handle
-    return lock;
-}
-
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept
-    : mutex_(std::exchange(other.mutex_, nullptr)) {}
-
-InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
-    if (this != &other) {
-        if (mutex_ != nullptr)
-            CloseHandle(mutex_);
-        mutex_ = std::exchange(other.mutex_, nullptr);
-    }
-    return *this;
-}
-
-InstanceLock::~InstanceLock() {
-    if (mutex_ != nullptr)
-        CloseHandle(mutex_);
+        return std::nullopt;  // another instance holds it; `handle` closes ours
+    return InstanceLock(std::move(handle));
 }
 
 // A named mutex lives only while a process has it open: one that opens is held by someone.

@@ -6,56 +6,48 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <optional>
-#include <system_error>
+#include <string>
 
 #include "app/application.h"
 #include "app/instance_lock.h"
+#include "common/path_text.h"
 #include "fetch/engine_settings.h"
 #include "kestrova_config.h"
+#include "settings/resolved_settings.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
-#include "ui/profile_file.h"
-#include "ui/settings_place.h"
-#include "ui/site_settings.h"
 
 namespace {
 
-std::filesystem::path ProgramFolder(const char* argv0) {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (error ? std::filesystem::absolute(argv0, error) : self).parent_path();
-}
-
 // The version and the site this copy harvests: the build's default, and what the tvr.ini the
-// window would read says instead. Needs no display.
-void PrintVersion(const char* argv0) {
+// window reads says instead. Needs no display.
+void PrintVersion(const kestrova::ResolvedSettings& settings) {
     std::printf("kestrova %s\ndefault site: %s\n", kestrova::kVersion, kestrova::kDefaultSiteHost);
-    const std::optional<std::filesystem::path> settingsFile =
-        kestrova::SettingsToRead(kestrova::FindSettingsPlace(ProgramFolder(argv0)));
-    if (!settingsFile) {
+    if (!settings.fileRead) {
         return;
     }
-    const kestrova::SiteSettings site =
-        kestrova::ReadSiteSettings(kestrova::ProfileFile(*settingsFile), "");
-    const char* file = settingsFile->c_str();
-    if (!site.host.empty()) {
-        std::printf("site in %s: %s\n", file, site.host.c_str());
+    const kestrova::SiteSettings& site = settings.site;
+    const std::string file = kestrova::PathText(*settings.fileRead);
+    if (site.hostFromFile) {
+        std::printf("site in %s: %s\n", file.c_str(), site.host.c_str());
     }
     if (!site.proxy.empty()) {
-        std::printf("proxy in %s: %s\n", file, site.proxy.c_str());
+        std::printf("proxy in %s: %s\n", file.c_str(), site.proxy.c_str());
     }
     for (const kestrova::InvalidSetting& invalid : site.invalid) {
-        std::printf("%s: %s=%s is not valid; the default is used\n", file, invalid.key.c_str(),
-                    invalid.value.c_str());
+        std::printf("%s: %s=%s is not valid; the default is used\n", file.c_str(),
+                    invalid.key.c_str(), invalid.value.c_str());
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Found once: the window and --version show the same settings.
+    const kestrova::ResolvedSettings settings =
+        kestrova::ResolveSettings(kestrova::ProgramFolder(argv[0]), kestrova::kDefaultSiteHost);
     if (argc > 1 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0)) {
-        PrintVersion(argv[0]);
+        PrintVersion(settings);
         return 0;
     }
     const std::filesystem::path lockPath = kestrova::DefaultInstanceLockPath();
@@ -77,11 +69,10 @@ int main(int argc, char** argv) {
     // The dock matches the window to kestrova.desktop, which also names the taskbar entry.
     QApplication::setDesktopFileName(QStringLiteral("kestrova"));
     QTranslator japanese;
-    kestrova::InstallJapaneseTranslation(japanese);
+    kestrova::InstallJapaneseTranslation(japanese, settings.programFolder);
 
     kestrova::QtDialogs dialogs;
-    kestrova::MainWindow window(QApplication::applicationDirPath().toStdString(),
-                                kestrova::EngineSettings{}, dialogs);
+    kestrova::MainWindow window(settings, kestrova::EngineSettings{}, dialogs);
     window.show();
     try {
         QApplication::exec();

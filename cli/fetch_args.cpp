@@ -6,20 +6,16 @@
 #include <charconv>
 #include <optional>
 
+#include "cli/stop_signal.h"
 #include "common/cp932.h"
 #include "common/path_text.h"
 #include "fetch/item_lists.h"
-#include "fetch/search_page.h"
+#include "fetch/site_urls.h"
 
 namespace kestrova {
 namespace {
 
 constexpr std::int64_t kMaxDelayMs = 3'600'000;
-#ifdef _WIN32
-constexpr const char* kStopKeys = "Ctrl-C (or Ctrl-Break, or closing the console)";
-#else
-constexpr const char* kStopKeys = "Ctrl-C (or SIGTERM, SIGHUP)";
-#endif
 
 struct UsageFailure {
     std::string message;
@@ -270,7 +266,7 @@ into a CSV file (CP932, CR LF), the same file the Kestrova window writes.
 Options also take their value after "=" (--output=FILE). Progress and messages go to
 standard error; each page that cannot be fetched is told there as it happens.
 
-)" + std::string(kStopKeys) +
+)" + std::string(StopKeysText()) +
            R"( stops the run; every row fetched so far stays in the file.
 A second Ctrl-C ends the program at once.
 

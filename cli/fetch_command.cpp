@@ -4,11 +4,11 @@
 
 #include "cli/engine_settings_for.h"
 #include "cli/fetch_args.h"
-#include "cli/private_temp_dir.h"
 #include "cli/stop_signal.h"
 #include "cli/terminal.h"
 #include "cli/terminal_observer.h"
 #include "common/path_text.h"
+#include "common/private_temp_dir.h"
 #include "fetch/fetch_job.h"
 #include "kestrova_config.h"
 
@@ -16,7 +16,7 @@ namespace kestrova {
 namespace {
 
 int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
-    const PrivateTempDir tempDir;
+    const PrivateTempDir tempDir("kestrova-fetch");
     if (!tempDir.Path()) {
         std::fprintf(err, "kestrova-fetch: cannot create a private temp folder: %s\n",
                      tempDir.Error().c_str());
@@ -25,7 +25,7 @@ int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
     const EngineSettings settings = EngineSettingsFor(args, *tempDir.Path() / kPageFileName, out);
     const volatile std::sig_atomic_t& stopFlag = InstallStopSignals(*tempDir.Path());
     TerminalObserver observer(stopFlag, err, args.quiet, TerminalColumns(err));
-    const JobResult result = RunJob(settings, SelectionOf(args), observer);
+    const RunResult result = RunJob(settings, SelectionOf(args), observer);
     observer.Finish();
 
     RunDescription run;
@@ -33,7 +33,6 @@ int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
     run.host = args.host;
     run.proxy = args.proxy;
     run.quiet = args.quiet;
-    run.stopSignalled = stopFlag != 0;
     return ReportRunEnd(result, run, err);
 }
 

@@ -4,24 +4,14 @@
 #include <string_view>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-
-#include "cli/console_win.h"
-#endif
-
 #include "cli/command_line.h"
+#include "cli/console.h"
 #include "cli/fetch_command.h"
 #include "cli/stop_signal.h"
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-    // Japanese messages and progress read correctly in the console; a CSV on standard output
-    // keeps its CR LF line ends as written.
-    const kestrova::Utf8Console console;
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    // Japanese messages and progress read correctly in the console.
+    const kestrova::CommandConsole console;
     // A reader that goes away (| head -1) must not end the run before its closing steps.
     kestrova::IgnoreBrokenPipes();
     const std::vector<std::string> texts = kestrova::CommandLineArguments(argc, argv);

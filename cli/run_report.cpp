@@ -8,7 +8,7 @@ std::string Count(std::int64_t n, const char* one, const char* many) {
 }
 
 // "; 3 pages could not be fetched (1 search, 2 entry pages)", or nothing.
-std::string FailedPages(const JobResult& result) {
+std::string FailedPages(const RunResult& result) {
     if (result.failures.empty())
         return {};
     return "; " + Count(static_cast<std::int64_t>(result.failures.size()), "page", "pages") +
@@ -22,54 +22,59 @@ std::string Site(const RunDescription& run) {
 
 }  // namespace
 
-int ExitStatusOf(const JobResult& result, bool stopSignalled) {
-    switch (result.outcome) {
-        case JobOutcome::OutputNotWritable:
+int ExitStatusOf(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::RowsWritten:
+            return exit_status::kRowsWritten;
+        case RunOutcome::RowsWithFailures:
+            return exit_status::kRowsWithFailures;
+        case RunOutcome::NothingFound:
+            return exit_status::kNothingFound;
+        case RunOutcome::SiteUnreachable:
+            return exit_status::kSiteUnreachable;
+        case RunOutcome::OutputNotWritable:
             return exit_status::kOutputNotWritable;
-        case JobOutcome::Failed:
+        case RunOutcome::Stopped:
+            return exit_status::kInterrupted;
+        case RunOutcome::Failed:
             return exit_status::kRunError;
-        default:
-            break;
     }
-    if (stopSignalled || result.outcome == JobOutcome::Stopped)
-        return exit_status::kInterrupted;
-    if (result.rowsWritten > 0)
-        return result.failures.empty() ? exit_status::kRowsWritten : exit_status::kRowsWithFailures;
-    return result.failures.empty() ? exit_status::kNothingFound : exit_status::kSiteUnreachable;
+    return exit_status::kRunError;
 }
 
-std::string ClosingLine(const JobResult& result, const RunDescription& run) {
+std::string ClosingLine(const RunResult& result, const RunDescription& run) {
     const std::string rows = Count(result.rowsWritten, "row", "rows");
-    switch (ExitStatusOf(result, run.stopSignalled)) {
-        case exit_status::kOutputNotWritable:
+    switch (result.Outcome()) {
+        case RunOutcome::OutputNotWritable:
             return "cannot write " + run.outputName + ": " +
                    (result.error.empty() ? "it cannot be opened for writing" : result.error);
-        case exit_status::kRunError:
+        case RunOutcome::Failed:
             return "the run ended on an error: " + result.error + "; " + rows + " written to " +
                    run.outputName + FailedPages(result);
-        case exit_status::kInterrupted:
+        case RunOutcome::Stopped:
             if (result.rowsWritten == 0)
                 return "interrupted before any row was written" + FailedPages(result);
             return "interrupted; " + rows + " kept in " + run.outputName + FailedPages(result);
-        case exit_status::kRowsWritten:
+        case RunOutcome::RowsWritten:
             return run.quiet ? std::string() : rows + " written to " + run.outputName;
-        case exit_status::kRowsWithFailures:
+        case RunOutcome::RowsWithFailures:
             return rows + " written to " + run.outputName + FailedPages(result);
-        case exit_status::kSiteUnreachable:
+        case RunOutcome::SiteUnreachable:
             return "the site " + Site(run) +
                    " could not be reached: " + result.failures.front().reason;
-        default:
-            return run.quiet ? std::string() : "nothing found";
+        case RunOutcome::NothingFound:
+            break;
     }
+    return run.quiet ? std::string() : "nothing found";
 }
 
-int ReportRunEnd(const JobResult& result, const RunDescription& run, std::FILE* err) {
+int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err) {
     const std::string line = ClosingLine(result, run);
     if (!line.empty()) {
         std::fprintf(err, "kestrova-fetch: %s\n", line.c_str());
         std::fflush(err);
     }
-    return ExitStatusOf(result, run.stopSignalled);
+    return ExitStatusOf(result.Outcome());
 }
 
 }  // namespace kestrova

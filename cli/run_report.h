@@ -25,17 +25,16 @@ struct RunDescription {
     std::string host;
     std::string proxy;  // empty: direct access
     bool quiet = false;
-    bool stopSignalled = false;  // a stop signal arrived during the run
 };
 
-// The exit status for the run's result.
-int ExitStatusOf(const JobResult& result, bool stopSignalled);
+// The exit status for each way a run can end.
+int ExitStatusOf(RunOutcome outcome);
 
 // The closing line for the run (without a line end); empty when there is nothing to tell
 // (a run that went well under --quiet).
-std::string ClosingLine(const JobResult& result, const RunDescription& run);
+std::string ClosingLine(const RunResult& result, const RunDescription& run);
 
 // Writes the closing line to `err` and gives the exit status.
-int ReportRunEnd(const JobResult& result, const RunDescription& run, std::FILE* err);
+int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err);
 
 }  // namespace kestrova

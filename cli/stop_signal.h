@@ -14,4 +14,7 @@ const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path
 // A write to a closed pipe fails with an error the caller drops, instead of a signal.
 void IgnoreBrokenPipes();
 
+// What stops a run here, as the help names it: "Ctrl-C (or SIGTERM, SIGHUP)".
+const char* StopKeysText();
+
 }  // namespace kestrova

@@ -72,4 +72,8 @@ void IgnoreBrokenPipes() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+const char* StopKeysText() {
+    return "Ctrl-C (or SIGTERM, SIGHUP)";
+}
+
 }  // namespace kestrova

@@ -67,4 +67,8 @@ const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path
 // Windows has no SIGPIPE: a write to a closed pipe already fails with an error.
 void IgnoreBrokenPipes() {}
 
+const char* StopKeysText() {
+    return "Ctrl-C (or Ctrl-Break, or closing the console)";
+}
+
 }  // namespace kestrova

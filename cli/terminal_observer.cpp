@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "common/cp932.h"
-
 namespace kestrova {
 namespace {
 
@@ -22,10 +20,11 @@ int DisplayWidth(const std::string& text) {
     return width;
 }
 
-// "東京都 - 代理店" out of "東京都 - 代理店 取得中 2/5件".
-std::string StatusPrefixOf(const std::string& statusUtf8) {
-    const auto counts = statusUtf8.rfind(" 取得中 ");
-    return counts == std::string::npos ? statusUtf8 : statusUtf8.substr(0, counts);
+// "東京都 - 代理店", or "全都道府県 - 全分類" for the one search over the whole site.
+std::string SearchName(const SearchStart& search) {
+    if (search.WholeSite())
+        return "全都道府県 - 全分類";
+    return search.prefectureName + " - " + search.categoryName;
 }
 
 }  // namespace
@@ -65,13 +64,10 @@ bool TerminalObserver::StopRequested() {
     return stopFlag_ != 0;
 }
 
-void TerminalObserver::ProgressInit(std::int32_t totalSteps) {
-    totalSteps_ = totalSteps;
-    stepsDone_ = 0;
-}
-
-void TerminalObserver::ProgressStep() {
-    ++stepsDone_;
+void TerminalObserver::SearchStarted(const SearchStart& search) {
+    totalSteps_ = search.total;
+    stepsDone_ = search.number;
+    searchName_ = SearchName(search);
     spotsDone_ = 0;
     hits_ = 0;
     searchLineDue_ = true;
@@ -79,25 +75,30 @@ void TerminalObserver::ProgressStep() {
         Redraw({});
 }
 
-void TerminalObserver::SpotCounts(std::int32_t done, std::int32_t hits) {
-    spotsDone_ = done;
+void TerminalObserver::HitsCounted(std::int32_t hits) {
     hits_ = hits;
+    if (hits <= 0)
+        ShowCounts();
 }
 
-void TerminalObserver::ShowCount(const std::string& statusCp932) {
+void TerminalObserver::SpotDone(std::int32_t done) {
+    spotsDone_ = done;
+    ShowCounts();
+}
+
+void TerminalObserver::ShowCounts() {
     if (quiet_)
         return;
-    const std::string status = Cp932ToUtf8(statusCp932);
     if (barColumns_ > 0)
-        Redraw(status);
+        Redraw(searchName_ + " 取得中 " + std::to_string(spotsDone_) + "/" + std::to_string(hits_) +
+               "件");
     else if (searchLineDue_)
-        PrintSearchLine(status);
+        PrintSearchLine();
 }
 
-void TerminalObserver::PrintSearchLine(const std::string& statusUtf8) {
+void TerminalObserver::PrintSearchLine() {
     // A log keeps one line per search: "[3/10] 東京都 - 代理店 5件".
-    std::fprintf(out_, "[%d/%d] %s %d件\n", stepsDone_, totalSteps_,
-                 StatusPrefixOf(statusUtf8).c_str(), hits_);
+    std::fprintf(out_, "[%d/%d] %s %d件\n", stepsDone_, totalSteps_, searchName_.c_str(), hits_);
     std::fflush(out_);
     searchLineDue_ = false;
 }

@@ -1,4 +1,4 @@
-// The fetch job's front end in a terminal: a progress bar redrawn in place when stderr is a
+// The fetch run's front end in a terminal: a progress bar redrawn in place when stderr is a
 // terminal, one line per search when it is a file or a pipe, a line for every page that could
 // not be fetched, and a stop flag raised by a signal.
 #pragma once
@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <string>
 
-#include "fetch/job_observer.h"
+#include "fetch/run_observer.h"
 
 namespace kestrova {
 
-class TerminalObserver : public JobObserver {
+class TerminalObserver : public RunObserver {
   public:
     // `stopFlag` is raised (set non-zero) from a signal handler; `out` is the terminal stream.
     // With `barColumns` above 0 the bar is redrawn in place, in lines narrower than that;
@@ -21,19 +21,20 @@ class TerminalObserver : public JobObserver {
                      int barColumns);
 
     bool StopRequested() override;
-    void ProgressInit(std::int32_t totalSteps) override;
-    void ProgressStep() override;
-    void ShowCount(const std::string& statusCp932) override;
-    void SpotCounts(std::int32_t done, std::int32_t hits) override;
-    void RowWritten() override {}
+    void SearchStarted(const SearchStart& search) override;
+    void HitsCounted(std::int32_t hits) override;
+    void SpotDone(std::int32_t done) override;
     void PageFailed(const PageFailure& failure) override;
 
     // Ends the line the bar was drawn on, so later messages start on their own line.
     void Finish();
 
   private:
+    // Shows the current search's counts: once its hit count is known when no spot follows,
+    // and after each spot.
+    void ShowCounts();
     void Redraw(const std::string& statusUtf8);
-    void PrintSearchLine(const std::string& statusUtf8);
+    void PrintSearchLine();
 
     const volatile std::sig_atomic_t& stopFlag_;
     std::FILE* out_;
@@ -43,6 +44,7 @@ class TerminalObserver : public JobObserver {
     bool searchLineDue_ = false;  // the current search's line waits for its hit count
     std::int32_t totalSteps_ = 0;
     std::int32_t stepsDone_ = 0;
+    std::string searchName_;  // "東京都 - 代理店"
     std::int32_t spotsDone_ = 0;
     std::int32_t hits_ = 0;
 };

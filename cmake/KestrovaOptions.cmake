@@ -63,9 +63,34 @@ function(kestrova_add_gtest name)
   if(CMAKE_CROSSCOMPILING)
     set(discovery_timeout 120)
   endif()
+  kestrova_label_needs("${ARG_LABEL}" ${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT ${discovery_timeout}
     PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
                ENVIRONMENT "${ARG_ENV};QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
+
+# kestrova_label_needs(LABELS target...)
+# Records what the tests of each label need built, so that `tools/test -L label` builds only
+# that: tests/CMakeLists.txt makes one target tests_<label> per label from these records.
+function(kestrova_label_needs labels)
+  foreach(label IN LISTS labels)
+    set_property(GLOBAL APPEND PROPERTY KESTROVA_TEST_LABELS ${label})
+    set_property(GLOBAL APPEND PROPERTY KESTROVA_LABEL_TARGETS_${label} ${ARGN})
+  endforeach()
+endfunction()
+
+# One target per label, tests_<label>, building the programs that label's tests run.
+function(kestrova_add_label_targets)
+  get_property(labels GLOBAL PROPERTY KESTROVA_TEST_LABELS)
+  list(REMOVE_DUPLICATES labels)
+  foreach(label IN LISTS labels)
+    get_property(targets GLOBAL PROPERTY KESTROVA_LABEL_TARGETS_${label})
+    list(REMOVE_DUPLICATES targets)
+    add_custom_target(tests_${label})
+    if(targets)
+      add_dependencies(tests_${label} ${targets})
+    endif()
+  endforeach()
 endfunction()

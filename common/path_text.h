@@ -14,13 +14,10 @@ inline std::string PathText(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-// The path a UTF-8 name gives (on Linux: the bytes as they are, UTF-8 or not).
+// The path a UTF-8 name gives. Read as UTF-8 on every platform: Windows makes UTF-16 of it,
+// Linux keeps the bytes as they are, UTF-8 or not.
 inline std::filesystem::path PathFromText(std::string_view text) {
-#ifdef _WIN32
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
-#else
-    return std::filesystem::path(text);
-#endif
 }
 
 }  // namespace kestrova

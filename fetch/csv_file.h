@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fetch/locked_file.h"
 #include "fetch/spot_page.h"
 
 namespace kestrova {
@@ -22,9 +23,6 @@ class CsvWriteError : public std::runtime_error {
 
 // One CSV line: every field quoted, a double quote inside a field doubled, CR LF at the end.
 std::string CsvLine(std::span<const std::string> fields);
-
-// What another run gets for a file a run is writing.
-inline constexpr const char* kOutputBusyError = "another run is writing this file";
 
 class CsvFile {
   public:
@@ -47,21 +45,13 @@ class CsvFile {
     void Close();
 
   private:
-    struct FileCloser {
-        void operator()(std::FILE* file) const {
-            if (file != nullptr)
-                std::fclose(file);
-        }
-    };
-
-    CsvFile(std::FILE* file, std::filesystem::path path, bool created, bool owned);
+    CsvFile(std::optional<LockedFile> file, std::FILE* stream, std::filesystem::path name);
     void WriteLine(const std::string& line);
     void CutBackToWholeLines();
 
-    std::unique_ptr<std::FILE, FileCloser> file_;
+    std::optional<LockedFile> file_;
     std::FILE* stream_ = nullptr;  // the borrowed stream, when not writing a file of its own
-    std::filesystem::path path_;
-    bool created_ = false;
+    std::filesystem::path name_;   // the file's path, or what the stream stands for
     bool headerWritten_ = false;
     std::uintmax_t wholeLinesBytes_ = 0;  // the file's size after the last line written whole
 };

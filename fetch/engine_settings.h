@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "common/download.h"
-#include "common/download_retry.h"
+#include "download/download.h"
+#include "download/download_retry.h"
 #include "kestrova_config.h"
 
 namespace kestrova {

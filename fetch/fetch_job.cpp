@@ -6,11 +6,10 @@
 #include <string>
 #include <system_error>
 
-#include "common/cp932.h"
 #include "fetch/csv_file.h"
 #include "fetch/fetch_run.h"
 #include "fetch/item_lists.h"
-#include "fetch/search_page.h"
+#include "fetch/site_urls.h"
 
 namespace kestrova {
 namespace {
@@ -22,42 +21,22 @@ bool EverythingSelected(const Selection& selection) {
 
 // One search per prefecture and category, prefecture-major; the stop flag ends the run after
 // the search it was raised in.
-void SearchEachPair(FetchRun& run, const Selection& selection, JobObserver& observer) {
-    run.TotalSteps =
-        static_cast<std::int32_t>(selection.categories.size() * selection.areas.size());
-    observer.ProgressInit(run.TotalSteps);
-    for (const SelectedItem& area : selection.areas) {
+void SearchEachPair(FetchRun& run, const Selection& selection) {
+    SearchStart search;
+    search.number = 0;  // counted up before each search
+    search.total = static_cast<std::int32_t>(selection.categories.size() * selection.areas.size());
+    for (const SelectedItem& prefecture : selection.areas) {
+        search.prefectureName = prefecture.name;
+        search.prefectureCode = PrefectureCode(prefecture.index);
         for (const SelectedItem& category : selection.categories) {
-            run.StatusPrefix = area.textCp932 + " - " + category.textCp932;
-            observer.ProgressStep();
-            run.FetchSearch(BuildQuery(area.index, category.index));
-            if (observer.StopRequested())
-                break;
+            ++search.number;
+            search.categoryName = category.name;
+            search.categoryCode = CategoryCode(category.index);
+            run.FetchSearch(search, BuildQuery(prefecture.index, category.index));
+            if (run.StopRequested())
+                return;
         }
-        if (observer.StopRequested())
-            break;
     }
-}
-
-// With every prefecture and category ticked, the site is searched once, with no query.
-void SearchEverything(FetchRun& run, JobObserver& observer) {
-    run.TotalSteps = 1;
-    observer.ProgressInit(run.TotalSteps);
-    observer.ProgressStep();
-    run.StatusPrefix = Utf8ToCp932("全都道府県 - 全分類");
-    run.FetchSearch("");
-}
-
-JobOutcome OutcomeOf(const JobResult& result, JobObserver& observer) {
-    if (!result.error.empty())
-        return JobOutcome::Failed;
-    if (observer.StopRequested())
-        return JobOutcome::Stopped;
-    if (result.rowsWritten > 0)
-        return result.failures.empty() ? JobOutcome::RowsWritten : JobOutcome::RowsWithFailures;
-    if (!result.failures.empty())
-        return JobOutcome::SiteUnreachable;
-    return JobOutcome::NothingFound;
 }
 
 std::int32_t CountOf(const std::vector<PageFailure>& failures, PageKind kind) {
@@ -71,16 +50,17 @@ void RemoveTempFile(const EngineSettings& settings) {
         std::filesystem::remove(settings.tempFile, ignored);
 }
 
-// Runs the searches; an error inside ends them and lands in result.error.
-void RunSearches(const EngineSettings& settings, const Selection& selection, JobObserver& observer,
-                 CsvFile& csv, JobResult& result) {
+// Runs the searches; an error inside ends them and lands in result.error. With every prefecture
+// and category ticked, the site is searched once, with no query.
+void RunSearches(const EngineSettings& settings, const Selection& selection, RunObserver& observer,
+                 CsvFile& csv, RunResult& result) {
     std::optional<FetchRun> run;
     try {
         run.emplace(settings, observer, csv);
         if (EverythingSelected(selection))
-            SearchEverything(*run, observer);
+            run->FetchSearch(SearchStart{}, "");
         else
-            SearchEachPair(*run, selection, observer);
+            SearchEachPair(*run, selection);
     } catch (const std::exception& error) {
         result.error = error.what();
     } catch (...) {
@@ -99,48 +79,56 @@ std::optional<CsvFile> OpenOutput(const EngineSettings& settings, std::string& e
     return CsvFile::Open(settings.outputPath, error);
 }
 
-// A run that found nothing, with nothing failed, still leaves its header-only file; one that
-// could not fetch anything leaves the old file as it was.
-void FinishOutput(CsvFile& csv, const JobResult& result, JobObserver& observer) {
-    const bool foundNothing = result.error.empty() && result.rowsWritten == 0 &&
-                              result.failures.empty() && !observer.StopRequested();
-    if (foundNothing && !csv.HeaderWritten())
+// A run that found nothing still leaves its header-only file; one that could not fetch anything
+// leaves the old file as it was.
+void FinishOutput(CsvFile& csv, const RunResult& result) {
+    if (result.Outcome() == RunOutcome::NothingFound && !csv.HeaderWritten())
         csv.WriteHeader();
     csv.Close();
 }
 
 }  // namespace
 
-std::int32_t JobResult::FailedSearches() const {
+RunOutcome RunResult::Outcome() const {
+    if (outputNotWritable)
+        return RunOutcome::OutputNotWritable;
+    if (!error.empty())
+        return RunOutcome::Failed;
+    if (stopRequested)
+        return RunOutcome::Stopped;
+    if (rowsWritten > 0)
+        return failures.empty() ? RunOutcome::RowsWritten : RunOutcome::RowsWithFailures;
+    return failures.empty() ? RunOutcome::NothingFound : RunOutcome::SiteUnreachable;
+}
+
+std::int32_t RunResult::FailedSearches() const {
     return CountOf(failures, PageKind::Search);
 }
 
-std::int32_t JobResult::FailedSpots() const {
+std::int32_t RunResult::FailedSpots() const {
     return CountOf(failures, PageKind::Spot);
 }
 
-JobResult RunJob(const EngineSettings& settings, const Selection& selection,
-                 JobObserver& observer) {
-    JobResult result;
+RunResult RunJob(const EngineSettings& settings, const Selection& selection,
+                 RunObserver& observer) noexcept {
+    RunResult result;
     try {
         std::string openError;
         std::optional<CsvFile> csv = OpenOutput(settings, openError);
         if (!csv) {
-            result.outcome = JobOutcome::OutputNotWritable;
+            result.outputNotWritable = true;
             result.error = openError;
         } else {
             RunSearches(settings, selection, observer, *csv, result);
-            FinishOutput(*csv, result, observer);
-            result.outcome = OutcomeOf(result, observer);
+            result.stopRequested = observer.StopRequested();
+            FinishOutput(*csv, result);
         }
     } catch (const std::exception& error) {
         if (result.error.empty())
             result.error = error.what();
-        result.outcome = OutcomeOf(result, observer);
     } catch (...) {
         if (result.error.empty())
             result.error = "unexpected error";
-        result.outcome = OutcomeOf(result, observer);
     }
     RemoveTempFile(settings);
     return result;

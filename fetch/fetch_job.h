@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "fetch/engine_settings.h"
-#include "fetch/job_observer.h"
 #include "fetch/page_failure.h"
+#include "fetch/run_observer.h"
 #include "fetch/selection.h"
 
 namespace kestrova {
 
-enum class JobOutcome {
+enum class RunOutcome {
     RowsWritten,        // rows written, no page failed
     RowsWithFailures,   // rows written, and some pages could not be fetched
     NothingFound,       // no row and no failure: the site has nothing for the selection
@@ -21,22 +21,27 @@ enum class JobOutcome {
     OutputNotWritable,  // the CSV could not be opened, or another run is writing it: nothing
                         // was fetched
     Stopped,            // a stop request ended the run; the rows so far are kept
-    Failed,             // an error ended the run early; JobResult::error says what
+    Failed,             // an error ended the run early; RunResult::error says what
 };
 
-struct JobResult {
-    JobOutcome outcome = JobOutcome::NothingFound;
+// What a run did. Its outcome follows from these facts by one rule, Outcome().
+struct RunResult {
+    bool outputNotWritable = false;  // the CSV could not be opened or locked; nothing was fetched
+    bool stopRequested = false;      // a stop was requested by the time the searches ended
     std::int32_t rowsWritten = 0;
-    std::vector<PageFailure> failures;
-    std::string error;  // what ended the run early (the closing steps still ran); for
-                        // OutputNotWritable, why the file cannot be written
+    std::vector<PageFailure> failures{};
+    std::string error{};  // what ended the run early (the closing steps still ran); with
+                          // outputNotWritable, why the file cannot be written
 
+    // When several outcomes apply: OutputNotWritable, then Failed, then Stopped, then the rest.
+    RunOutcome Outcome() const;
     std::int32_t FailedSearches() const;
     std::int32_t FailedSpots() const;
 };
 
-// Never throws: the CSV file is closed and the temp file removed whatever happens. When several
-// outcomes apply: OutputNotWritable, then Failed, then Stopped, then the rest.
-JobResult RunJob(const EngineSettings& settings, const Selection& selection, JobObserver& observer);
+// Never throws: the CSV file is closed and the temp file removed whatever happens, and an error
+// inside ends the run with the Failed outcome.
+RunResult RunJob(const EngineSettings& settings, const Selection& selection,
+                 RunObserver& observer) noexcept;
 
 }  // namespace kestrova

@@ -4,29 +4,18 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "common/cp932.h"
-#include "common/download.h"
-#include "common/download_retry.h"
 #include "common/page_text.h"
 #include "common/path_text.h"
+#include "download/download.h"
+#include "download/download_retry.h"
 #include "fetch/search_page.h"
+#include "fetch/site_urls.h"
 #include "fetch/spot_page.h"
 
 namespace kestrova {
 
-FetchRun::FetchRun(const EngineSettings& settings, JobObserver& observer, CsvFile& csv)
+FetchRun::FetchRun(const EngineSettings& settings, RunObserver& observer, CsvFile& csv)
     : settings_(settings), observer_(observer), csv_(csv) {}
-
-std::string FetchRun::StatusText() const {
-    static const std::string fetching = Utf8ToCp932(" 取得中 ");
-    static const std::string hits = Utf8ToCp932("件");
-    return StatusPrefix + fetching + IntText(DoneCount, 1) + "/" + IntText(HitCount, 1) + hits;
-}
-
-void FetchRun::ShowCount() {
-    observer_.SpotCounts(DoneCount, HitCount);
-    observer_.ShowCount(StatusText());
-}
 
 FetchRun::Load FetchRun::LoadPage(const std::string& url, PageKind kind, PageLines& page) {
     // Whatever an earlier page left there must never be read as this one.
@@ -54,29 +43,27 @@ FetchRun::Load FetchRun::LoadPage(const std::string& url, PageKind kind, PageLin
     return Load::Failed;
 }
 
-void FetchRun::FetchSearch(std::string_view query) {
-    HitCount = 0;
-    DoneCount = 0;
+void FetchRun::FetchSearch(const SearchStart& search, std::string_view query) {
+    observer_.SearchStarted(search);
     PageLines page;
     if (LoadPage(SearchUrl(settings_.siteHost, query), PageKind::Search, page) != Load::Loaded) {
-        ShowCount();
+        observer_.HitsCounted(0);
         return;
     }
     const StopCheck stop = [this] { return StopRequested(); };
 
-    HitCount = ParseHitCount(page, stop);
-    if (HitCount <= 0 || StopRequested()) {
-        ShowCount();
+    const std::int32_t hitCount = ParseHitCount(page, stop);
+    observer_.HitsCounted(hitCount);
+    if (hitCount <= 0 || StopRequested())
         return;
-    }
-    // Only the links on this one results page are read, at most HitCount of them.
+    // Only the links on this one results page are read, at most hitCount of them.
+    std::int32_t doneCount = 0;
     for (std::int32_t i = 0; i < page.Count(); ++i) {
         if (const std::optional<std::string> spotPath = SpotPathOfLink(page.Line(i))) {
             FetchSpot(*spotPath);
-            ++DoneCount;
-            ShowCount();
+            observer_.SpotDone(++doneCount);
         }
-        if (DoneCount >= HitCount || StopRequested())
+        if (doneCount >= hitCount || StopRequested())
             break;
     }
 }
@@ -84,8 +71,7 @@ void FetchRun::FetchSearch(std::string_view query) {
 void FetchRun::FetchSpot(std::string_view spotPath) {
     SpotRecord record;
     record[spot_column::kCode] = SpotCode(spotPath);
-    std::string url = "http://" + settings_.siteHost + "/";
-    url += spotPath;
+    const std::string url = SpotUrl(settings_.siteHost, spotPath);
 
     PageLines page;
     const Load load = LoadPage(url, PageKind::Spot, page);
@@ -99,7 +85,6 @@ void FetchRun::FetchSpot(std::string_view spotPath) {
         ParseSpotPage(page, record);
     csv_.WriteRow(record);
     ++rowsWritten_;
-    observer_.RowWritten();
 }
 
 }  // namespace kestrova

@@ -1,7 +1,5 @@
 #include "fetch/search_page.h"
 
-#include <array>
-
 #include "common/cp932.h"
 #include "common/page_text.h"
 #include "fetch/trimmed_view.h"
@@ -9,36 +7,12 @@
 namespace kestrova {
 namespace {
 
-// Positions match the category list; there is no code "07".
-constexpr std::array<std::string_view, 9> kCategoryCodes = {"01", "02", "03", "04", "05",
-                                                            "06", "08", "09", "99"};
-
 const std::string& HitsUnit() {
     static const std::string unit = Utf8ToCp932("件");
     return unit;
 }
 
 }  // namespace
-
-std::string CategoryCode(std::int32_t index) {
-    if (index < 0 || index >= static_cast<std::int32_t>(kCategoryCodes.size()))
-        return {};
-    return std::string(kCategoryCodes[static_cast<std::size_t>(index)]);
-}
-
-std::string BuildQuery(std::int32_t areaIndex, std::int32_t categoryIndex) {
-    return "&pref_code=" + IntText(areaIndex + 1, 2) +
-           "&category_code=" + CategoryCode(categoryIndex);
-}
-
-std::string SearchUrl(std::string_view siteHost, std::string_view query) {
-    std::string url = "http://";
-    url += siteHost;
-    url += "/search/spots?utf8=%E2%9C%93";
-    url += query;
-    url += "&commit=%E6%A4%9C%E7%B4%A2";
-    return url;
-}
 
 std::int32_t ParseHitCount(const PageLines& page, const StopCheck& stopRequested) {
     for (std::int32_t i = 0; i < page.Count(); ++i) {

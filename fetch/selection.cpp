@@ -1,6 +1,5 @@
 #include "fetch/selection.h"
 
-#include "common/cp932.h"
 #include "fetch/item_lists.h"
 
 namespace kestrova {
@@ -8,11 +7,11 @@ namespace {
 
 template <std::size_t N>
 std::vector<SelectedItem> Items(std::span<const std::int32_t> indexes,
-                                const std::array<std::string_view, N>& texts) {
+                                const std::array<std::string_view, N>& names) {
     std::vector<SelectedItem> items;
     items.reserve(indexes.size());
     for (const std::int32_t index : indexes)
-        items.push_back({index, Utf8ToCp932(texts.at(static_cast<std::size_t>(index)))});
+        items.push_back({index, std::string(names.at(static_cast<std::size_t>(index)))});
     return items;
 }
 

@@ -1,5 +1,5 @@
-// The user's selection, read once when a run starts: ticked positions with their item texts
-// (CP932), in list order.
+// The user's selection, read once when a run starts: ticked positions with their item names
+// (UTF-8), in list order.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ namespace kestrova {
 
 struct SelectedItem {
     std::int32_t index = 0;  // position in its list
-    std::string textCp932;
+    std::string name;        // the item's text, as the list shows it
 };
 
 struct Selection {
@@ -19,7 +19,7 @@ struct Selection {
     std::vector<SelectedItem> areas;       // of kAreaItems
 };
 
-// The selection for positions in kCategoryItems and kAreaItems, with their item texts.
+// The selection for positions in kCategoryItems and kAreaItems, with their item names.
 Selection MakeSelection(std::span<const std::int32_t> categoryIndexes,
                         std::span<const std::int32_t> areaIndexes);
 

@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "testsite/request_match.h"
 #include "testsite/site_pages.h"
 
 namespace kestrova::testsite {
@@ -156,6 +157,14 @@ class HostileServer::Impl {
         return targets_;
     }
 
+    bool WaitForRequest(const std::string& target, std::chrono::milliseconds timeout) const {
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, timeout, [&] {
+            return std::any_of(targets_.begin(), targets_.end(),
+                               [&](const std::string& t) { return RequestMatches(t, target); });
+        });
+    }
+
   private:
     bool Stopping() {
         std::lock_guard lock(mutex_);
@@ -196,6 +205,7 @@ class HostileServer::Impl {
     HostileScript ScriptFor(const std::string& target) {
         std::lock_guard lock(mutex_);
         targets_.push_back(target);
+        arrived_.notify_all();
         const std::string path = target.substr(0, target.find('?'));
         for (const std::string* key : {&target, &path}) {
             const auto found = scripts_.find(*key);
@@ -261,6 +271,7 @@ class HostileServer::Impl {
     std::vector<std::thread> connections_;  // only the acceptor adds; joined after it ends
     mutable std::mutex mutex_;
     std::condition_variable wake_;
+    mutable std::condition_variable arrived_;
     bool stopping_ = false;
     std::map<std::string, std::vector<HostileScript>> scripts_;
     std::map<std::string, std::size_t> attempts_;
@@ -290,10 +301,14 @@ std::vector<std::string> HostileServer::Targets() const {
 
 std::size_t HostileServer::RequestsFor(const std::string& target) const {
     const std::vector<std::string> targets = Targets();
-    return static_cast<std::size_t>(
-        std::count_if(targets.begin(), targets.end(), [&](const std::string& received) {
-            return received == target || received.substr(0, received.find('?')) == target;
-        }));
+    return static_cast<std::size_t>(std::count_if(
+        targets.begin(), targets.end(),
+        [&](const std::string& received) { return RequestMatches(received, target); }));
+}
+
+bool HostileServer::WaitForRequest(const std::string& target,
+                                   std::chrono::milliseconds timeout) const {
+    return impl_->WaitForRequest(target, timeout);
 }
 
 }  // namespace kestrova::testsite

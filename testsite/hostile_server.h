@@ -58,6 +58,9 @@ class HostileServer {
     std::vector<std::string> Targets() const;
     // Requests whose whole target, or whose path, is `target`.
     std::size_t RequestsFor(const std::string& target) const;
+    // Waits until a request for `target` (its whole target, or its path) has arrived, at most
+    // `timeout`; whether one has.
+    bool WaitForRequest(const std::string& target, std::chrono::milliseconds timeout) const;
 
   private:
     class Impl;

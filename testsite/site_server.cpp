@@ -19,6 +19,7 @@
 #include <thread>
 #include <variant>
 
+#include "testsite/request_match.h"
 #include "testsite/site_pages.h"
 
 namespace kestrova::testsite {
@@ -169,6 +170,15 @@ class SiteServer::Impl {
         requests_.clear();
     }
 
+    bool WaitForRequest(const std::string& target, std::chrono::milliseconds timeout) const {
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, timeout, [&] {
+            return std::any_of(requests_.begin(), requests_.end(), [&](const RecordedRequest& r) {
+                return RequestMatches(r.target, target);
+            });
+        });
+    }
+
   private:
     void Record(const httplib::Request& request) {
         RecordedRequest record{request.method, request.target, request.version, {}};
@@ -176,8 +186,11 @@ class SiteServer::Impl {
             if (!IsServerPseudoHeader(name))
                 record.headers.emplace_back(name, value);
         }
-        std::lock_guard lock(mutex_);
-        requests_.push_back(std::move(record));
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(std::move(record));
+        }
+        arrived_.notify_all();
     }
 
     std::optional<Setup> FindSetup(const httplib::Request& request) const {
@@ -284,6 +297,7 @@ class SiteServer::Impl {
     int port_ = 0;
     mutable std::mutex mutex_;
     std::condition_variable stopped_;
+    mutable std::condition_variable arrived_;
     bool stopping_ = false;
     std::map<std::string, Setup> setups_;
     std::vector<RecordedRequest> requests_;
@@ -346,6 +360,11 @@ std::vector<RecordedRequest> SiteServer::Requests() const {
 
 void SiteServer::ClearRequests() {
     impl_->ClearRequests();
+}
+
+bool SiteServer::WaitForRequest(const std::string& target,
+                                std::chrono::milliseconds timeout) const {
+    return impl_->WaitForRequest(target, timeout);
 }
 
 ClosedPort::ClosedPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {

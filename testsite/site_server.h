@@ -58,6 +58,9 @@ class SiteServer {
 
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
+    // Waits until a request for `target` (its whole target, or its path) has arrived, at most
+    // `timeout`; whether one has.
+    bool WaitForRequest(const std::string& target, std::chrono::milliseconds timeout) const;
 
   private:
     class Impl;

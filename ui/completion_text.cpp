@@ -18,7 +18,7 @@ QString SavedLine(std::int32_t rows, const QString& outputPath) {
 
 }  // namespace
 
-QString CompletionQuestion(const JobResult& result, const QString& outputPath) {
+QString CompletionQuestion(const RunResult& result, const QString& outputPath) {
     QString text = QString::fromUtf8("代理店情報の取得が完了しました。\n");
     text += SavedLine(result.rowsWritten, outputPath) + QLatin1Char('\n');
     if (!result.failures.empty()) {

@@ -12,7 +12,7 @@ namespace kestrova {
 // file's name on a line of its own.
 inline constexpr qsizetype kLongPathCharacters = 60;
 
-QString CompletionQuestion(const JobResult& result, const QString& outputPath);
+QString CompletionQuestion(const RunResult& result, const QString& outputPath);
 
 // Shown when the desktop has no program for the file.
 QString OpenFailedMessage(const QString& outputPath);

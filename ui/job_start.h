@@ -11,7 +11,7 @@
 
 namespace kestrova {
 
-// The ticked items of both lists, in list order, with their texts in CP932.
+// The ticked items of both lists, in list order, with their names.
 Selection ReadSelection(const CheckList& categories, const CheckList& areas);
 
 // Appends ".csv" unless the file name already ends in ".csv" in any letter case:

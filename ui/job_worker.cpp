@@ -1,51 +1,48 @@
 #include "ui/job_worker.h"
 
-#include <exception>
-#include <filesystem>
-#include <system_error>
+#include <optional>
 #include <utility>
 
-#include "common/cp932.h"
+#include "ui/run_status_line.h"
 
 namespace kestrova {
 
-// The engine's only way to the window.
-class JobWorker::Observer : public JobObserver {
+// The engine's only way to the window: the run's facts become the window's progress steps and
+// status line.
+class JobWorker::Observer : public RunObserver {
   public:
     explicit Observer(JobWorker& worker) : worker_(worker) {}
 
     bool StopRequested() override { return worker_.stopRequested_.load(); }
-    void ProgressInit(std::int32_t totalSteps) override {
-        Q_EMIT worker_.progressRangeSet(totalSteps);
+    void SearchStarted(const SearchStart& search) override {
+        if (search.number == 1) {
+            Q_EMIT worker_.progressRangeSet(search.total);
+        }
+        Q_EMIT worker_.progressStepped();
+        statusLine_.SearchStarted(search);
     }
-    void ProgressStep() override { Q_EMIT worker_.progressStepped(); }
-    void ShowCount(const std::string& statusCp932) override {
-        Q_EMIT worker_.statusCounted(QString::fromStdString(Cp932ToUtf8(statusCp932)));
+    void HitsCounted(std::int32_t hits) override {
+        if (const std::optional<QString> text = statusLine_.HitsCounted(hits)) {
+            Q_EMIT worker_.statusCounted(*text);
+        }
     }
-    void RowWritten() override {}
+    void SpotDone(std::int32_t done) override {
+        Q_EMIT worker_.statusCounted(statusLine_.SpotDone(done));
+    }
+    // The completion tells the failed pages once the run has ended.
+    void PageFailed(const PageFailure& /*failure*/) override {}
 
   private:
     JobWorker& worker_;
+    RunStatusLine statusLine_;
 };
 
 JobWorker::JobWorker(EngineSettings settings, Selection selection)
     : settings_(std::move(settings)), selection_(std::move(selection)) {}
 
 void JobWorker::Run() {
-    JobResult result;
-    try {
-        Observer observer(*this);
-        result = RunJob(settings_, selection_, observer);
-    } catch (const std::exception& error) {
-        result.outcome = JobOutcome::Failed;
-        result.error = error.what();
-    } catch (...) {
-        result.outcome = JobOutcome::Failed;
-        result.error = "unknown error";
-    }
-    std::error_code ignored;
-    std::filesystem::remove(settings_.tempFile, ignored);
-    Q_EMIT jobDone(result);
+    Observer observer(*this);
+    Q_EMIT jobDone(RunJob(settings_, selection_, observer));
 }
 
 void JobWorker::RequestStop() {

@@ -1,4 +1,4 @@
-// The worker of one run: carries out the fetch job on the worker thread and reports to the UI
+// The worker of one run: carries out the fetch run on the worker thread and reports to the UI
 // thread only through its signals. Whoever connects them makes the progress signals blocking
 // queued connections, so the engine waits while the window shows each step.
 #pragma once
@@ -20,7 +20,8 @@ class JobWorker : public QObject {
     // The settings and the selection are taken whole, on the UI thread, before the start.
     JobWorker(EngineSettings settings, Selection selection);
 
-    // Runs the job on the calling thread and ends with jobDone(). Never throws.
+    // Carries out the run on the calling thread and ends with jobDone(). Never throws: the
+    // engine's run does not, and it removes its page file itself.
     void Run();
     // Any thread: the engine stops after the page it is working on.
     void RequestStop();
@@ -29,7 +30,7 @@ class JobWorker : public QObject {
     void progressRangeSet(int totalSteps);
     void progressStepped();
     void statusCounted(const QString& text);
-    void jobDone(const kestrova::JobResult& result);
+    void jobDone(const kestrova::RunResult& result);
 
   private:
     class Observer;

@@ -6,15 +6,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTemporaryDir>
 #include <utility>
 
 #include "fetch/item_lists.h"
 #include "ui/check_list.h"
+#include "ui/check_text.h"
 #include "ui/form_style.h"
 #include "ui/run_controller.h"
 #include "ui/select_all.h"
-#include "ui/site_settings.h"
 #include "ui/status_label.h"
 
 namespace kestrova {
@@ -32,10 +31,11 @@ SaveDialogSettings MakeSaveDialogSettings() {
     return settings;
 }
 
+// The controls are children of the window, which deletes them.
 template <std::size_t N>
-std::unique_ptr<CheckList> MakeCheckList(QWidget* parent, const char* name, const QRect& geometry,
-                                         const std::array<std::string_view, N>& items) {
-    auto list = std::make_unique<CheckList>(items, parent);
+CheckList* MakeCheckList(QWidget* parent, const char* name, const QRect& geometry,
+                         const std::array<std::string_view, N>& items) {
+    auto* list = new CheckList(items, parent);
     list->setObjectName(QString::fromUtf8(name));
     list->setGeometry(geometry);
     list->setFont(form::GothicFont(form::kListFontPixels));
@@ -44,9 +44,8 @@ std::unique_ptr<CheckList> MakeCheckList(QWidget* parent, const char* name, cons
 
 // A button or a check box with its object name, caption and place.
 template <typename Control>
-std::unique_ptr<Control> MakeControl(QWidget* parent, const char* name, const char* text,
-                                     const QRect& geometry) {
-    auto control = std::make_unique<Control>(QString::fromUtf8(text), parent);
+Control* MakeControl(QWidget* parent, const char* name, const char* text, const QRect& geometry) {
+    auto* control = new Control(QString::fromUtf8(text), parent);
     control->setObjectName(QString::fromUtf8(name));
     control->setGeometry(geometry);
     return control;
@@ -64,18 +63,18 @@ void LoadList(const std::string& text, QCheckBox& box, CheckList& list) {
 
 }  // namespace
 
-MainWindow::MainWindow(std::filesystem::path programFolder, EngineSettings engine, Dialogs& dialogs,
+MainWindow::MainWindow(ResolvedSettings settings, EngineSettings engine, Dialogs& dialogs,
                        QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      programFolder_(std::move(programFolder)),
-      settingsPlace_(FindSettingsPlace(programFolder_)),
+      programFolder_(std::move(settings.programFolder)),
+      settingsPlace_(std::move(settings.place)),
+      savedChecks_(std::move(settings.checks)),
       engine_(std::move(engine)),
       dialogs_(dialogs),
-      settings_(settingsPlace_),
       saveDialog_(MakeSaveDialogSettings()),
-      controller_(std::make_unique<RunController>(this)) {
+      controller_(new RunController(this)) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Kestrova"));
     setFixedSize(form::kClientWidth, form::kClientHeight);
@@ -86,13 +85,11 @@ MainWindow::MainWindow(std::filesystem::path programFolder, EngineSettings engin
     setAutoFillBackground(true);
     CreateControls();
     ConnectControls();
-    ApplySiteSettings();
+    ApplySiteSettings(settings.site);
 }
 
 // Which site this copy harvests, and through which proxy: tvr.ini may name both.
-void MainWindow::ApplySiteSettings() {
-    const ProfileFile file(SettingsToRead(settingsPlace_).value_or(std::filesystem::path()));
-    const SiteSettings site = ReadSiteSettings(file, engine_.siteHost);
+void MainWindow::ApplySiteSettings(const SiteSettings& site) {
     engine_.siteHost = site.host;
     engine_.proxy = site.proxy;
     for (const InvalidSetting& invalid : site.invalid) {
@@ -109,18 +106,21 @@ void MainWindow::ApplySiteSettings() {
     startButton_->setToolTip(target);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // A run still going ends now, while the controls and the taskbar it reports to still exist:
+    // the window deletes its children, the controller among them, only after this.
+    controller_->ShutDown();
+}
 
 void MainWindow::CreateControls() {
-    statusLabel_ = std::make_unique<StatusLabel>(form::kStatusRight, form::kStatusTop,
-                                                 form::kStatusHeight, this);
+    statusLabel_ = new StatusLabel(form::kStatusRight, form::kStatusTop, form::kStatusHeight, this);
     statusLabel_->setObjectName(QStringLiteral("statusLabel"));
     statusLabel_->SetText(kIdleStatus);
 
     startButton_ =
         MakeControl<QPushButton>(this, "startButton", "取得開始 (&R)", form::kStartButton);
 
-    progressBar_ = std::make_unique<QProgressBar>(this);
+    progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("progressBar"));
     progressBar_->setGeometry(form::kProgressBar);
     progressBar_->setRange(0, 100);
@@ -139,33 +139,32 @@ void MainWindow::CreateControls() {
                                                    " 都道府県選択 :", form::kSelectAllPrefectures);
     prefectureList_ = MakeCheckList(this, "prefectureList", form::kPrefectureList, kAreaItems);
 
-    QWidget::setTabOrder(selectAllCategories_.get(), categoryList_.get());
-    QWidget::setTabOrder(categoryList_.get(), selectAllPrefectures_.get());
-    QWidget::setTabOrder(selectAllPrefectures_.get(), startButton_.get());
-    QWidget::setTabOrder(startButton_.get(), cancelButton_.get());
-    QWidget::setTabOrder(cancelButton_.get(), prefectureList_.get());
+    QWidget::setTabOrder(selectAllCategories_, categoryList_);
+    QWidget::setTabOrder(categoryList_, selectAllPrefectures_);
+    QWidget::setTabOrder(selectAllPrefectures_, startButton_);
+    QWidget::setTabOrder(startButton_, cancelButton_);
+    QWidget::setTabOrder(cancelButton_, prefectureList_);
     // The first tab stop takes the focus when the window first becomes active.
     selectAllCategories_->setFocus();
 }
 
 void MainWindow::ConnectControls() {
-    connect(startButton_.get(), &QPushButton::clicked, this, &MainWindow::StartRun);
-    connect(cancelButton_.get(), &QPushButton::clicked, this, &MainWindow::CancelRun);
+    connect(startButton_, &QPushButton::clicked, this, &MainWindow::StartRun);
+    connect(cancelButton_, &QPushButton::clicked, this, &MainWindow::CancelRun);
     // toggled() fires for a changed state only, whoever changed it.
-    connect(selectAllCategories_.get(), &QCheckBox::toggled, this,
+    connect(selectAllCategories_, &QCheckBox::toggled, this,
             [this] { ApplyBoxToList(*selectAllCategories_, *categoryList_); });
-    connect(selectAllPrefectures_.get(), &QCheckBox::toggled, this,
+    connect(selectAllPrefectures_, &QCheckBox::toggled, this,
             [this] { ApplyBoxToList(*selectAllPrefectures_, *prefectureList_); });
-    connect(categoryList_.get(), &CheckList::checkClicked, this,
+    connect(categoryList_, &CheckList::checkClicked, this,
             [this] { AlignBoxWithList(*selectAllCategories_, *categoryList_); });
-    connect(prefectureList_.get(), &CheckList::checkClicked, this,
+    connect(prefectureList_, &CheckList::checkClicked, this,
             [this] { AlignBoxWithList(*selectAllPrefectures_, *prefectureList_); });
 
-    connect(controller_.get(), &RunController::progressRangeSet, this,
-            &MainWindow::ShowProgressRange);
-    connect(controller_.get(), &RunController::progressStepped, this, &MainWindow::StepProgress);
-    connect(controller_.get(), &RunController::statusCounted, this, &MainWindow::ShowStatus);
-    connect(controller_.get(), &RunController::finished, this, &MainWindow::CompleteRun);
+    connect(controller_, &RunController::progressRangeSet, this, &MainWindow::ShowProgressRange);
+    connect(controller_, &RunController::progressStepped, this, &MainWindow::StepProgress);
+    connect(controller_, &RunController::statusCounted, this, &MainWindow::ShowStatus);
+    connect(controller_, &RunController::finished, this, &MainWindow::CompleteRun);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -178,14 +177,13 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::LoadSettings() {
-    const std::optional<SavedChecks> saved = settings_.Load();
-    if (!saved) {
+    if (!savedChecks_) {
         prefectureList_->HighlightRow(0);
         categoryList_->HighlightRow(0);
     } else {
         // Prefectures first: with both lists full, the focus ends on the categories.
-        LoadList(saved->areas, *selectAllPrefectures_, *prefectureList_);
-        LoadList(saved->categories, *selectAllCategories_, *categoryList_);
+        LoadList(savedChecks_->prefectures, *selectAllPrefectures_, *prefectureList_);
+        LoadList(savedChecks_->categories, *selectAllCategories_, *categoryList_);
     }
     for (const QString& message : std::exchange(startMessages_, {})) {
         ShowInformation(message, QStringLiteral("Error"));
@@ -195,19 +193,23 @@ void MainWindow::LoadSettings() {
 void MainWindow::SaveSettingsIgnoringErrors() {
     // A settings file that cannot be written must not keep the program from closing.
     try {
-        settings_.Save({ChecksText(*categoryList_), ChecksText(*prefectureList_)});
+        SaveChecks(settingsPlace_, CurrentChecks());
     } catch (const std::exception&) {
     }
 }
 
 void MainWindow::SaveSettingsTellingErrors() {
     try {
-        settings_.Save({ChecksText(*categoryList_), ChecksText(*prefectureList_)});
+        SaveChecks(settingsPlace_, CurrentChecks());
     } catch (const std::exception& error) {
         ShowInformation(QString::fromUtf8("設定を保存できませんでした。\n%1")
                             .arg(QString::fromUtf8(error.what())),
                         QStringLiteral("Error"));
     }
+}
+
+SavedChecks MainWindow::CurrentChecks() const {
+    return {ChecksText(*categoryList_), ChecksText(*prefectureList_)};
 }
 
 void MainWindow::SetSelectionEnabled(bool enabled) {

@@ -9,16 +9,16 @@
 #include <optional>
 #include <vector>
 
+#include "common/private_temp_dir.h"
 #include "fetch/engine_settings.h"
 #include "fetch/fetch_job.h"
+#include "settings/resolved_settings.h"
 #include "taskbar/taskbar_progress.h"
 #include "ui/dialogs.h"
-#include "ui/selection_settings.h"
 
 class QCheckBox;
 class QProgressBar;
 class QPushButton;
-class QTemporaryDir;
 
 namespace kestrova {
 
@@ -30,11 +30,13 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
   public:
-    // `programFolder` holds tvr.ini and the page file while it can be written (else the user's
-    // settings folder and a private temp folder do); `engine` names the default site and the
-    // pacing, which tvr.ini's Host and Proxy may change.
-    MainWindow(std::filesystem::path programFolder, EngineSettings engine, Dialogs& dialogs,
+    // `settings` are tvr.ini's, resolved once by the caller: the program folder (which holds the
+    // page file while it can be written), where the selection is saved, the site and proxy
+    // (which replace `engine`'s), the values found not valid and the remembered selection.
+    // `engine` gives the pacing and the limits.
+    MainWindow(ResolvedSettings settings, EngineSettings engine, Dialogs& dialogs,
                QWidget* parent = nullptr);
+    // Ends a run still going before the controls it reports to go.
     ~MainWindow() override;
 
   protected:
@@ -48,48 +50,48 @@ class MainWindow : public QWidget {
     void ShowProgressRange(int totalSteps);
     void StepProgress();
     void ShowStatus(const QString& text);
-    void CompleteRun(const kestrova::JobResult& result);
+    void CompleteRun(const kestrova::RunResult& result);
 
   private:
     void CreateControls();
     void ConnectControls();
+    SavedChecks CurrentChecks() const;
     void SaveSettingsIgnoringErrors();
     void SaveSettingsTellingErrors();
     void SetSelectionEnabled(bool enabled);
     bool OutputReady();
-    void ShowOutcome(const JobResult& result);
+    void ShowOutcome(const RunResult& result);
     void ShowInformation(const QString& text, const QString& caption);
     std::optional<std::filesystem::path> PreparePageFile();
-    void ApplySiteSettings();
+    void ApplySiteSettings(const SiteSettings& site);
 
     const std::filesystem::path programFolder_;
     const SettingsPlace settingsPlace_;
+    std::optional<SavedChecks> savedChecks_;  // applied once the window is up
     EngineSettings engine_;
     Dialogs& dialogs_;
-    const SelectionSettings settings_;
     std::vector<QString> startMessages_;  // told once the window is up
     const SaveDialogSettings saveDialog_;
     TaskbarProgress taskbar_;
 
-    // The controls, in the order the layout creates them.
-    std::unique_ptr<StatusLabel> statusLabel_;
-    std::unique_ptr<QPushButton> startButton_;
-    std::unique_ptr<QProgressBar> progressBar_;
-    std::unique_ptr<QPushButton> cancelButton_;
-    std::unique_ptr<QCheckBox> selectAllCategories_;
-    std::unique_ptr<CheckList> categoryList_;
-    std::unique_ptr<QCheckBox> selectAllPrefectures_;
-    std::unique_ptr<CheckList> prefectureList_;
+    // The controls and the run's controller: children of the window, which deletes them.
+    StatusLabel* statusLabel_ = nullptr;
+    QPushButton* startButton_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QCheckBox* selectAllCategories_ = nullptr;
+    CheckList* categoryList_ = nullptr;
+    QCheckBox* selectAllPrefectures_ = nullptr;
+    CheckList* prefectureList_ = nullptr;
+    RunController* controller_ = nullptr;
 
     QString outputPath_;                             // the CSV file of the current or last run
     std::optional<std::filesystem::path> pageFile_;  // the page file of the run being started
     bool busyCursor_ = false;                        // the run's busy cursor is set
     bool closeAccepted_ = false;  // the completion of a confirmed close is ending the program
     // The run's private folder for the page file when the program's folder cannot hold it;
-    // removed when the run has ended. Goes after the controller, whose worker may still use it.
-    std::unique_ptr<QTemporaryDir> runFolder_;
-    // Declared last: it goes first, while the controls it reports to still exist.
-    std::unique_ptr<RunController> controller_;
+    // removed when the run has ended.
+    std::unique_ptr<PrivateTempDir> runFolder_;
 };
 
 }  // namespace kestrova

@@ -3,16 +3,16 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 
+#include "common/private_temp_dir.h"
 #include "ui/check_list.h"
 #include "ui/completion_text.h"
 #include "ui/job_start.h"
 #include "ui/main_window.h"
+#include "ui/path_qstring.h"
 #include "ui/run_controller.h"
 #include "ui/status_label.h"
 
@@ -29,25 +29,21 @@ const char* const kProposedFileName = "保険代理店一覧.csv";
 const char* const kFileInUse =
     "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。";
 
-std::filesystem::path LocalPath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
 }  // namespace
 
 // tmp.dat in the program's folder, as always when it can be written there; otherwise in a
-// private folder of this run's own under the temp folder. Nothing when neither can hold it.
+// private folder of this run's own under the temp folder (the command's kind, which also
+// clears away what killed runs left). Nothing when neither can hold it.
 std::optional<std::filesystem::path> MainWindow::PreparePageFile() {
     const std::filesystem::path besideProgram = programFolder_ / kPageFileName;
     if (CanCreateTempFile(besideProgram)) {
         return besideProgram;
     }
-    auto folder =
-        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestrova-XXXXXX"));
-    if (!folder->isValid()) {
+    auto folder = std::make_unique<PrivateTempDir>("kestrova");
+    if (!folder->Path()) {
         return std::nullopt;
     }
-    const std::filesystem::path pageFile = LocalPath(folder->path()) / kPageFileName;
+    const std::filesystem::path pageFile = *folder->Path() / kPageFileName;
     if (!CanCreateTempFile(pageFile)) {
         return std::nullopt;
     }
@@ -71,12 +67,12 @@ bool MainWindow::OutputReady() {
     }
     pageFile_ = PreparePageFile();
     if (!pageFile_) {
-        ShowInformation(Text("作業ファイル tmp.dat を作成できません。\n"
-                             "プログラムのフォルダー: %1\n一時フォルダー: %2\n"
-                             "どちらかのフォルダーに書き込めるようにしてから実行してください。")
-                            .arg(QString::fromStdString(programFolder_.string()),
-                                 QDir::toNativeSeparators(QDir::tempPath())),
-                        Text(kErrorCaption));
+        ShowInformation(
+            Text("作業ファイル tmp.dat を作成できません。\n"
+                 "プログラムのフォルダー: %1\n一時フォルダー: %2\n"
+                 "どちらかのフォルダーに書き込めるようにしてから実行してください。")
+                .arg(QStringFromPath(programFolder_), QDir::toNativeSeparators(QDir::tempPath())),
+            Text(kErrorCaption));
         return false;
     }
     outputPath_ = Text(kProposedFileName);
@@ -109,7 +105,7 @@ void MainWindow::StartRun() {
 
     EngineSettings settings = engine_;
     settings.tempFile = *pageFile_;
-    settings.outputPath = LocalPath(outputPath_);
+    settings.outputPath = PathFromQString(outputPath_);
     controller_->Start(std::move(settings), ReadSelection(*categoryList_, *prefectureList_));
 }
 
@@ -140,7 +136,7 @@ void MainWindow::ShowStatus(const QString& text) {
     statusLabel_->SetText(text);
 }
 
-void MainWindow::CompleteRun(const JobResult& result) {
+void MainWindow::CompleteRun(const RunResult& result) {
     if (busyCursor_) {
         QApplication::restoreOverrideCursor();
         busyCursor_ = false;
@@ -165,10 +161,10 @@ void MainWindow::CompleteRun(const JobResult& result) {
 }
 
 // Every outcome's words, in one place.
-void MainWindow::ShowOutcome(const JobResult& result) {
-    switch (result.outcome) {
-        case JobOutcome::RowsWritten:
-        case JobOutcome::RowsWithFailures:
+void MainWindow::ShowOutcome(const RunResult& result) {
+    switch (result.Outcome()) {
+        case RunOutcome::RowsWritten:
+        case RunOutcome::RowsWithFailures:
             QApplication::beep();
             QApplication::alert(this);
             if (dialogs_.ShowMessage(CompletionQuestion(result, outputPath_), Text("処理確認"),
@@ -183,23 +179,23 @@ void MainWindow::ShowOutcome(const JobResult& result) {
                 }
             }
             break;
-        case JobOutcome::NothingFound:
+        case RunOutcome::NothingFound:
             ShowInformation(Text("該当する代理店情報は見つかりませんでした。"), Text("検索終了"));
             break;
-        case JobOutcome::SiteUnreachable:
+        case RunOutcome::SiteUnreachable:
             ShowInformation(Text("サイトへのアクセスができませんでした。\r\n"
                                  "しばらく時間を置いてから再度実行してください。"),
                             Text(kErrorCaption));
             break;
-        case JobOutcome::OutputNotWritable:
+        case RunOutcome::OutputNotWritable:
             ShowInformation(Text(kFileInUse), Text(kErrorCaption));
             break;
-        case JobOutcome::Failed:
+        case RunOutcome::Failed:
             ShowInformation(
                 Text("取得処理中にエラーが発生しました。\n") + QString::fromStdString(result.error),
                 Text(kErrorCaption));
             break;
-        case JobOutcome::Stopped:  // the user asked for it: no message
+        case RunOutcome::Stopped:  // the user asked for it: no message
             break;
     }
 }

@@ -9,35 +9,17 @@
 
 namespace kestrova {
 
-namespace {
-
-// A stop the user confirmed wins over how the run would otherwise have ended, except when the
-// output or an error ended it first.
-JobResult AfterUserStop(JobResult result) {
-    switch (result.outcome) {
-        case JobOutcome::RowsWritten:
-        case JobOutcome::RowsWithFailures:
-        case JobOutcome::NothingFound:
-        case JobOutcome::SiteUnreachable:
-            result.outcome = JobOutcome::Stopped;
-            break;
-        case JobOutcome::OutputNotWritable:
-        case JobOutcome::Stopped:
-        case JobOutcome::Failed:
-            break;
-    }
-    return result;
-}
-
-}  // namespace
-
 RunController::RunController(QObject* parent) : QObject(parent) {
-    qRegisterMetaType<kestrova::JobResult>();
+    qRegisterMetaType<kestrova::RunResult>();
     setObjectName(QStringLiteral("runController"));
 }
 
 RunController::~RunController() {
-    if (!thread_) {
+    ShutDown();
+}
+
+void RunController::ShutDown() {
+    if (!thread_ || shuttingDown_) {
         return;
     }
     shuttingDown_ = true;
@@ -86,7 +68,7 @@ void RunController::StopForClose() {
     }
 }
 
-void RunController::OnJobDone(JobResult result) {
+void RunController::OnJobDone(RunResult result) {
     if (shuttingDown_ || !thread_) {
         return;
     }
@@ -95,8 +77,10 @@ void RunController::OnJobDone(JobResult result) {
     thread_->wait();
     thread_.reset();
     worker_.reset();
+    // A stop the user confirmed after the engine's last look at its flag counts too: the
+    // engine's rule then ends the run as stopped, unless its output or an error ended it first.
     if (state_ != State::Running) {
-        result = AfterUserStop(std::move(result));
+        result.stopRequested = true;
     }
     if (state_ != State::Closing) {
         state_ = State::Idle;

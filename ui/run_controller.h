@@ -27,8 +27,12 @@ class RunController : public QObject {
     Q_ENUM(State)
 
     explicit RunController(QObject* parent = nullptr);
-    // Stops a run still going and waits for its worker.
+    // Shuts down.
     ~RunController() override;
+
+    // Stops a run still going and waits for its worker; nothing is reported any more. Owners call
+    // it while what the controller reports to still exists.
+    void ShutDown();
 
     State state() const { return state_; }
 
@@ -45,10 +49,10 @@ class RunController : public QObject {
     void statusCounted(const QString& text);
     // The run has ended and its worker thread is gone; a run stopped by the user reports
     // Stopped unless its output or an error ended it first.
-    void finished(const kestrova::JobResult& result);
+    void finished(const kestrova::RunResult& result);
 
   private:
-    void OnJobDone(kestrova::JobResult result);
+    void OnJobDone(kestrova::RunResult result);
 
     State state_ = State::Idle;
     std::unique_ptr<JobWorker> worker_;

@@ -29,6 +29,7 @@
 #include "ui/check_list.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
+#include "ui/path_qstring.h"
 #include "ui/run_controller.h"
 
 namespace {
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     const int pauseMs = ArgumentOr(argc, argv, "--pause-ms", 0);
 
     const QTemporaryDir folder;
-    const std::filesystem::path programFolder = folder.path().toStdString();
+    const std::filesystem::path programFolder = PathFromQString(folder.path());
     const DemoSite site(QCoreApplication::applicationDirPath() +
                         QStringLiteral("/../../testsite/kestrova-demo-site"));
     if (!site.Started()) {
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
     engine.siteHost = site.Host();
     engine.spotPause = std::chrono::milliseconds(pauseMs);
     ScriptedDialogs dialogs(folder.filePath(QStringLiteral("out.csv")));
-    MainWindow window(programFolder, engine, dialogs);
+    MainWindow window(ResolveSettings(programFolder, engine.siteHost), engine, dialogs);
     window.show();
     QCoreApplication::processEvents();
 

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/cp932.h"
 #include "fetch/item_lists.h"
 #include "fetch/site_address.h"
 
@@ -33,8 +32,8 @@ TEST(FetchArgs, ListsAreSortedWithoutRepeatsAndCodesMapToTheirPositions) {
     const Selection selection = SelectionOf(parsed.args);
     ASSERT_EQ(selection.areas.size(), 3u);
     EXPECT_EQ(selection.areas[1].index, 12);
-    EXPECT_EQ(selection.areas[1].textCp932, Utf8ToCp932("東京都"));
-    EXPECT_EQ(selection.categories[3].textCp932, Utf8ToCp932("その他"));
+    EXPECT_EQ(selection.areas[1].name, "東京都");
+    EXPECT_EQ(selection.categories[3].name, "その他");
 }
 
 TEST(FetchArgs, AllSelectsEveryItemAndDefaultsApply) {

@@ -93,19 +93,6 @@ class FetchCommandTest : public ::testing::Test {
         return {"--area", "1", "--category", "1", "-o", output, "--host", host, "--delay-ms", "0"};
     }
 
-    // Waits until the site has been asked for `target`.
-    static void AwaitRequest(const SiteServer& site, const std::string& target) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        const auto requested = [&] {
-            for (const auto& request : site.Requests())
-                if (request.target == target)
-                    return true;
-            return false;
-        };
-        while (!requested() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-
     TempFolder dir;
     std::optional<FetchProcess> process;
 };
@@ -209,7 +196,7 @@ TEST_F(FetchCommandTest, MessagesNameTheCauseAndASecondRunOnTheSameFileIsRefused
                    "<h3>1件</h3>\n<a href=\"/spot/1\">\n");
     site.ServeStalling("/spot/1", {"<h1>a</h1>\n", "<h1>b</h1>\n"}, std::chrono::seconds(2));
     FetchProcess first(Run(site.Host(), Output()), dir);
-    AwaitRequest(site, "/spot/1");
+    ASSERT_TRUE(site.WaitForRequest("/spot/1", std::chrono::seconds(10)));
     TempFolder secondDir;
     FetchProcess second(Run(site.Host(), Output()), secondDir);
     EXPECT_EQ(second.Wait(), 4);
@@ -240,8 +227,8 @@ TEST_F(FetchCommandTest, FileAndStandardOutputGetTheJobsBytesAndALogGetsALinePer
     NullObserver observer;
     const std::int32_t areas[] = {0, 12};
     const std::int32_t categories[] = {0, 1};
-    ASSERT_EQ(RunJob(settings, MakeSelection(categories, areas), observer).outcome,
-              JobOutcome::RowsWritten);
+    ASSERT_EQ(RunJob(settings, MakeSelection(categories, areas), observer).Outcome(),
+              RunOutcome::RowsWritten);
     const std::string expected = ReadFileBytes(dir / "job.csv");
     EXPECT_GT(expected.size(), 1000u);
     EXPECT_EQ(ReadFileBytes(Output()), expected);
@@ -264,7 +251,9 @@ TEST_F(FetchCommandTest, AStopSignalKeepsTheRowsOfArrivedPagesAndExitsWith130) {
         process.emplace(std::vector<std::string>{"--area", "1", "--category", "1", "-o", Output(),
                                                  "--host", site.Host(), "--delay-ms", "2500"},
                         dir);
-        AwaitRequest(site, "/spot/1");
+        ASSERT_TRUE(site.WaitForRequest("/spot/1", std::chrono::seconds(10)));
+        // Well inside the pause: the page, a few hundred bytes, has long been read and its row
+        // written.
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         process->Signal(stopSignal);
 
@@ -295,8 +284,7 @@ TEST_F(FetchCommandTest, SigintEndsTheDownloadInFlightAndItsEntryGetsNoRow) {
                                              "--host", site.Host(), "--delay-ms", "0"},
                     dir);
     // Interrupt while the slow spot page is on its way.
-    AwaitRequest(site, "/spot/2");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the first piece has arrived
+    ASSERT_TRUE(site.WaitForRequest("/spot/2", std::chrono::seconds(10)));
     const auto stopped = std::chrono::steady_clock::now();
     process->Signal(SIGINT);
 
@@ -320,9 +308,9 @@ TEST_F(FetchCommandTest, ASecondSigintEndsAHangingDownloadAtOnceAndLeavesNoTempF
     site.ServeStalling("/spot/1", {"<h1>a</h1>\n", "<h1>b</h1>\n", "<h1>c</h1>\n"},
                        std::chrono::seconds(20));
     process.emplace(Run(site.Host(), Output()), dir);
-    AwaitRequest(site, "/spot/1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the first piece has arrived
+    ASSERT_TRUE(site.WaitForRequest("/spot/1", std::chrono::seconds(10)));
     process->Signal(SIGINT);
+    // Apart, so that the two are not merged into one pending signal.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     process->Signal(SIGINT);
 

@@ -4,9 +4,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <string>
-
-#include "common/cp932.h"
 
 namespace kestrova::test {
 namespace {
@@ -34,29 +33,37 @@ TEST(ProgressLine, FillsBySearchesAndTheSpotsOfTheCurrentOneAndFitsTheTerminal) 
 
 namespace {
 
-// What the observer wrote to its stream, for a script of engine calls.
-std::string Written(bool quiet, int barColumns) {
+SearchStart Search(std::int32_t number, std::int32_t total, const char* prefecture,
+                   const char* category) {
+    return {number, total, prefecture, "01", category, "01"};
+}
+
+// What the observer wrote to its stream for a script of the engine's facts.
+std::string Written(bool quiet, int barColumns, const std::function<void(RunObserver&)>& script) {
     std::FILE* stream = std::tmpfile();
     const volatile std::sig_atomic_t noStop = 0;
     TerminalObserver observer(noStop, stream, quiet, barColumns);
-    observer.ProgressInit(2);
-    observer.ProgressStep();
-    observer.PageFailed({"http://site/search", PageKind::Search, "HTTP 503"});
-    observer.SpotCounts(0, 0);
-    observer.ShowCount(Utf8ToCp932("北海道 - 代理店 取得中 0/0件"));
-    observer.ProgressStep();
-    for (std::int32_t done = 1; done <= 2; ++done) {
-        observer.SpotCounts(done, 2);
-        observer.ShowCount(
-            Utf8ToCp932("北海道 - 事故連絡先 取得中 " + std::to_string(done) + "/2件"));
-    }
-    observer.PageFailed({"http://site/spot/9", PageKind::Spot, "connection refused"});
+    script(observer);
     observer.Finish();
     std::string text(4096, '\0');
     std::rewind(stream);
     text.resize(std::fread(text.data(), 1, text.size(), stream));
     std::fclose(stream);
     return text;
+}
+
+// A failed search, then one with two spots, then a failed spot page.
+std::string Written(bool quiet, int barColumns) {
+    return Written(quiet, barColumns, [](RunObserver& observer) {
+        observer.SearchStarted(Search(1, 2, "北海道", "代理店"));
+        observer.PageFailed({"http://site/search", PageKind::Search, "HTTP 503"});
+        observer.HitsCounted(0);
+        observer.SearchStarted(Search(2, 2, "北海道", "事故連絡先"));
+        observer.HitsCounted(2);
+        observer.SpotDone(1);
+        observer.SpotDone(2);
+        observer.PageFailed({"http://site/spot/9", PageKind::Spot, "connection refused"});
+    });
 }
 
 TEST(TerminalObserver, FailedPagesAlwaysGetTheirOwnLineAndALogGetsOneLinePerSearch) {
@@ -75,6 +82,35 @@ TEST(TerminalObserver, FailedPagesAlwaysGetTheirOwnLineAndALogGetsOneLinePerSear
     EXPECT_NE(bar.find("\r\x1b[K[--------------------] 1/2\r\x1b[K" + searchFailed),
               std::string::npos)
         << bar;
+    EXPECT_NE(bar.find("\r\x1b[K[####################] 2/2  北海道 - 事故連絡先 取得中 2/2件\r"),
+              std::string::npos)
+        << bar;
+}
+
+// A search's log line comes once its hit count is known: at once when no spot follows, with the
+// first spot otherwise; a page that states hits but links no spot gets none.
+TEST(TerminalObserver, ALogLineNamesTheSearchOnceItsCountIsKnown) {
+    const struct {
+        SearchStart search;
+        std::int32_t hits;
+        std::int32_t spots;
+        std::string line;
+    } cases[] = {
+        {Search(3, 10, "東京都", "代理店"), 0, 0, "[3/10] 東京都 - 代理店 0件\n"},
+        {SearchStart{}, 0, 0, "[1/1] 全都道府県 - 全分類 0件\n"},
+        {Search(3, 10, "東京都", "代理店"), 5, 2, "[3/10] 東京都 - 代理店 5件\n"},
+        {Search(3, 10, "東京都", "代理店"), 5, 0, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Written(false, 0,
+                          [&](RunObserver& observer) {
+                              observer.SearchStarted(c.search);
+                              observer.HitsCounted(c.hits);
+                              for (std::int32_t done = 1; done <= c.spots; ++done)
+                                  observer.SpotDone(done);
+                          }),
+                  c.line);
+    }
 }
 
 }  // namespace

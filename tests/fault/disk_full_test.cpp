@@ -96,10 +96,10 @@ TEST_P(DiskFull, JobEndsOnTheErrorWithWholeRowsKept) {
     std::iota(categories.begin(), categories.end(), 0);
     const Selection selection = MakeSelection(categories, areas);
     CountingObserver observer;
-    const JobResult result = RunJob(world_.JobSettings(), selection, observer);
+    const RunResult result = RunJob(world_.JobSettings(), selection, observer);
 
     EXPECT_FALSE(result.error.empty()) << "a write that failed went unreported";
-    EXPECT_EQ(result.outcome, JobOutcome::Failed);
+    EXPECT_EQ(result.Outcome(), RunOutcome::Failed);
     EXPECT_GT(result.rowsWritten, 0);
     ExpectWholeRows(world_, result.rowsWritten);
     EXPECT_FALSE(std::filesystem::exists(world_.tempFile)) << "the temp file was left behind";

@@ -1,4 +1,4 @@
-// A run meets one fault at a time, through the job (RunJob) and through kestrova-fetch. Every
+// A run meets one fault at a time, through the run (RunJob) and through kestrova-fetch. Every
 // run must end with the right outcome, its CSV file closed and holding exactly the rows it
 // wrote (or untouched when nothing could be fetched), every failed page told, and no temp file
 // left behind.
@@ -33,13 +33,13 @@ struct FaultCase {
     const char* name;
     void (*arrange)(World&);
     // RunJob: 300 ms stall timeout, 64 KiB body cap, 10 ms retry waits.
-    JobOutcome jobOutcome;
+    RunOutcome jobOutcome;
     Rows jobRows;
     std::size_t jobFailures;
     // Requests for the faulted page (the faulted spot, or the search when it is the search
     // that fails); 0 when nothing may be fetched at all, -1 to leave it unchecked.
     int faultedRequests;
-    bool jobError;  // the run ends on an error of its own (JobResult::error)
+    bool jobError;  // the run ends on an error of its own (RunResult::error)
     // kestrova-fetch: its own limits (60 s stall, 64 MiB), retry waits of 1 s and 2 s.
     int commandStatus;
     Rows commandRows;
@@ -72,67 +72,67 @@ std::filesystem::path UnderRegularFile(const World& world, const char* name) {
 
 const FaultCase kCases[] = {
     {"SearchConnectionClosed", [](World& w) { w.site.CloseWithoutResponse("/search/spots"); },
-     JobOutcome::SiteUnreachable, Rows::NoFile, 1, 3, false, exit_status::kSiteUnreachable,
+     RunOutcome::SiteUnreachable, Rows::NoFile, 1, 3, false, exit_status::kSiteUnreachable,
      Rows::NoFile},
     {"SearchServerError",
      [](World& w) { w.site.ServeBody("/search/spots", "<h1>Internal Server Error</h1>\n", 500); },
-     JobOutcome::SiteUnreachable, Rows::NoFile, 1, 3, false, exit_status::kSiteUnreachable,
+     RunOutcome::SiteUnreachable, Rows::NoFile, 1, 3, false, exit_status::kSiteUnreachable,
      Rows::NoFile},
     {"SpotConnectionClosed", [](World& w) { w.site.CloseWithoutResponse(w.FaultedSpotPath()); },
-     JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3, false,
+     RunOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3, false,
      exit_status::kRowsWithFailures, Rows::FaultedSpotEmpty},
     {"SpotResetBeforeBody",
      [](World& w) { w.UseHostile({testsite::ResetAfter(FaultedSpotPage(w), 0)}); },
-     JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3, false,
+     RunOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3, false,
      exit_status::kRowsWithFailures, Rows::FaultedSpotEmpty},
     {"SpotResetAtByte1800",
      [](World& w) { w.UseHostile({testsite::ResetAfter(FaultedSpotPage(w), 1800)}); },
-     JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3, false,
+     RunOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3, false,
      exit_status::kRowsWithFailures, Rows::FaultedSpotEmpty},
-    {"SpotBodyCut", CutSpotBody, JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3, false,
+    {"SpotBodyCut", CutSpotBody, RunOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3, false,
      exit_status::kRowsWithFailures, Rows::FaultedSpotEmpty},
     {"SpotServerErrorWithPlainBody",
      [](World& w) { w.UseHostile({testsite::PlainAnswer(500, "Internal Server Error")}); },
-     JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3, false,
+     RunOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3, false,
      exit_status::kRowsWithFailures, Rows::FaultedSpotEmpty},
     {"SpotBusyTwiceThenAnswers",
      [](World& w) {
          const testsite::HostileScript busy = testsite::PlainAnswer(503, "busy");
          w.UseHostile({busy, busy, testsite::SiteAnswer()});
      },
-     JobOutcome::RowsWritten, Rows::All, 0, 3, false, exit_status::kRowsWritten, Rows::All},
+     RunOutcome::RowsWritten, Rows::All, 0, 3, false, exit_status::kRowsWritten, Rows::All},
     {"SpotNotFound",
      [](World& w) { w.site.ServeBody(w.FaultedSpotPath(), testsite::RenderNotFoundPage(), 404); },
-     JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 1, false,
+     RunOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 1, false,
      exit_status::kRowsWithFailures, Rows::FaultedSpotEmpty},
     // The command's stall timeout is far longer than the stall: its row is whole.
-    {"SpotBodyStalls", StallSpotBody, JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3,
+    {"SpotBodyStalls", StallSpotBody, RunOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 3,
      false, exit_status::kRowsWritten, Rows::All},
     {"SpotBodyTooLarge",
      [](World& w) {
          w.site.ServeLargeBody(w.FaultedSpotPath(), std::size_t{65} << 20,
                                testsite::BodyLength::Announced);
      },
-     JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 1, false,
+     RunOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 1, false,
      exit_status::kRowsWithFailures, Rows::FaultedSpotEmpty},
     {"SpotRedirectLoop", [](World& w) { w.site.RedirectLoop(w.FaultedSpotPath()); },
-     JobOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 11, false,
+     RunOutcome::RowsWithFailures, Rows::FaultedSpotEmpty, 1, 11, false,
      exit_status::kRowsWithFailures, Rows::FaultedSpotEmpty},
     {"ClosedPort",
      [](World& w) {
          static const testsite::ClosedPort closed;  // outlives every run that uses it
          w.host = closed.Host();
      },
-     JobOutcome::SiteUnreachable, Rows::NoFile, 1, -1, false, exit_status::kSiteUnreachable,
+     RunOutcome::SiteUnreachable, Rows::NoFile, 1, -1, false, exit_status::kSiteUnreachable,
      Rows::NoFile},
     {"HostNameNotFound", [](World& w) { w.host = "nonexistent.invalid"; },
-     JobOutcome::SiteUnreachable, Rows::NoFile, 1, -1, false, exit_status::kSiteUnreachable,
+     RunOutcome::SiteUnreachable, Rows::NoFile, 1, -1, false, exit_status::kSiteUnreachable,
      Rows::NoFile},
     {"OutputFolderIsAFile", [](World& w) { w.output = UnderRegularFile(w, "out.csv"); },
-     JobOutcome::OutputNotWritable, Rows::NoFile, 0, 0, true, exit_status::kOutputNotWritable,
+     RunOutcome::OutputNotWritable, Rows::NoFile, 0, 0, true, exit_status::kOutputNotWritable,
      Rows::NoFile},
     {"OutputIsAFolder", [](World& w) { std::filesystem::create_directory(w.output); },
-     JobOutcome::OutputNotWritable, Rows::NoFile, 0, 0, true, exit_status::kOutputNotWritable,
+     RunOutcome::OutputNotWritable, Rows::NoFile, 0, 0, true, exit_status::kOutputNotWritable,
      Rows::NoFile},
     // The job's tmp.dat cannot be made: no page can be stored, which is the run's own error,
     // not the site's. The command makes a private temp folder first and stops before the run.
@@ -141,7 +141,7 @@ const FaultCase kCases[] = {
          w.tempFile = UnderRegularFile(w, "tmp.dat");
          w.commandTempDir = w.tempFile.parent_path();
      },
-     JobOutcome::Failed, Rows::NoFile, 0, -1, true, exit_status::kRunError, Rows::NoFile},
+     RunOutcome::Failed, Rows::NoFile, 0, -1, true, exit_status::kRunError, Rows::NoFile},
 };
 
 std::string ExpectedCsv(const World& world, Rows rows) {
@@ -193,11 +193,11 @@ TEST_P(FaultMatrix, JobEndsWithItsRowsKept) {
     World world;
     fault.arrange(world);
     FailureObserver observer;
-    const JobResult result = RunJob(world.JobSettings(), world.JobSelection(), observer);
+    const RunResult result = RunJob(world.JobSettings(), world.JobSelection(), observer);
 
-    EXPECT_EQ(result.outcome, fault.jobOutcome) << result.error;
+    EXPECT_EQ(result.Outcome(), fault.jobOutcome) << result.error;
     EXPECT_EQ(!result.error.empty(), fault.jobError) << result.error;
-    EXPECT_EQ(result.rowsWritten, observer.rows);
+    EXPECT_EQ(result.rowsWritten, observer.spotsDone) << "every spot told as done has its row";
     ExpectCsv(world, fault.jobRows);
     EXPECT_EQ(result.failures.size(), fault.jobFailures);
     EXPECT_EQ(observer.told.size(), result.failures.size());

@@ -7,6 +7,7 @@
 #include "fetch/item_lists.h"
 #include "fetch/spot_page.h"
 #include "tests/support/child_process.h"
+#include "testsite/request_match.h"
 
 namespace kestrova::test {
 namespace {
@@ -48,8 +49,7 @@ void World::UseHostile(std::vector<testsite::HostileScript> answers) {
 std::size_t World::RequestsFor(const std::string& target) const {
     std::size_t count = hostile.RequestsFor(target);
     for (const testsite::RecordedRequest& request : site.Requests()) {
-        if (request.target == target ||
-            request.target.substr(0, request.target.find('?')) == target)
+        if (testsite::RequestMatches(request.target, target))
             ++count;
     }
     return count;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fetch/engine_settings.h"
-#include "fetch/job_observer.h"
+#include "fetch/run_observer.h"
 #include "fetch/selection.h"
 #include "tests/support/observers.h"
 #include "tests/support/temp_folder.h"
@@ -54,12 +54,12 @@ class World {
     std::vector<std::string> spotIds_;
 };
 
-// A front end that never asks to stop and counts the rows it is told about.
+// A front end that never asks to stop and counts the spots it is told are done.
 class CountingObserver : public NullObserver {
   public:
-    void RowWritten() override { ++rows; }
+    void SpotDone(std::int32_t) override { ++spotsDone; }
 
-    std::int32_t rows = 0;
+    std::int32_t spotsDone = 0;
 };
 
 // The CSV file a run with these rows writes: the header line, then one line per row.

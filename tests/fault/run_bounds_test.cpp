@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "cli/fetch_command.h"
-#include "common/cp932.h"
 #include "fetch/csv_file.h"
 #include "fetch/fetch_job.h"
 #include "fetch/item_lists.h"
-#include "fetch/search_page.h"
+#include "fetch/site_urls.h"
 #include "tests/fault/fault_world.h"
 #include "testsite/site_pages.h"
 
@@ -40,14 +39,10 @@ class StoppableObserver : public CountingObserver {
     std::vector<PageFailure> failures;
 };
 
-// Raises the observer's stop `after` the faulted spot was first asked for.
-std::thread StopOnceAsked(const World& world, StoppableObserver& observer,
-                          std::chrono::milliseconds after) {
-    return std::thread([&world, &observer, after] {
-        const Clock::time_point giveUp = Clock::now() + 30s;
-        while (world.RequestsFor(world.FaultedSpotPath()) == 0 && Clock::now() < giveUp)
-            std::this_thread::sleep_for(10ms);
-        std::this_thread::sleep_for(after);
+// Raises the observer's stop once the faulted spot has been asked for: its answer has begun.
+std::thread StopOnceAsked(const World& world, StoppableObserver& observer) {
+    return std::thread([&world, &observer] {
+        EXPECT_TRUE(world.hostile.WaitForRequest(world.FaultedSpotPath(), 30s));
         observer.Stop();
     });
 }
@@ -81,14 +76,14 @@ TEST(RunBounds, AStopEndsARunCaughtInAnEndlessAnswer) {
         EngineSettings settings = world.JobSettings();
         settings.downloadLimits = {};
         StoppableObserver observer;
-        std::thread stopper = StopOnceAsked(world, observer, 500ms);
+        std::thread stopper = StopOnceAsked(world, observer);
 
-        const JobResult result = RunJob(settings, world.JobSelection(), observer);
+        const RunResult result = RunJob(settings, world.JobSelection(), observer);
         const Clock::duration afterStop = Clock::now() - observer.stoppedAt;
         stopper.join();
 
         EXPECT_LT(afterStop, 5s) << "the run went on long after the stop";
-        EXPECT_EQ(result.outcome, JobOutcome::Stopped);
+        EXPECT_EQ(result.Outcome(), RunOutcome::Stopped);
         EXPECT_TRUE(result.failures.empty());
         EXPECT_EQ(ReadFileBytes(world.output), FirstRowOnly(world))
             << "the spot being downloaded when the stop came got a row";
@@ -114,9 +109,9 @@ TEST(RunBounds, ASlowAnswerFailsOnItsOwn) {
         settings.downloadLimits.lowSpeedBytesPerSecond = 1000;
         StoppableObserver observer;
 
-        const JobResult result = RunJob(settings, world.JobSelection(), observer);
+        const RunResult result = RunJob(settings, world.JobSelection(), observer);
 
-        EXPECT_EQ(result.outcome, JobOutcome::RowsWithFailures);
+        EXPECT_EQ(result.Outcome(), RunOutcome::RowsWithFailures);
         ASSERT_EQ(result.failures.size(), 1u);
         EXPECT_EQ(result.failures[0].reason, "slower than 1,000 bytes/s for 1 s");
         EXPECT_EQ(result.failures[0].url, "http://" + world.host + world.FaultedSpotPath());
@@ -136,14 +131,14 @@ TEST(RunBounds, ARefusedSearchGivesNoSpotsAndIsTold) {
     World world;
     Selection selection;
     for (std::int32_t area : {0, 1, 2})
-        selection.areas.push_back({area, Utf8ToCp932(kAreaItems[static_cast<std::size_t>(area)])});
-    selection.categories.push_back({0, Utf8ToCp932(kCategoryItems[0])});
+        selection.areas.push_back({area, std::string(kAreaItems[static_cast<std::size_t>(area)])});
+    selection.categories.push_back({0, std::string(kCategoryItems[0])});
     const std::string refused = SearchUrl(world.host, BuildQuery(1, 0));
     const std::string refusedTarget = refused.substr(refused.find('/', 7));
     world.site.CloseWithoutResponse(refusedTarget);
     StoppableObserver observer;
 
-    const JobResult result = RunJob(world.JobSettings(), selection, observer);
+    const RunResult result = RunJob(world.JobSettings(), selection, observer);
 
     std::vector<testsite::CsvFields> expected;
     for (std::int32_t area : {0, 2}) {
@@ -154,7 +149,7 @@ TEST(RunBounds, ARefusedSearchGivesNoSpotsAndIsTold) {
     }
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(ReadFileBytes(world.output), CsvWith(expected));
-    EXPECT_EQ(result.outcome, JobOutcome::RowsWithFailures);
+    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWithFailures);
     ASSERT_EQ(result.failures.size(), 1u);
     EXPECT_EQ(result.failures[0].url, refused);
     EXPECT_EQ(result.failures[0].kind, PageKind::Search);
@@ -172,8 +167,8 @@ TEST(RunBounds, AnUnreachableSiteLeavesAnExistingOutputUntouched) {
     WriteFileBytes(world.output, earlier);
 
     CountingObserver observer;
-    const JobResult result = RunJob(world.JobSettings(), world.JobSelection(), observer);
-    EXPECT_EQ(result.outcome, JobOutcome::SiteUnreachable);
+    const RunResult result = RunJob(world.JobSettings(), world.JobSelection(), observer);
+    EXPECT_EQ(result.Outcome(), RunOutcome::SiteUnreachable);
     EXPECT_EQ(ReadFileBytes(world.output), earlier);
 
     const std::filesystem::path log = world.dir / "command.log";
@@ -189,18 +184,16 @@ TEST(RunBounds, ASecondRunOnTheSameFileIsRefused) {
     World world;
     world.UseHostile({testsite::Trickle(FaultedSpotPage(world), 1s)});
     StoppableObserver first;
-    JobResult firstResult;
+    RunResult firstResult;
     std::thread firstRun(
         [&] { firstResult = RunJob(world.JobSettings(), world.JobSelection(), first); });
-    const Clock::time_point giveUp = Clock::now() + 30s;
-    while (world.RequestsFor(world.FaultedSpotPath()) == 0 && Clock::now() < giveUp)
-        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(world.hostile.WaitForRequest(world.FaultedSpotPath(), 30s));
     const std::size_t searchesBefore = world.RequestsFor("/search/spots");
 
     CountingObserver second;
     EngineSettings secondSettings = world.JobSettings();
     secondSettings.tempFile = world.dir / "second.dat";
-    const JobResult secondResult = RunJob(secondSettings, world.JobSelection(), second);
+    const RunResult secondResult = RunJob(secondSettings, world.JobSelection(), second);
     const std::filesystem::path log = world.dir / "command.log";
     const int commandStatus = RunFetchCommand(world.CommandArguments(), world.commandTempDir, log);
     const std::size_t searchesAfter = world.RequestsFor("/search/spots");
@@ -208,11 +201,11 @@ TEST(RunBounds, ASecondRunOnTheSameFileIsRefused) {
     first.Stop();
     firstRun.join();
 
-    EXPECT_EQ(secondResult.outcome, JobOutcome::OutputNotWritable);
+    EXPECT_EQ(secondResult.Outcome(), RunOutcome::OutputNotWritable);
     EXPECT_EQ(secondResult.error, kOutputBusyError);
     EXPECT_EQ(commandStatus, exit_status::kOutputNotWritable) << ReadFileBytes(log);
     EXPECT_EQ(searchesAfter, searchesBefore) << "a refused run fetched pages";
-    EXPECT_EQ(firstResult.outcome, JobOutcome::Stopped);
+    EXPECT_EQ(firstResult.Outcome(), RunOutcome::Stopped);
     EXPECT_EQ(ReadFileBytes(world.output), FirstRowOnly(world));
 }
 

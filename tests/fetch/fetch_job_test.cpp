@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,7 +17,7 @@
 #include "common/cp932.h"
 #include "fetch/csv_file.h"
 #include "fetch/item_lists.h"
-#include "fetch/search_page.h"
+#include "fetch/site_urls.h"
 #include "tests/support/observers.h"
 #include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"
@@ -78,12 +79,12 @@ class FetchJobTest : public ::testing::Test {
         return settings;
     }
 
-    JobResult Run(const Selection& selection, const EngineSettings& settings) {
-        const JobResult result = RunJob(settings, selection, observer);
+    RunResult Run(const Selection& selection, const EngineSettings& settings) {
+        const RunResult result = RunJob(settings, selection, observer);
         EXPECT_FALSE(std::filesystem::exists(settings.tempFile));
         return result;
     }
-    JobResult Run(const Selection& selection) { return Run(selection, Settings()); }
+    RunResult Run(const Selection& selection) { return Run(selection, Settings()); }
 
     std::vector<std::string> Targets() const {
         std::vector<std::string> targets;
@@ -114,13 +115,13 @@ TEST_F(FetchJobTest, SpotFixturesGiveTheirGoldenRows) {
     site.ServeBody(SearchTarget(BuildQuery(12, 0)),
                    ResultsPage("<h3>" + std::to_string(stems.size()) + "件</h3>", paths));
 
-    const JobResult result = Run(Pick({12}, {0}));
+    const RunResult result = Run(Pick({12}, {0}));
 
     std::string expected = HeaderLine();
     for (const std::string& stem : stems)
         expected += GoldenLine(stem, site.Host());
     EXPECT_EQ(Csv(), expected);
-    EXPECT_EQ(result.outcome, JobOutcome::RowsWritten);
+    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten);
     EXPECT_EQ(result.rowsWritten, static_cast<std::int32_t>(stems.size()));
     EXPECT_EQ(result.failures.size(), 0u);
     EXPECT_EQ(result.error, "");
@@ -137,7 +138,7 @@ TEST_F(FetchJobTest, AFailedSpotKeepsItsRowWithCodeAndUrlOnly) {
                    ResultsPage("<h3>5件</h3>", {"spot/full", "spot/gone", "spot/bad path",
                                                 "spot/error", "spot/tel_fax"}));
 
-    const JobResult result = Run(Pick({0}, {0}));
+    const RunResult result = Run(Pick({0}, {0}));
 
     const auto urlOf = [&](const std::string& code) {
         return "http://" + site.Host() + "/spot/" + code;
@@ -151,7 +152,7 @@ TEST_F(FetchJobTest, AFailedSpotKeepsItsRowWithCodeAndUrlOnly) {
     EXPECT_EQ(Csv(), HeaderLine() + GoldenLine("full", site.Host()) + emptyRow("gone") +
                          emptyRow("bad path") + emptyRow("error") +
                          GoldenLine("tel_fax", site.Host()));
-    EXPECT_EQ(result.outcome, JobOutcome::RowsWithFailures);
+    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWithFailures);
     EXPECT_EQ(result.rowsWritten, 5);
     ASSERT_EQ(result.failures.size(), 3u);
     const std::string reasons[] = {"connection closed before any answer", "not a valid address",
@@ -179,9 +180,9 @@ TEST_F(FetchJobTest, RowsGoToTheOutputStreamWhenOneIsGiven) {
     EngineSettings settings = Settings();
     settings.outputStream = stream.get();
 
-    const JobResult result = Run(Pick({0}, {0}), settings);
+    const RunResult result = Run(Pick({0}, {0}), settings);
 
-    EXPECT_EQ(result.outcome, JobOutcome::RowsWritten);
+    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten);
     EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
     std::rewind(stream.get());
     std::string written;
@@ -190,35 +191,32 @@ TEST_F(FetchJobTest, RowsGoToTheOutputStreamWhenOneIsGiven) {
     EXPECT_EQ(written, HeaderLine() + GoldenLine("full", site.Host()));
 }
 
-TEST_F(FetchJobTest, SearchesRunPrefectureMajorWithAStepBeforeEach) {
+TEST_F(FetchJobTest, SearchesRunPrefectureMajorAndEachIsToldBeforeItsPage) {
     struct Case {
         Selection selection;
         std::vector<std::string> queries;
         std::vector<std::string> calls;
     } cases[] = {
-        {Pick({12}, {0}),
-         {BuildQuery(12, 0)},
-         {"init 1", "step", "status 東京都 - 代理店 取得中 0/0件"}},
+        {Pick({12}, {0}), {BuildQuery(12, 0)}, {"search 1/1 13 東京都 01 代理店", "hits 0"}},
         {Pick({0, 12}, {0, 8}),
          {BuildQuery(0, 0), BuildQuery(0, 8), BuildQuery(12, 0), BuildQuery(12, 8)},
-         {"init 4", "step", "status 北海道 - 代理店 取得中 0/0件", "step",
-          "status 北海道 - その他 取得中 0/0件", "step", "status 東京都 - 代理店 取得中 0/0件",
-          "step", "status 東京都 - その他 取得中 0/0件"}},
-        {Everything(), {""}, {"init 1", "step", "status 全都道府県 - 全分類 取得中 0/0件"}},
+         {"search 1/4 01 北海道 01 代理店", "hits 0", "search 2/4 01 北海道 99 その他", "hits 0",
+          "search 3/4 13 東京都 01 代理店", "hits 0", "search 4/4 13 東京都 99 その他", "hits 0"}},
+        {Everything(), {""}, {"search 1/1 whole site", "hits 0"}},
     };
     for (const Case& c : cases) {
         site.ClearRequests();
         observer.calls.clear();
         for (const std::string& query : c.queries)
             site.ServeBody(SearchTarget(query), ResultsPage("<h3>0件</h3>", {}));
-        const JobResult result = Run(c.selection);
+        const RunResult result = Run(c.selection);
         std::vector<std::string> expectedTargets;
         for (const std::string& query : c.queries)
             expectedTargets.push_back(SearchTarget(query));
         EXPECT_EQ(Targets(), expectedTargets);
         EXPECT_EQ(observer.calls, c.calls);
         // No hits, and nothing failed: the header-only file.
-        EXPECT_EQ(result.outcome, JobOutcome::NothingFound);
+        EXPECT_EQ(result.Outcome(), RunOutcome::NothingFound);
         EXPECT_EQ(Csv(), HeaderLine());
     }
 }
@@ -231,19 +229,17 @@ TEST_F(FetchJobTest, HitCountLimitsTheSpotsAndFewerLinksEndTheSearchEarly) {
     for (int spot = 1; spot <= 7; ++spot)
         site.ServeBody("/spot/" + std::to_string(spot), "<html></html>\n");
 
-    const JobResult result = Run(Pick({0}, {0, 1}));
+    const RunResult result = Run(Pick({0}, {0, 1}));
 
     EXPECT_EQ(Targets(), (std::vector<std::string>{
                              SearchTarget(BuildQuery(0, 0)), "/spot/1", "/spot/2", "/spot/3",
                              SearchTarget(BuildQuery(0, 1)), "/spot/6", "/spot/7"}));
-    EXPECT_EQ(observer.calls, (std::vector<std::string>{
-                                  "init 2", "step", "row", "status 北海道 - 代理店 取得中 1/3件",
-                                  "row", "status 北海道 - 代理店 取得中 2/3件", "row",
-                                  "status 北海道 - 代理店 取得中 3/3件", "step", "row",
-                                  "status 北海道 - 事故連絡先 取得中 1/1004件", "row",
-                                  "status 北海道 - 事故連絡先 取得中 2/1004件"}));
+    EXPECT_EQ(observer.calls,
+              (std::vector<std::string>{"search 1/2 01 北海道 01 代理店", "hits 3", "spot 1",
+                                        "spot 2", "spot 3", "search 2/2 01 北海道 02 事故連絡先",
+                                        "hits 1004", "spot 1", "spot 2"}));
     EXPECT_EQ(result.rowsWritten, 5);
-    EXPECT_EQ(result.outcome, JobOutcome::RowsWritten);
+    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten);
 }
 
 TEST_F(FetchJobTest, ACountThatDoesNotParseMeansNoHits) {
@@ -253,10 +249,10 @@ TEST_F(FetchJobTest, ACountThatDoesNotParseMeansNoHits) {
         site.ClearRequests();
         observer.calls.clear();
         site.ServeBody(SearchTarget(BuildQuery(0, 0)), ResultsPage(countLine, {"spot/1"}));
-        const JobResult result = Run(Pick({0}, {0}));
+        const RunResult result = Run(Pick({0}, {0}));
         EXPECT_EQ(Targets().size(), 1u) << countLine;
-        EXPECT_EQ(observer.calls.back(), "status 北海道 - 代理店 取得中 0/0件");
-        EXPECT_EQ(result.outcome, JobOutcome::NothingFound);
+        EXPECT_EQ(observer.calls.back(), "hits 0");
+        EXPECT_EQ(result.Outcome(), RunOutcome::NothingFound);
         EXPECT_EQ(Csv(), HeaderLine());
     }
 }
@@ -273,15 +269,35 @@ TEST_F(FetchJobTest, StopAfterASpotArrivedKeepsItsWholeRowAndStartsNoFurtherSear
         return std::filesystem::file_size(tempFile, ec) == page.size() && !ec;
     };
 
-    const JobResult result = Run(Pick({0, 1}, {0, 1}));
+    const RunResult result = Run(Pick({0, 1}, {0, 1}));
 
     EXPECT_EQ(Targets(), (std::vector<std::string>{SearchTarget(BuildQuery(0, 0)), "/spot/full"}));
-    EXPECT_EQ(observer.calls, (std::vector<std::string>{"init 4", "step", "row",
-                                                        "status 北海道 - 代理店 取得中 1/2件"}));
+    EXPECT_EQ(observer.calls,
+              (std::vector<std::string>{"search 1/4 01 北海道 01 代理店", "hits 2", "spot 1"}));
     EXPECT_EQ(result.rowsWritten, 1);
-    EXPECT_EQ(result.outcome, JobOutcome::Stopped);
+    EXPECT_EQ(result.Outcome(), RunOutcome::Stopped);
     // The page had arrived: its row is complete, not cut off where the stop came.
     EXPECT_EQ(Csv(), HeaderLine() + GoldenLine("full", site.Host()));
+}
+
+// A stop raised after the last spot, before the run has ended, still ends it as stopped: the
+// engine looks at its stop flag once more when the searches are over. Its rows are kept.
+TEST_F(FetchJobTest, AStopAfterTheLastSpotEndsTheRunAsStoppedWithEveryRow) {
+    site.ServeBody(SearchTarget(BuildQuery(0, 0)),
+                   ResultsPage("<h3>2件</h3>", {"spot/1", "spot/2"}));
+    site.ServeBody("/spot/1", "<html></html>\n");
+    site.ServeBody("/spot/2", "<html></html>\n");
+    observer.stopWhen = [this] {
+        return !observer.calls.empty() && observer.calls.back() == "spot 2";
+    };
+
+    const RunResult result = Run(Pick({0}, {0}));
+
+    EXPECT_EQ(result.Outcome(), RunOutcome::Stopped);
+    EXPECT_EQ(result.rowsWritten, 2);
+    const std::string csv = Csv();
+    EXPECT_EQ(csv.substr(0, HeaderLine().size()), HeaderLine());
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
 }
 
 // A stop while the results page is still being downloaded: no spot, no row, and the file the
@@ -293,13 +309,13 @@ TEST_F(FetchJobTest, StopDuringTheResultsPageFetchesNoSpot) {
     observer.stopWhen = [&] { return !Targets().empty(); };
 
     const auto start = std::chrono::steady_clock::now();
-    const JobResult result = Run(Pick({0}, {0}));
+    const RunResult result = Run(Pick({0}, {0}));
 
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(Targets(), std::vector<std::string>{SearchTarget(BuildQuery(0, 0))});
-    EXPECT_EQ(observer.calls.back(), "status 北海道 - 代理店 取得中 0/0件");
+    EXPECT_EQ(observer.calls.back(), "hits 0");
     EXPECT_EQ(result.rowsWritten, 0);
-    EXPECT_EQ(result.outcome, JobOutcome::Stopped);
+    EXPECT_EQ(result.Outcome(), RunOutcome::Stopped);
     EXPECT_TRUE(result.failures.empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
 }
@@ -310,9 +326,9 @@ TEST_F(FetchJobTest, AnUnreachableSiteIsNotNothingFound) {
     EngineSettings settings = Settings();
     settings.siteHost = closed.Host();
 
-    const JobResult result = Run(Pick({0}, {0, 1}), settings);
+    const RunResult result = Run(Pick({0}, {0, 1}), settings);
 
-    EXPECT_EQ(result.outcome, JobOutcome::SiteUnreachable);
+    EXPECT_EQ(result.Outcome(), RunOutcome::SiteUnreachable);
     ASSERT_EQ(result.failures.size(), 2u);
     EXPECT_EQ(result.FailedSearches(), 2);
     EXPECT_EQ(result.failures[0].reason, "connection refused");
@@ -324,9 +340,9 @@ TEST_F(FetchJobTest, AnOutputThatCannotBeOpenedEndsTheRunAtOnce) {
     EngineSettings settings = Settings();
     settings.outputPath = dir / "missing" / "out.csv";
 
-    const JobResult result = Run(Pick({0}, {0}), settings);
+    const RunResult result = Run(Pick({0}, {0}), settings);
 
-    EXPECT_EQ(result.outcome, JobOutcome::OutputNotWritable);
+    EXPECT_EQ(result.Outcome(), RunOutcome::OutputNotWritable);
     EXPECT_EQ(result.error, "No such file or directory");
     EXPECT_TRUE(Targets().empty());
     EXPECT_TRUE(observer.calls.empty());
@@ -340,13 +356,36 @@ TEST_F(FetchJobTest, AnUnreadableTempFileEndsTheJobThroughItsClosingSteps) {
     WriteFileBytes(settings.tempFile / "keep", "x");
     site.ServeBody(SearchTarget(BuildQuery(0, 0)), ResultsPage("<h3>1件</h3>", {"spot/1"}));
 
-    const JobResult result = RunJob(settings, Pick({0}, {0, 1}), observer);
+    const RunResult result = RunJob(settings, Pick({0}, {0, 1}), observer);
 
     EXPECT_NE(result.error.find("busy"), std::string::npos) << result.error;
     EXPECT_EQ(Targets().size(), 1u);
-    EXPECT_EQ(observer.calls, (std::vector<std::string>{"init 2", "step"}));
+    EXPECT_EQ(observer.calls, std::vector<std::string>{"search 1/2 01 北海道 01 代理店"});
     EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
-    EXPECT_EQ(result.outcome, JobOutcome::Failed);
+    EXPECT_EQ(result.Outcome(), RunOutcome::Failed);
+}
+
+TEST(RunResultTest, TheOutcomeFollowsFromTheFactsInOneOrder) {
+    const std::vector<PageFailure> failed = {{"http://site/spot/1", PageKind::Spot, "HTTP 503"}};
+    const struct {
+        RunResult facts;
+        RunOutcome outcome;
+    } cases[] = {
+        {{.rowsWritten = 2}, RunOutcome::RowsWritten},
+        {{.rowsWritten = 2, .failures = failed}, RunOutcome::RowsWithFailures},
+        {{}, RunOutcome::NothingFound},
+        {{.failures = failed}, RunOutcome::SiteUnreachable},
+        // A stop wins over how the run would otherwise have ended...
+        {{.stopRequested = true, .rowsWritten = 2}, RunOutcome::Stopped},
+        {{.stopRequested = true, .failures = failed}, RunOutcome::Stopped},
+        // ...except when an error or the output ended it first.
+        {{.stopRequested = true, .rowsWritten = 2, .error = "disk full"}, RunOutcome::Failed},
+        {{.outputNotWritable = true, .stopRequested = true, .error = "another run is writing"},
+         RunOutcome::OutputNotWritable},
+        {{.outputNotWritable = true}, RunOutcome::OutputNotWritable},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].facts.Outcome(), cases[i].outcome) << "case " << i;
 }
 
 TEST(FetchJobHarvest, RowsMatchTheSitesOwnEntries) {
@@ -360,7 +399,7 @@ TEST(FetchJobHarvest, RowsMatchTheSitesOwnEntries) {
     settings.outputPath = dir / "out.csv";
     settings.spotPause = std::chrono::milliseconds(0);
 
-    const JobResult result = RunJob(settings, Pick({0}, {0}), observer);
+    const RunResult result = RunJob(settings, Pick({0}, {0}), observer);
 
     const auto ids = testsite::ExpectedSpotIds(testsite::DefaultSiteModel(), BuildQuery(0, 0));
     ASSERT_GE(ids.size(), 5u);

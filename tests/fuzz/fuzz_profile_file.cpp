@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "settings/profile_file.h"
 #include "tests/fuzz/fuzz_require.h"
 #include "tests/support/temp_folder.h"
-#include "ui/profile_file.h"
 
 namespace kestrova::test {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/cp932.h"
-#include "common/download.h"
 #include "common/page_lines.h"
 #include "common/page_text.h"
+#include "download/download.h"
 #include "fetch/item_lists.h"
 #include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"

@@ -1,15 +1,17 @@
 // What a finished run tells the user when pages failed, when the path is long and when the file
-// cannot be opened; a stop in a download that trickles; a program folder the user cannot write.
+// cannot be opened; a stop in a download that trickles, and one confirmed after the run has decided
+// how it ends; a program folder the user cannot write.
 #include <sys/stat.h>
 
 #include <QElapsedTimer>
 #include <chrono>
+#include <thread>
 
-#include "file_rights.h"
 #include "job_fixture.h"
-#include "scoped_env.h"
+#include "settings/settings_place.h"
+#include "tests/support/file_rights.h"
+#include "tests/support/scoped_env.h"
 #include "testsite/hostile_server.h"
-#include "ui/settings_place.h"
 
 namespace kestrova::test {
 namespace {
@@ -24,7 +26,7 @@ struct CompletionCase {
     bool failSearch;  // the second search answers 404: no rows from it
     bool longPath;    // the output lies deep enough for the path to take its own line
     bool opens;       // the desktop has a program for CSV files
-    JobOutcome outcome;
+    RunOutcome outcome;
 };
 
 void PrintTo(const CompletionCase& completion, std::ostream* out) {
@@ -57,7 +59,7 @@ TEST_P(CompletionTest, TheQuestionTellsRowsFileAndFailedPages) {
     dialogs_.opens = param.opens;
     Start(path);
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(LastResult().outcome, param.outcome);
+    EXPECT_EQ(LastResult().Outcome(), param.outcome);
 
     const std::size_t rows = RowCount(ReadFile(path));
     EXPECT_EQ(rows, SpotIds(first).size() + (param.failSearch ? 0 : SpotIds(second).size()));
@@ -114,11 +116,11 @@ TEST_P(CompletionTest, TheQuestionTellsRowsFileAndFailedPages) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, CompletionTest,
     ::testing::Values(
-        CompletionCase{"AllFetched", false, false, false, true, JobOutcome::RowsWritten},
-        CompletionCase{"LongPath", false, false, true, true, JobOutcome::RowsWritten},
-        CompletionCase{"FailedEntryPage", true, false, false, true, JobOutcome::RowsWithFailures},
+        CompletionCase{"AllFetched", false, false, false, true, RunOutcome::RowsWritten},
+        CompletionCase{"LongPath", false, false, true, true, RunOutcome::RowsWritten},
+        CompletionCase{"FailedEntryPage", true, false, false, true, RunOutcome::RowsWithFailures},
         CompletionCase{"FailedPagesLongPathNoProgram", true, true, true, false,
-                       JobOutcome::RowsWithFailures}),
+                       RunOutcome::RowsWithFailures}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(JobTest, ACancelDuringATricklingDownloadReturnsToIdleQuickly) {
@@ -139,8 +141,38 @@ TEST_F(JobTest, ACancelDuringATricklingDownloadReturnsToIdleQuickly) {
     ASSERT_TRUE(WaitForEnd());
     // The engine's own bound is one second; the margin is for a busy machine.
     EXPECT_LT(sinceCancel.elapsed(), 5000);
-    EXPECT_EQ(LastResult().outcome, JobOutcome::Stopped);
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::Stopped);
     EXPECT_EQ(dialogs_.messages.size(), 1u);  // the Cancel question only
+    EXPECT_FALSE(TempFileLeft());
+    ExpectIdle();
+}
+
+// A stop the user confirms after the run has decided how it ends, but before the window has
+// heard of it: the run still ends as stopped, with no message. The results page states a hit but
+// links no spot, so no status line holds the run up while the question is open.
+TEST_F(JobTest, ACancelConfirmedAfterTheRunHasDecidedStillStopsIt) {
+    const Pair pair = PairWithHits(1);
+    server_.ServeStalling(SearchTarget(pair), {"<h3>1件</h3>\n", "</ul>\n"},
+                          std::chrono::milliseconds(500));
+    ShownWindow();
+    Tick({pair});
+    Start(OutputFile());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server_.Requests().empty(); }, 10000));
+    dialogs_.answers = {MessageAnswer::Yes};
+    dialogs_.whileAsking = [&] {
+        // A run that found nothing writes its header only after its last look at the stop flag.
+        QElapsedTimer waited;
+        waited.start();
+        while (ReadFile(OutputFile()) != Header() && waited.elapsed() < 10000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    QTest::mouseClick(&CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ReadFile(OutputFile()), Header());
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::Stopped);
+    EXPECT_EQ(Texts(dialogs_.messages),
+              std::vector<QString>{Utf8("取得処理を中断します。\nよろしいですか？")});
     EXPECT_FALSE(TempFileLeft());
     ExpectIdle();
 }
@@ -225,7 +257,7 @@ TEST_F(JobTest, TheRunGoesToTheHostAndThroughTheProxyOfTheSettingsFile) {
     dialogs_.answers = {MessageAnswer::No};
     Start(OutputFile());
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(LastResult().outcome, JobOutcome::RowsWritten);
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::RowsWritten);
     EXPECT_EQ(ReadFile(OutputFile()), ExpectedCsv({pair.area}, {pair.category}));
     CloseWindow();
 
@@ -236,7 +268,7 @@ TEST_F(JobTest, TheRunGoesToTheHostAndThroughTheProxyOfTheSettingsFile) {
     ShownWindow();
     Start(OutputFile("through-proxy.csv"));
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(LastResult().outcome, JobOutcome::SiteUnreachable);
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::SiteUnreachable);
     EXPECT_TRUE(server_.Requests().empty());
 }
 

@@ -11,7 +11,7 @@
 #include "fetch/csv_file.h"
 #include "fetch/item_lists.h"
 #include "job_fixture.h"
-#include "scoped_env.h"
+#include "tests/support/scoped_env.h"
 
 namespace kestrova::test {
 namespace {
@@ -68,7 +68,7 @@ TEST_F(JobTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
 
     ASSERT_TRUE(WaitForEnd());
     const std::string path = OutputFile("list.csv");
-    EXPECT_EQ(LastResult().outcome, JobOutcome::RowsWritten);
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::RowsWritten);
     std::vector<int> areas = {first.area, second.area};
     std::sort(areas.begin(), areas.end());
     EXPECT_EQ(ReadFile(path), ExpectedCsv(areas, {first.category}));
@@ -135,7 +135,7 @@ TEST_F(JobTest, ASearchWithoutHitsEndsWithAHeaderOnlyFile) {
     EXPECT_EQ(dialogs_.messages[0].text, Utf8("該当する代理店情報は見つかりませんでした。"));
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("検索終了"));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Information);
-    EXPECT_EQ(LastResult().outcome, JobOutcome::NothingFound);
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::NothingFound);
     ExpectIdle();
 }
 
@@ -228,7 +228,7 @@ TEST_F(JobTest, AnOutputThatCannotBeOpenedOrIsBeingWrittenIsRefusedUntouched) {
         dialogs_.messages.clear();
         Start(path);
         ASSERT_TRUE(WaitForEnd());
-        EXPECT_EQ(LastResult().outcome, JobOutcome::OutputNotWritable) << path;
+        EXPECT_EQ(LastResult().Outcome(), RunOutcome::OutputNotWritable) << path;
         ASSERT_EQ(dialogs_.messages.size(), 1u);
         EXPECT_EQ(dialogs_.messages[0].text, kInUse);
         EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
@@ -286,25 +286,52 @@ TEST_F(JobTest, AnExistingOutputFileIsReplaced) {
     EXPECT_EQ(ReadFile(path), ExpectedCsv({pair.area}, {pair.category}));
 }
 
-TEST_F(JobTest, CancelAnsweredNoLetsTheRunEndNormally) {
+// The two questions a run asks, Cancel's and a close's: answered No, the run goes on to its
+// normal end and the window stays.
+struct AnsweredNoCase {
+    const char* name;
+    bool byClose;  // the window's close, else Cancel (by its access key, Alt+C)
+    QString question;
+    QString caption;
+};
+
+void PrintTo(const AnsweredNoCase& answeredNo, std::ostream* out) {
+    *out << answeredNo.name;
+}
+
+class AnsweredNoTest : public JobTest, public ::testing::WithParamInterface<AnsweredNoCase> {};
+
+TEST_P(AnsweredNoTest, TheRunGoesOnToItsNormalEnd) {
     engine_.spotPause = std::chrono::milliseconds(100);
     const Pair pair = PairWithHits(3);
     MainWindow& window = ShownWindow();
     Tick({pair});
     dialogs_.answers = {MessageAnswer::No, MessageAnswer::No};
     Start(OutputFile());
-    // Alt+C is the Cancel button's access key.
-    QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
+    if (GetParam().byClose) {
+        EXPECT_FALSE(window.close());
+    } else {
+        QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
+    }
+    // A button's access key clicks it a moment later.
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs_.messages.size() == 1; }, 5000));
-    EXPECT_EQ(dialogs_.messages[0].text, kCancelQuestion);
-    EXPECT_EQ(dialogs_.messages[0].caption, Utf8("中断確認"));
+    EXPECT_EQ(dialogs_.messages[0].text, GetParam().question);
+    EXPECT_EQ(dialogs_.messages[0].caption, GetParam().caption);
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Question);
     ASSERT_TRUE(WaitForEnd());
     const std::string expected = ExpectedCsv({pair.area}, {pair.category});
     EXPECT_EQ(Texts(dialogs_.messages),
-              (std::vector<QString>{kCancelQuestion, Done(RowCount(expected), OutputFile())}));
+              (std::vector<QString>{GetParam().question, Done(RowCount(expected), OutputFile())}));
     EXPECT_EQ(ReadFile(OutputFile()), expected);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, AnsweredNoTest,
+    ::testing::Values(AnsweredNoCase{"Cancel", false, kCancelQuestion, Utf8("中断確認")},
+                      AnsweredNoCase{"Close", true, kCloseQuestion, Utf8("終了確認")}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(JobTest, CancelYesMidRunKeepsTheRowsWrittenAndShowsNoMessage) {
     engine_.spotPause = std::chrono::milliseconds(40);
@@ -328,7 +355,7 @@ TEST_F(JobTest, CancelYesMidRunKeepsTheRowsWrittenAndShowsNoMessage) {
     EXPECT_EQ(Ends(), 0);
     EXPECT_FALSE(StartButton().isEnabled());
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(LastResult().outcome, JobOutcome::Stopped);
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::Stopped);
     EXPECT_EQ(Texts(dialogs_.messages), std::vector<QString>{kCancelQuestion});
     EXPECT_EQ(dialogs_.unexpected, 0);
 
@@ -367,26 +394,6 @@ TEST_F(JobTest, ClosingWhileIdleSavesTheSettingsAndCloses) {
     EXPECT_TRUE(dialogs_.messages.empty());
 }
 
-TEST_F(JobTest, ClosingDuringARunAnsweredNoLetsItGoOn) {
-    engine_.spotPause = std::chrono::milliseconds(100);
-    const Pair pair = PairWithHits(3);
-    MainWindow& window = ShownWindow();
-    Tick({pair});
-    dialogs_.answers = {MessageAnswer::No, MessageAnswer::No};
-    Start(OutputFile());
-    EXPECT_FALSE(window.close());
-    EXPECT_TRUE(window.isVisible());
-    ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(Texts(dialogs_.messages),
-              (std::vector<QString>{
-                  kCloseQuestion,
-                  Done(RowCount(ExpectedCsv({pair.area}, {pair.category})), OutputFile())}));
-    EXPECT_EQ(dialogs_.messages[0].caption, Utf8("終了確認"));
-    EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Question);
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
-}
-
 struct CloseCase {
     const char* name;
     bool settingsWritable;
@@ -416,7 +423,7 @@ TEST_P(CloseDuringRunTest, ClosingDuringARunAnsweredYesEndsOnceTheWorkerHasStopp
     // The close waits for the worker: the window goes only with the completion.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
     EXPECT_EQ(Ends(), 1);
-    EXPECT_EQ(LastResult().outcome, JobOutcome::Stopped);
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::Stopped);
     EXPECT_EQ(Texts(dialogs_.messages), std::vector<QString>{kCloseQuestion});
     EXPECT_FALSE(TempFileLeft());
     ExpectStoppedRun(ReadFile(OutputFile()), ExpectedCsv({pair.area}, {pair.category}));

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/profile_file.h"
-#include "ui/selection_settings.h"
+#include "kestrova_config.h"
+#include "settings/profile_file.h"
+#include "settings/selection_settings.h"
+#include "ui/path_qstring.h"
 #include "window_fixture.h"
 
 namespace kestrova::test {
@@ -139,8 +141,7 @@ TEST_F(SettingsTest, SavedTicksComeBackInTheNextWindow) {
 
 TEST_F(SettingsTest, AFileThatCannotBeWrittenIsToldAndTheWindowClosesAllTheSame) {
     std::filesystem::create_directory(SettingsFile());  // a folder where the file should be
-    EXPECT_THROW(SelectionSettings(FindSettingsPlace(Folder())).Save({"1", "0"}),
-                 ProfileWriteError);
+    EXPECT_THROW(SaveChecks(FindSettingsPlace(Folder()), {"1", "0"}), ProfileWriteError);
     MainWindow& window = ShownWindow();
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.isVisible());
@@ -183,6 +184,11 @@ TEST_P(SiteSettingsTest, HostAndProxyComeFromTheFileAndStayInIt) {
                                   "\r\nArea=" + std::string(47, '0') + "\r\n[Other]\r\nKey=1\r\n");
 }
 
+// The start button's tooltip for the build's own default site.
+std::string DefaultTarget(const std::string& proxyPart = "") {
+    return std::string("取得先: ") + kDefaultSiteHost + proxyPart;
+}
+
 std::string Invalid(const char* key, const char* value) {
     return std::string("tvr.ini の ") + key + " の値「" + value +
            "」は正しくありません。\n既定の設定を使用します。";
@@ -191,8 +197,8 @@ std::string Invalid(const char* key, const char* value) {
 INSTANTIATE_TEST_SUITE_P(
     Files, SiteSettingsTest,
     ::testing::Values(
-        SiteCase{"NoKeys", "", "取得先: 127.0.0.1:8470", {}},
-        SiteCase{"EmptyValues", "Host=\r\nProxy=\r\n", "取得先: 127.0.0.1:8470", {}},
+        SiteCase{"NoKeys", "", DefaultTarget(), {}},
+        SiteCase{"EmptyValues", "Host=\r\nProxy=\r\n", DefaultTarget(), {}},
         SiteCase{"HostAndProxy",
                  "host=directory.example.jp\r\nProxy = http://proxy.office.lan:3128\r\n",
                  "取得先: directory.example.jp（プロキシ http://proxy.office.lan:3128 経由）",
@@ -203,20 +209,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         SiteCase{"BadHost",
                  "Host=example.jp/evil?x=\r\nProxy=http://gate:8080\r\n",
-                 "取得先: 127.0.0.1:8470（プロキシ http://gate:8080 経由）",
+                 DefaultTarget("（プロキシ http://gate:8080 経由）"),
                  {Invalid("Host", "example.jp/evil?x=")}},
         SiteCase{"BadBoth",
                  "Host=a b\r\nProxy=https://gate:8443\r\n",
-                 "取得先: 127.0.0.1:8470",
+                 DefaultTarget(),
                  {Invalid("Host", "a b"), Invalid("Proxy", "https://gate:8443")}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(SettingsFolderTest, AMissingProgramFolderIsLeftAlone) {
     QTemporaryDir parent;
-    const std::filesystem::path missing = parent.path().toStdString() + "/gone";
+    const std::filesystem::path missing = PathFromQString(parent.path()) / "gone";
     ScriptedDialogs dialogs;
-    MainWindow window(missing, EngineSettings{}, dialogs);
-    EXPECT_NO_THROW(SelectionSettings(FindSettingsPlace(missing)).Save({"1", "0"}));
+    MainWindow window(ResolveSettings(missing, kDefaultSiteHost), EngineSettings{}, dialogs);
+    EXPECT_NO_THROW(SaveChecks(FindSettingsPlace(missing), {"1", "0"}));
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(std::filesystem::exists(missing));
 }

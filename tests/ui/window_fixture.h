@@ -16,6 +16,7 @@
 #include <string>
 
 #include "scripted_dialogs.h"
+#include "settings/resolved_settings.h"
 #include "tests/support/temp_folder.h"
 #include "ui/check_list.h"
 #include "ui/main_window.h"
@@ -43,7 +44,9 @@ class WindowTest : public ::testing::Test {
 
     MainWindow& Window() {
         if (!window_) {
-            window_ = std::make_unique<MainWindow>(Folder(), engine_, dialogs_);
+            // Resolved as the program does at start-up, with `engine_`'s site as the default.
+            window_ = std::make_unique<MainWindow>(ResolveSettings(Folder(), engine_.siteHost),
+                                                   engine_, dialogs_);
             finished_.emplace(&Controller(), &RunController::finished);
         }
         return *window_;
@@ -84,7 +87,7 @@ class WindowTest : public ::testing::Test {
 
     // How many runs have ended, and how the last one did.
     int Ends() const { return finished_ ? static_cast<int>(finished_->count()) : 0; }
-    JobResult LastResult() const { return qvariant_cast<JobResult>(finished_->last().at(0)); }
+    RunResult LastResult() const { return qvariant_cast<RunResult>(finished_->last().at(0)); }
 
     ScriptedDialogs dialogs_;
     EngineSettings engine_;

@@ -24,24 +24,24 @@ else()
   message(STATUS "Windows window tests skipped: Qt for Windows is missing (tools/windows-deps builds it)")
 endif()
 
-include(ExternalProject)
+# The cross tree is configured and built by a set-up test, so that only runs of this label pay
+# for it (a plain build of the test tree, or `tools/test -L common`, does not).
 set(kestrova_windows_dir ${CMAKE_BINARY_DIR}/windows)
+set(kestrova_windows_configure
+  ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${kestrova_windows_dir} -G ${CMAKE_GENERATOR}
+  -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/mingw-w64-x86_64.cmake
+  -DCMAKE_BUILD_TYPE=Release
+  -DKESTROVA_BUILD_GUI=OFF
+  -DKESTROVA_BUILD_BENCH=OFF
+  -DKESTROVA_WERROR=${KESTROVA_WERROR}
+  -DKESTROVA_SITE_HOST=${KESTROVA_SITE_HOST}
+  -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER})
 cmake_host_system_information(RESULT kestrova_cores QUERY NUMBER_OF_LOGICAL_CORES)
-ExternalProject_Add(kestrova_windows_build
-  SOURCE_DIR ${PROJECT_SOURCE_DIR}
-  BINARY_DIR ${kestrova_windows_dir}
-  CMAKE_GENERATOR ${CMAKE_GENERATOR}
-  CMAKE_ARGS
-    -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/mingw-w64-x86_64.cmake
-    -DCMAKE_BUILD_TYPE=Release
-    -DKESTROVA_BUILD_GUI=OFF
-    -DKESTROVA_BUILD_BENCH=OFF
-    -DKESTROVA_WERROR=${KESTROVA_WERROR}
-    -DKESTROVA_SITE_HOST=${KESTROVA_SITE_HOST}
-    -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
-  BUILD_COMMAND ${CMAKE_COMMAND} --build ${kestrova_windows_dir} -j ${kestrova_cores}
-  BUILD_ALWAYS ON
-  INSTALL_COMMAND "")
+add_test(NAME windows_build
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/build_cross_tree.sh ${kestrova_windows_dir} ${kestrova_cores}
+          ${kestrova_windows_configure})
+set_tests_properties(windows_build PROPERTIES
+  LABELS windows TIMEOUT 1800 FIXTURES_SETUP windows_programs)
 
 set(kestrova_wine_env
   WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
@@ -59,27 +59,26 @@ add_test(NAME windows_wine_server_stop COMMAND sh -c "\"$0\" -k || true" ${KESTR
 set_tests_properties(windows_wine_server_stop PROPERTIES
   LABELS windows FIXTURES_CLEANUP wine_prefix ENVIRONMENT "${kestrova_wine_env}")
 
-# The Windows builds of the engine's unit tests and of the Windows seams' tests.
+# The Windows builds of the engine's and the settings' unit tests and of the Windows seams' tests.
 foreach(program tests/common/test_common tests/fetch/test_fetch_pages
-                tests/windows/test_windows_seams)
+                tests/settings/test_settings tests/windows/test_windows_seams)
   get_filename_component(name ${program} NAME)
   add_test(NAME windows_${name}
     COMMAND ${KESTROVA_WINE_PROGRAM} ${kestrova_windows_dir}/${program}.exe)
   set_tests_properties(windows_${name} PROPERTIES
-    LABELS windows FIXTURES_REQUIRED wine_prefix TIMEOUT 180 ENVIRONMENT "${kestrova_wine_env}")
+    LABELS windows FIXTURES_REQUIRED "wine_prefix;windows_programs" TIMEOUT 180 ENVIRONMENT "${kestrova_wine_env}")
 endforeach()
 
-# The WinHTTP backend under Wine against the simulated site, seen from the site's side.
+# The WinHTTP backend under Wine runs the download contract, the libcurl backend's table.
 add_executable(test_windows_download winhttp_download_test.cpp)
 target_link_libraries(test_windows_download PRIVATE
-  kestrova_options kestrova_testsite GTest::gtest GTest::gtest_main)
+  kestrova_options kestrova_download_contract GTest::gtest GTest::gtest_main)
 target_compile_definitions(test_windows_download PRIVATE
   KESTROVA_WINE="${KESTROVA_WINE_PROGRAM}"
   KESTROVA_DOWNLOAD_PROBE="${kestrova_windows_dir}/tests/windows/download_probe.exe")
-add_dependencies(test_windows_download kestrova_windows_build)
 add_test(NAME windows_download COMMAND test_windows_download)
 set_tests_properties(windows_download PROPERTIES
-  LABELS windows FIXTURES_REQUIRED wine_prefix TIMEOUT 300
+  LABELS windows FIXTURES_REQUIRED "wine_prefix;windows_programs" TIMEOUT 300
   ENVIRONMENT "${kestrova_wine_env};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 
 # kestrova-fetch.exe under Wine against the simulated site, side by side with the Linux command.
@@ -91,14 +90,16 @@ target_compile_definitions(test_windows_fetch PRIVATE
   KESTROVA_FETCH_BIN="$<TARGET_FILE:kestrova-fetch>"
   KESTROVA_FETCH_EXE="${kestrova_windows_dir}/cli/kestrova-fetch.exe"
   KESTROVA_CONSOLE_EVENT_RUN="${kestrova_windows_dir}/tests/windows/console_event_run.exe")
-add_dependencies(test_windows_fetch kestrova_windows_build kestrova-fetch)
+add_dependencies(test_windows_fetch kestrova-fetch)
 add_test(NAME windows_fetch COMMAND test_windows_fetch)
 set_tests_properties(windows_fetch PROPERTIES
-  LABELS windows FIXTURES_REQUIRED wine_prefix TIMEOUT 300
+  LABELS windows FIXTURES_REQUIRED "wine_prefix;windows_programs" TIMEOUT 300
   ENVIRONMENT "${kestrova_wine_env};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 
 # The Windows .zip: kestrova-fetch.exe and its two readmes, nothing else.
 add_test(NAME windows_package
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/package_contents.sh ${kestrova_windows_dir}
           ${CMAKE_CURRENT_SOURCE_DIR}/package_files.txt)
-set_tests_properties(windows_package PROPERTIES LABELS windows TIMEOUT 120)
+set_tests_properties(windows_package PROPERTIES
+  LABELS windows TIMEOUT 120 FIXTURES_REQUIRED windows_programs)
+kestrova_label_needs(windows test_windows_download test_windows_fetch kestrova-fetch)

@@ -1,8 +1,10 @@
 // download_probe URL FOLDER NAME [--stop-after MS] [--connect MS] [--stall MS] [--total MS]
 //                [--low-window MS] [--low-rate N] [--max-bytes N] [--redirects N] [--proxy URL]
-// One attempt of the Windows download backend, for the tests that run it under Wine against
-// the simulated site on loopback. NAME "japanese" stands for a Japanese file name built from
-// UTF-16 here, so no command-line code page is involved. Prints one line:
+//                [--retry-waits MS,MS]
+// One attempt of the Windows download backend (with --retry-waits: up to three, through the
+// retry layer), for the tests that run it under Wine against the simulated site on loopback.
+// NAME "japanese" stands for a Japanese file name built from UTF-16 here, so no command-line
+// code page is involved. Prints one line:
 //   status=<Complete|Failed|Stopped|StoreFailed> retryable=<0|1> http=<n> stop_to_end_ms=<n>
 //   reason=<text>
 #include <windows.h>
@@ -11,11 +13,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "common/download.h"
+#include "download/download.h"
+#include "download/download_retry.h"
 
 namespace {
 
@@ -68,9 +73,17 @@ int main(int argc, char** argv) {
     kestrova::DownloadRequest request;
     request.url = argv[1];
     long long stopAfterMs = -1;
+    std::optional<kestrova::RetryWaits> retryWaits;
     for (int i = 4; i + 1 < argc; i += 2) {
         if (std::string_view(argv[i]) == "--proxy") {
             request.proxy = argv[i + 1];
+            continue;
+        }
+        if (std::string_view(argv[i]) == "--retry-waits") {
+            const char* second = std::strchr(argv[i + 1], ',');
+            retryWaits = kestrova::RetryWaits{
+                std::chrono::milliseconds(std::atoll(argv[i + 1])),
+                std::chrono::milliseconds(second != nullptr ? std::atoll(second + 1) : 0)};
             continue;
         }
         if (!ApplyOption(argv[i], std::atoll(argv[i + 1]), request.limits, stopAfterMs)) {
@@ -96,7 +109,9 @@ int main(int argc, char** argv) {
         stoppedAtMs.compare_exchange_strong(unset, elapsed);
         return true;
     };
-    const kestrova::DownloadResult result = kestrova::DownloadToFile(request, path, stopRequested);
+    const kestrova::DownloadResult result =
+        retryWaits ? kestrova::DownloadWithRetries(request, path, stopRequested, *retryWaits)
+                   : kestrova::DownloadToFile(request, path, stopRequested);
     const auto endMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     std::printf("status=%s retryable=%d http=%d stop_to_end_ms=%lld reason=%s\n",

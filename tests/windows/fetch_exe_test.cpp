@@ -161,16 +161,7 @@ TEST_F(FetchExeTest, CtrlCStopsTheRunAndKeepsItsRows) {
     const fs::path trigger = dir / "send-ctrl-c";
     std::thread sender([&] {
         // The second entry page asked for: one row is in the file, the run is in its pause.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        const std::string target = "/spot/" + spotIds[1];
-        auto asked = [&] {
-            for (const auto& request : site.Requests())
-                if (request.target == target)
-                    return true;
-            return false;
-        };
-        while (!asked() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        site.WaitForRequest("/spot/" + spotIds[1], std::chrono::seconds(60));
         std::ofstream(trigger) << "now";
     });
     // Wine delivers console events only to a console on a terminal: `script` gives it one.

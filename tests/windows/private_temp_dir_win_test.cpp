@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/private_temp_dir.h"
 #include "cli/terminal.h"
+#include "common/private_temp_dir.h"
 
 namespace kestrova::test {
 namespace {
@@ -37,12 +37,12 @@ DWORD EndedProcessId() {
 TEST(PrivateTempDirWinTest, FreshFolderUnderTheUserTempFolderGoneWithTheObject) {
     fs::path made;
     {
-        PrivateTempDir dir;
+        PrivateTempDir dir("kestrova-fetch");
         ASSERT_TRUE(dir.Path().has_value());
         made = *dir.Path();
         EXPECT_TRUE(fs::is_directory(made));
         EXPECT_EQ(fs::temp_directory_path() / made.filename(), made);
-        PrivateTempDir other;
+        PrivateTempDir other("kestrova-fetch");
         ASSERT_TRUE(other.Path().has_value());
         EXPECT_NE(*other.Path(), made);
         std::FILE* file = _wfopen((made / L"tmp.dat").c_str(), L"wb");
@@ -60,13 +60,17 @@ TEST(PrivateTempDirWinTest, LeftoversOfEndedRunsAreRemovedOthersKept) {
     const fs::path ours =
         temp / (L"kestrova-fetch-" + std::to_wstring(GetCurrentProcessId()) + L"-1");
     const fs::path unrelated = temp / L"kestrova-fetch-notes";
-    for (const fs::path& folder : {leftover, ours, unrelated}) {
+    const fs::path windowRun = temp / (L"kestrova-" + std::to_wstring(ended) + L"-1");
+    for (const fs::path& folder : {leftover, ours, unrelated, windowRun}) {
         fs::create_directories(folder / L"inner");
     }
-    RemoveFoldersOfEndedRuns(temp);
+    RemoveFoldersOfEndedRuns(temp, "kestrova-fetch");
     EXPECT_FALSE(fs::exists(leftover));
     EXPECT_TRUE(fs::exists(ours));
     EXPECT_TRUE(fs::exists(unrelated));
+    EXPECT_TRUE(fs::exists(windowRun));  // another program's
+    RemoveFoldersOfEndedRuns(temp, "kestrova");
+    EXPECT_FALSE(fs::exists(windowRun));
     fs::remove_all(ours);
     fs::remove_all(unrelated);
 }

@@ -1,0 +1,51 @@
+// The one network call: one attempt at an HTTP GET whose body is stored in a local file.
+// A backend per platform implements it (libcurl, WinHTTP).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "common/stop_check.h"
+
+namespace kestrova {
+
+struct DownloadLimits {
+    std::chrono::milliseconds connectTimeout{30'000};
+    std::chrono::milliseconds stallTimeout{60'000};    // no byte at all (headers or body) this long
+    std::chrono::milliseconds totalTimeout{300'000};   // an attempt never runs longer
+    std::chrono::milliseconds lowSpeedWindow{60'000};  // averaging below lowSpeedBytesPerSecond
+    std::int64_t lowSpeedBytesPerSecond = 100;         //   over this window fails (headers count)
+    std::int64_t maxBodyBytes = std::int64_t{64} << 20;
+    int maxRedirects = 10;  // http and https only
+};
+
+struct DownloadRequest {
+    std::string url;
+    std::string proxy;  // "http://host:port"; empty = direct access (environment proxies ignored)
+    DownloadLimits limits;
+};
+
+enum class DownloadStatus {
+    Complete,     // a 2xx answer arrived whole; its body is in the file (an empty body: empty file)
+    Failed,       // no complete 2xx answer: no file is left at the path
+    Stopped,      // the stop check asked to end it (polled at least every 100 ms): no file left
+    StoreFailed,  // writing the file failed (a full disk...)
+};
+
+struct DownloadResult {
+    DownloadStatus status = DownloadStatus::Failed;
+    bool retryable = false;  // any connection failure, or HTTP 408/429/500/502/503/504
+    int httpStatus = 0;      // the final status; 0 when none arrived
+    // Plain words, the same from every backend (download_reason.h): "connection refused",
+    // "HTTP 503", "no data for 60 s"...
+    std::string reason;
+};
+
+// GETs request.url with the fixed user-agent and four request headers and stores the body at
+// `path` in 1000-byte blocks, each cut at its first NUL byte.
+DownloadResult DownloadToFile(const DownloadRequest& request, const std::filesystem::path& path,
+                              const StopCheck& stopRequested);
+
+}  // namespace kestrova

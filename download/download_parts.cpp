@@ -1,0 +1,98 @@
+#include "download/download_parts.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "download/download_reason.h"
+
+namespace kestrova {
+namespace {
+
+constexpr std::size_t kBlockSize = 1000;
+
+}  // namespace
+
+bool BlockFileWriter::Take(std::string_view bytes, std::int64_t maxBytes) {
+    const auto room = static_cast<std::size_t>(std::max<std::int64_t>(0, maxBytes - received_));
+    const bool fits = bytes.size() <= room;
+    bytes = bytes.substr(0, std::min(bytes.size(), room));
+    if (!bytes.empty() && !opened_)
+        Open();
+    while (!bytes.empty()) {
+        const std::size_t inBlock = static_cast<std::size_t>(received_ % kBlockSize);
+        const std::size_t take = std::min(bytes.size(), kBlockSize - inBlock);
+        if (inBlock == 0)
+            blockCut_ = false;
+        if (!blockCut_)
+            Store(bytes.substr(0, take));
+        received_ += static_cast<std::int64_t>(take);
+        bytes.remove_prefix(take);
+    }
+    return fits;
+}
+
+void BlockFileWriter::FinishComplete() {
+    if (!opened_)
+        Open();
+    Close();
+}
+
+void BlockFileWriter::Close() {
+    if (file_.is_open()) {
+        file_.close();
+        failed_ = failed_ || file_.fail();
+    }
+}
+
+void BlockFileWriter::Discard() {
+    Close();
+    // Only a file of our own: the path may name a device or a folder that must stay.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path_, ec)))
+        std::filesystem::remove(path_, ec);
+}
+
+void BlockFileWriter::Open() {
+    opened_ = true;
+    file_.open(path_, std::ios::binary | std::ios::trunc);
+    failed_ = failed_ || !file_.is_open();
+}
+
+// Writes the bytes up to the first NUL; a NUL drops the rest of the current block.
+void BlockFileWriter::Store(std::string_view part) {
+    const std::size_t nul = part.find('\0');
+    if (nul != std::string_view::npos) {
+        part = part.substr(0, nul);
+        blockCut_ = true;
+    }
+    if (!file_.is_open() || part.empty())
+        return;
+    file_.write(part.data(), static_cast<std::streamsize>(part.size()));
+    failed_ = failed_ || file_.fail();
+}
+
+TransferWatch::TransferWatch(const DownloadLimits& limits) : limits_(limits) {}
+
+void TransferWatch::Arrived(std::size_t bytes) {
+    lastByte_ = Clock::now();
+    windowBytes_ += static_cast<std::int64_t>(bytes);
+}
+
+std::optional<DownloadResult> TransferWatch::Exceeded() {
+    const Clock::time_point now = Clock::now();
+    if (now - start_ >= limits_.totalTimeout)
+        return failed::TotalTime(limits_);
+    if (now - lastByte_ >= limits_.stallTimeout)
+        return failed::NoData(limits_);
+    // The average is taken over consecutive windows, each starting where the last one ended.
+    if (now - windowStart_ >= limits_.lowSpeedWindow) {
+        const auto windowMs = static_cast<std::int64_t>(limits_.lowSpeedWindow.count());
+        if (windowBytes_ * 1000 < limits_.lowSpeedBytesPerSecond * windowMs)
+            return failed::LowSpeed(limits_);
+        windowStart_ = now;
+        windowBytes_ = 0;
+    }
+    return std::nullopt;
+}
+
+}  // namespace kestrova

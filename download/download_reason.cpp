@@ -1,0 +1,157 @@
+#include "download/download_reason.h"
+
+#include <chrono>
+#include <string>
+
+namespace kestrova {
+namespace {
+
+// "60 s", "0.3 s", "5 min": whole minutes in minutes, the rest in seconds.
+std::string DurationText(std::chrono::milliseconds duration) {
+    const auto ms = duration.count();
+    if (ms >= 60'000 && ms % 60'000 == 0)
+        return std::to_string(ms / 60'000) + " min";
+    if (ms % 1000 == 0)
+        return std::to_string(ms / 1000) + " s";
+    std::string text = std::to_string(ms / 1000) + "." + std::to_string(1000 + ms % 1000).substr(1);
+    while (text.back() == '0')
+        text.pop_back();
+    return text + " s";
+}
+
+// Asked once more would give the same answer.
+DownloadResult Final(std::string reason) {
+    return {DownloadStatus::Failed, false, 0, std::move(reason)};
+}
+
+// A failure of the connection or the transfer: a later attempt may get a whole answer.
+DownloadResult Retryable(std::string reason) {
+    return {DownloadStatus::Failed, true, 0, std::move(reason)};
+}
+
+// "1,800": the decimal digits of a count with a comma every three digits.
+std::string GroupedNumber(std::int64_t number) {
+    std::string digits = std::to_string(number < 0 ? -number : number);
+    for (auto i = static_cast<std::ptrdiff_t>(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(static_cast<std::size_t>(i), 1, ',');
+    return number < 0 ? "-" + digits : digits;
+}
+
+// Statuses that a later attempt may well answer.
+bool IsRetryableHttpStatus(int status) {
+    switch (status) {
+        case 408:
+        case 429:
+        case 500:
+        case 502:
+        case 503:
+        case 504:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+namespace failed {
+
+DownloadResult Stopped() {
+    return {DownloadStatus::Stopped, false, 0, "stopped"};
+}
+
+DownloadResult StoreFailed() {
+    return {DownloadStatus::StoreFailed, false, 0, "cannot store the page"};
+}
+
+DownloadResult SetUpFailed() {
+    return Final("the download could not be set up");
+}
+
+DownloadResult NotAnAddress() {
+    return Final("not a valid address");
+}
+
+DownloadResult NotHttp() {
+    return Final("not an http or https address");
+}
+
+DownloadResult NotHttpProxy(std::string_view proxy) {
+    return Final("not an http proxy: " + std::string(proxy));
+}
+
+DownloadResult TooManyRedirects() {
+    return Final("too many redirects");
+}
+
+DownloadResult TooLarge(std::int64_t maxBytes) {
+    if (maxBytes >= (1 << 20) && maxBytes % (1 << 20) == 0)
+        return Final("larger than " + GroupedNumber(maxBytes >> 20) + " MiB");
+    if (maxBytes >= 1024 && maxBytes % 1024 == 0)
+        return Final("larger than " + GroupedNumber(maxBytes >> 10) + " KiB");
+    return Final("larger than " + GroupedNumber(maxBytes) + " bytes");
+}
+
+DownloadResult HttpStatus(int status) {
+    return {DownloadStatus::Failed, IsRetryableHttpStatus(status), status,
+            "HTTP " + std::to_string(status)};
+}
+
+DownloadResult HostNotFound(bool viaProxy) {
+    return Retryable(viaProxy ? "proxy host name not found" : "host name not found");
+}
+
+DownloadResult ConnectionRefused(bool viaProxy) {
+    return Retryable(viaProxy ? "connection refused (proxy)" : "connection refused");
+}
+
+DownloadResult CannotConnect(std::string_view why) {
+    return Retryable("cannot connect: " + std::string(why));
+}
+
+DownloadResult SecureConnectionFailed() {
+    return Retryable("the secure connection failed");
+}
+
+DownloadResult ConnectTimedOut(const DownloadLimits& limits) {
+    return Retryable("timed out after " + DurationText(limits.connectTimeout) + " connecting");
+}
+
+DownloadResult ClosedBeforeAnswer() {
+    return Retryable("connection closed before any answer");
+}
+
+DownloadResult UnreadableAnswer() {
+    return Retryable("the server's answer could not be read");
+}
+
+DownloadResult BrokenAnswer(std::string_view why) {
+    return Retryable("broken answer: " + std::string(why));
+}
+
+DownloadResult CutOff(std::int64_t received, std::int64_t announced) {
+    std::string reason = "cut off after " + GroupedNumber(received);
+    if (announced >= 0)
+        reason += " of " + GroupedNumber(announced);
+    return Retryable(reason + " bytes");
+}
+
+DownloadResult BrokenChunks(std::int64_t received) {
+    return Retryable("broken chunked encoding after " + GroupedNumber(received) + " bytes");
+}
+
+DownloadResult NoData(const DownloadLimits& limits) {
+    return Retryable("no data for " + DurationText(limits.stallTimeout));
+}
+
+DownloadResult TotalTime(const DownloadLimits& limits) {
+    return Retryable("not finished after " + DurationText(limits.totalTimeout));
+}
+
+DownloadResult LowSpeed(const DownloadLimits& limits) {
+    return Retryable("slower than " + GroupedNumber(limits.lowSpeedBytesPerSecond) +
+                     " bytes/s for " + DurationText(limits.lowSpeedWindow));
+}
+
+}  // namespace failed
+}  // namespace kestrova

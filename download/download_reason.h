@@ -1,0 +1,53 @@
+// Every way a download attempt can end short of a whole page: the plain words the user reads
+// and whether another attempt may mend it. Each backend only maps its library's error codes
+// onto these, so both backends tell the same failure the same way. The HTTP status is left at
+// 0: the backend fills in the one that arrived.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "download/download.h"
+
+namespace kestrova {
+
+namespace failed {
+
+// The stop check asked to end the attempt: "stopped".
+DownloadResult Stopped();
+// The body could not be written to the local file: "cannot store the page".
+DownloadResult StoreFailed();
+// The library could not be given the request: "the download could not be set up".
+DownloadResult SetUpFailed();
+
+// Asked once: another attempt would get the same answer.
+DownloadResult NotAnAddress();                        // "not a valid address"
+DownloadResult NotHttp();                             // "not an http or https address"
+DownloadResult NotHttpProxy(std::string_view proxy);  // "not an http proxy: PROXY"
+DownloadResult TooManyRedirects();                    // "too many redirects"
+DownloadResult TooLarge(std::int64_t maxBytes);       // "larger than 64 MiB"
+// "HTTP 503", with the status; retryable for 408, 429, 500, 502, 503 and 504, which a later
+// attempt may well answer.
+DownloadResult HttpStatus(int status);
+
+// Connection failures: another attempt may get a whole answer.
+DownloadResult HostNotFound(bool viaProxy);          // "host name not found", "proxy host name..."
+DownloadResult ConnectionRefused(bool viaProxy);     // "connection refused", "... (proxy)"
+DownloadResult CannotConnect(std::string_view why);  // "cannot connect: WHY"
+DownloadResult SecureConnectionFailed();             // "the secure connection failed"
+DownloadResult ConnectTimedOut(const DownloadLimits& limits);  // "timed out after 30 s connecting"
+DownloadResult ClosedBeforeAnswer();                // "connection closed before any answer"
+DownloadResult UnreadableAnswer();                  // "the server's answer could not be read"
+DownloadResult BrokenAnswer(std::string_view why);  // "broken answer: WHY"
+// "cut off after 1,800 of 3,455 bytes"; "cut off after 1,800 bytes" when `announced` < 0.
+DownloadResult CutOff(std::int64_t received, std::int64_t announced);
+DownloadResult BrokenChunks(std::int64_t received);  // "broken chunked encoding after 5 bytes"
+
+// The time bounds of one attempt, which also count as connection failures.
+DownloadResult NoData(const DownloadLimits& limits);     // "no data for 60 s"
+DownloadResult TotalTime(const DownloadLimits& limits);  // "not finished after 5 min"
+DownloadResult LowSpeed(const DownloadLimits& limits);   // "slower than 100 bytes/s for 60 s"
+
+}  // namespace failed
+}  // namespace kestrova

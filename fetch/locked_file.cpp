@@ -1,0 +1,55 @@
+#include "fetch/locked_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+namespace kestrova {
+
+LockedFile::LockedFile(std::FILE* file, std::filesystem::path path, bool created)
+    : file_(file), path_(std::move(path)), created_(created) {}
+
+std::optional<LockedFile> LockedFile::Open(const std::filesystem::path& path, std::string& error) {
+    // An existing file is opened without truncating it; a missing one is created, never one
+    // made meanwhile by someone else.
+    std::error_code ec;
+    bool created = !std::filesystem::exists(path, ec);
+    errno = 0;
+    std::FILE* file = OpenStream(path, created);
+    if (file == nullptr && created && errno == EEXIST) {
+        created = false;
+        file = OpenStream(path, false);
+    }
+    if (file == nullptr) {
+        error = std::strerror(errno != 0 ? errno : EACCES);
+        return std::nullopt;
+    }
+    LockedFile locked(file, path, created);
+    if (!LockForThisRun(file)) {
+        error = kOutputBusyError;
+        return std::nullopt;  // the file is another run's: it must not be removed here
+    }
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    return locked;
+}
+
+bool LockedFile::CutTo(std::uintmax_t size) {
+    std::error_code ec;
+    const bool cut = !std::filesystem::is_regular_file(path_, ec) || Truncate(file_.get(), size);
+    const int error = errno;
+    std::fseek(file_.get(), static_cast<long>(size), SEEK_SET);
+    errno = error;
+    return cut;
+}
+
+bool LockedFile::Close(bool remove) {
+    if (remove) {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    errno = 0;
+    return std::fclose(file_.release()) == 0;
+}
+
+}  // namespace kestrova

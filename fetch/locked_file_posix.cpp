@@ -1,0 +1,24 @@
+// POSIX side of the locked output file: an flock on the open file.
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "fetch/locked_file.h"
+
+namespace kestrova {
+
+std::FILE* LockedFile::OpenStream(const std::filesystem::path& path, bool create) {
+    // Binary mode: the line ends are CR LF on every platform, written as such.
+    return std::fopen(path.c_str(), create ? "wbx" : "r+b");
+}
+
+bool LockedFile::LockForThisRun(std::FILE* file) {
+    return ::flock(::fileno(file), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+bool LockedFile::Truncate(std::FILE* file, std::uintmax_t size) {
+    return ::ftruncate(::fileno(file), static_cast<off_t>(size)) == 0;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,43 @@
+// How the fetch engine tells its front end (the window's worker, or the terminal) what a run is
+// doing: plain facts, texts in UTF-8. Each front end writes its own words for them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "fetch/page_failure.h"
+
+namespace kestrova {
+
+// A search the run is about to make.
+struct SearchStart {
+    std::int32_t number = 1;  // its place among the run's searches, from 1
+    std::int32_t total = 1;   // the run's searches in all
+    // Names as the selection lists show them, codes as the site's query has them ("13", "01");
+    // all four empty for the one search over the whole site.
+    std::string prefectureName;
+    std::string prefectureCode;
+    std::string categoryName;
+    std::string categoryCode;
+
+    bool WholeSite() const { return prefectureCode.empty() && categoryCode.empty(); }
+};
+
+class RunObserver {
+  public:
+    virtual ~RunObserver() = default;
+    // Polled between page lines, downloads and searches.
+    virtual bool StopRequested() = 0;
+    // A search begins: its page is fetched next.
+    virtual void SearchStarted(const SearchStart& search) = 0;
+    // The hit count the search's page states; 0 when it states none or could not be fetched.
+    // Spots follow only for a count above 0.
+    virtual void HitsCounted(std::int32_t hits) = 0;
+    // One more spot of the current search is done (its row written, unless a stop ended its
+    // download); `done` counts them.
+    virtual void SpotDone(std::int32_t done) = 0;
+    // A page could not be fetched; told as it happens.
+    virtual void PageFailed(const PageFailure& failure) = 0;
+};
+
+}  // namespace kestrova

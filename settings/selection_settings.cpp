@@ -1,0 +1,39 @@
+#include "settings/selection_settings.h"
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace kestrova {
+
+namespace {
+
+// The keys keep their names: users' files rely on them.
+constexpr std::string_view kCategoryKey = "Category";
+constexpr std::string_view kPrefectureKey = "Area";
+
+}  // namespace
+
+SavedChecks ReadSavedChecks(const ProfileFile& file) {
+    return {file.ReadString(kSettingsSection, kCategoryKey, ""),
+            file.ReadString(kSettingsSection, kPrefectureKey, "")};
+}
+
+void SaveChecks(const SettingsPlace& place, const SavedChecks& checks) {
+    std::error_code error;
+    const std::filesystem::path folder = place.file.parent_path();
+    if (place.inProgramFolder && !std::filesystem::is_directory(folder, error)) {
+        return;
+    }
+    if (!place.inProgramFolder) {
+        std::filesystem::create_directories(folder, error);  // a failure shows in Save()
+    }
+    // The first save in the user's folder starts from the program folder's copy.
+    ProfileFile file(SettingsToRead(place).value_or(place.file));
+    file.SetPath(place.file);
+    file.WriteString(kSettingsSection, kCategoryKey, checks.categories);
+    file.WriteString(kSettingsSection, kPrefectureKey, checks.prefectures);
+    file.Save();
+}
+
+}  // namespace kestrova

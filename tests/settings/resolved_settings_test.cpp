@@ -1,0 +1,86 @@
+// What the program starts from: tvr.ini beside the program read once for the site, the proxy,
+// the values that are not valid and the remembered selection.
+#include "settings/resolved_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace kestrova::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Texts(const std::vector<InvalidSetting>& invalid) {
+    std::vector<std::string> texts;
+    for (const InvalidSetting& setting : invalid)
+        texts.push_back(setting.key + "=" + setting.value);
+    return texts;
+}
+
+TEST(ResolvedSettingsTest, TheFileBesideTheProgramGivesSiteProxyAndSelection) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;  // nothing: no tvr.ini
+        std::string host;
+        bool hostFromFile;
+        std::string proxy;
+        std::vector<std::string> invalid;
+        std::optional<SavedChecks> checks;
+    } cases[] = {
+        {"no file", std::nullopt, "default.example:8470", false, "", {}, std::nullopt},
+        {"empty file", "", "default.example:8470", false, "", {}, SavedChecks{}},
+        {"everything",
+         "[Config]\r\nHost=directory.example.jp\r\nProxy=HTTP://gate/\r\nCategory=101\r\n"
+         "Area=01\r\n",
+         "directory.example.jp",
+         true,
+         "http://gate:80",
+         {},
+         SavedChecks{"101", "01"}},
+        {"values not valid",
+         "[Config]\nHost=a b\nProxy=https://gate:8443\nArea=1\n",
+         "default.example:8470",
+         false,
+         "",
+         {"Host=a b", "Proxy=https://gate:8443"},
+         SavedChecks{"", "1"}},
+    };
+    for (const Case& c : cases) {
+        TempFolder program;
+        if (c.file)
+            WriteFileBytes(program / "tvr.ini", *c.file);
+        const ResolvedSettings settings = ResolveSettings(program.Path(), "default.example:8470");
+        EXPECT_EQ(settings.programFolder, program.Path()) << c.name;
+        EXPECT_EQ(settings.place.file, program / "tvr.ini") << c.name;
+        EXPECT_EQ(settings.fileRead.has_value(), c.file.has_value()) << c.name;
+        EXPECT_EQ(settings.site.host, c.host) << c.name;
+        EXPECT_EQ(settings.site.hostFromFile, c.hostFromFile) << c.name;
+        EXPECT_EQ(settings.site.proxy, c.proxy) << c.name;
+        EXPECT_EQ(Texts(settings.site.invalid), c.invalid) << c.name;
+        ASSERT_EQ(settings.checks.has_value(), c.checks.has_value()) << c.name;
+        if (c.checks) {
+            EXPECT_EQ(settings.checks->categories, c.checks->categories) << c.name;
+            EXPECT_EQ(settings.checks->prefectures, c.checks->prefectures) << c.name;
+        }
+    }
+}
+
+// Saving writes the selection alone: Host and Proxy, right or wrong, stay as they were.
+TEST(ResolvedSettingsTest, SavingTheSelectionKeepsEveryOtherLine) {
+    TempFolder program;
+    const std::string original = "[Config]\r\nHost=a b\r\nProxy=http://gate\r\nArea=1\r\n";
+    WriteFileBytes(program / "tvr.ini", original);
+    const ResolvedSettings settings = ResolveSettings(program.Path(), "default.example");
+    SaveChecks(settings.place, {"11", "00"});
+    EXPECT_EQ(ReadFileBytes(program / "tvr.ini"),
+              "[Config]\r\nHost=a b\r\nProxy=http://gate\r\nArea=00\r\nCategory=11\r\n");
+}
+
+}  // namespace
+}  // namespace kestrova::test
