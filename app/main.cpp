@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         // harm than no window at all, and each run still locks its own output file.
         std::fprintf(stderr,
                      "kestrova: cannot create the single-instance lock %s; starting without it\n",
-                     lockPath.c_str());
+                     kestrova::PathText(lockPath).c_str());
     }
     kestrova::KestrovaApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrova"));

@@ -26,6 +26,16 @@ if(WIN32)
   target_compile_definitions(kestrova_options INTERFACE
     UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 endif()
+# MinGW: a program without Qt links the C and C++ runtimes statically, so its .exe runs alone.
+# A program that links Qt's DLLs shares their runtime DLLs instead: a second, static C++ runtime
+# would have its own heap and its own exceptions. kestrova_shares_qt_runtime() marks those.
+if(MINGW)
+  target_link_options(kestrova_options INTERFACE
+    "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:KESTROVA_SHARED_RUNTIME>>>:-static;-static-libgcc;-static-libstdc++>")
+endif()
+function(kestrova_shares_qt_runtime)
+  set_target_properties(${ARGN} PROPERTIES KESTROVA_SHARED_RUNTIME ON)
+endfunction()
 # GCC 12 reports impossible std::string copies with -Wrestrict when optimising (GCC bug 105329).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(kestrova_options INTERFACE -Wno-restrict)

@@ -11,8 +11,9 @@
 # Generators, each with its own section below and its layout in cmake/CPackOptions.cmake:
 #   TGZ  kestrova-<version>-Linux.tar.gz, the portable folder
 #   DEB  kestrova_<version>_amd64.deb, the programs under /opt/kestrova
-#   ZIP  (the Windows cross build) kestrova-fetch.exe with a short readme in Japanese and in
-#        English (UTF-8 with a byte-order mark, CR LF: Notepad reads both)
+#   ZIP  (the Windows cross build) kestrova.exe with Qt's DLLs and plugins (app/), kestrova-fetch.exe,
+#        qtbase_ja.qm, the third-party notices and a readme in Japanese and in English (UTF-8 with
+#        a byte-order mark, CR LF: Notepad reads both)
 # The simulated site, the tests and the benchmarks are never installed.
 
 # --- What every package holds ---
@@ -20,6 +21,9 @@
 if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/windows/README-ja.txt
                 ${PROJECT_SOURCE_DIR}/docs/windows/README-en.txt DESTINATION .)
+  if(KESTROVA_WINDOWS_THIRD_PARTY_NOTICES)
+    install(FILES ${KESTROVA_WINDOWS_THIRD_PARTY_NOTICES} DESTINATION .)
+  endif()
 else()
   install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
   install(FILES "${PROJECT_SOURCE_DIR}/docs/guide.en.md" "${PROJECT_SOURCE_DIR}/docs/guide.ja.md"
@@ -31,12 +35,15 @@ endif()
 if(KESTROVA_BUILD_GUI)
   find_package(Qt6 REQUIRED COMPONENTS Core)
   # The dialogs speak Japanese only with Qt's catalogue; ship it beside the program so the
-  # folder works on a machine without qt6-translations-l10n.
-  set(kestrova_qt_ja "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}/qtbase_ja.qm")
-  if(EXISTS "${kestrova_qt_ja}")
-    install(FILES "${kestrova_qt_ja}" DESTINATION translations)
+  # folder works on a machine without qt6-translations-l10n. A .qm file is the same on every
+  # platform: the Windows build takes the host's (Qt for Windows is built without them).
+  find_file(KESTROVA_QTBASE_JA qtbase_ja.qm
+    PATHS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}" "${QT_HOST_PATH}/share/qt6/translations"
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(KESTROVA_QTBASE_JA)
+    install(FILES "${KESTROVA_QTBASE_JA}" DESTINATION translations)
   else()
-    message(WARNING "${kestrova_qt_ja} not found (qt6-translations-l10n): "
+    message(WARNING "qtbase_ja.qm not found (qt6-translations-l10n): "
                     "the installed folder's dialogs will be in English")
   endif()
 

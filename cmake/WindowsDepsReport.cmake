@@ -1,10 +1,13 @@
-# The Windows build: says which of tools/windows-deps' caches the toolchain found, and joins their
-# third-party notices into one file that the Windows package carries, named by
-# KESTROVA_WINDOWS_THIRD_PARTY_NOTICES (empty while a cache is missing).
+# The Windows build: says which of tools/windows-deps' caches the toolchain found (without Qt
+# there is no window to build), and joins their third-party notices into one file that the
+# Windows package carries, named by KESTROVA_WINDOWS_THIRD_PARTY_NOTICES (empty while a cache is
+# missing).
 set(kestrova_windows_deps_hint "tools/windows-deps builds it into ${kestrova_windows_deps_root}")
 if(KESTROVA_WINDOWS_QT_DIR)
   message(STATUS "Qt for Windows: ${KESTROVA_WINDOWS_QT_DIR}")
-else()
+elseif(KESTROVA_BUILD_GUI)
+  # Off for this configure only: the window comes in by itself once the cache is there.
+  set(KESTROVA_BUILD_GUI OFF)
   message(STATUS "Qt for Windows not found: the Windows window parts are off (${kestrova_windows_deps_hint})")
 endif()
 if(KESTROVA_WINDOWS_XLSXWRITER_DIR)

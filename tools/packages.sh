@@ -32,6 +32,9 @@ WINDOWS_DEPS_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools dpkg-dev patch xz-utils python3
 )
 
+# tools/windows-icon: kestrova.exe's icon drawn from the window's SVG icon.
+ICON_PACKAGES=(librsvg2-bin imagemagick)
+
 DEMO_PACKAGES=(
   "${BUILD_PACKAGES[@]}"
   libcpp-httplib-dev xdg-utils

@@ -1,9 +1,9 @@
-# Cross-builds the Qt-free parts of Kestrova for 64-bit Windows with Debian's MinGW-w64
-# (g++-mingw-w64-x86-64-posix: the posix thread model, which std::thread and std::mutex need).
-# The programs link libgcc, libstdc++ and winpthread statically, so each .exe runs alone.
+# Cross-builds Kestrova for 64-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-x86-64-posix:
+# the posix thread model, which std::thread and std::mutex need). The window is built when Qt for
+# Windows is in the cache (below). How each program links the C++ runtime: kestrova_options.
 #
 #   cmake -S . -B build/windows -G Ninja \
-#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake -DKESTROVA_BUILD_GUI=OFF
+#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -21,8 +21,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # pkg-config would hand out the host's packages (their -I/usr/include breaks a cross build).
 set(ENV{PKG_CONFIG_LIBDIR} "/usr/${kestrova_mingw_triple}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Qt and libxlsxwriter for Windows from the per-user cache that tools/windows-deps fills: their
 # folders join the search roots, so find_package(Qt6) and find_package(XlsxWriter) need no
