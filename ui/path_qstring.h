@@ -1,24 +1,16 @@
-// The window's paths and Qt's texts meet here, always through UTF-8 and the one path helper:
-// on Windows a path's narrow form is the ANSI code page, which cannot hold every Japanese name.
+// The one crossing between the window's texts (QString) and the engine's paths. Windows keeps a
+// file name in UTF-16, as QString does: the units pass unchanged, never through the ANSI code
+// page or a UTF-8 round trip (which would lose an unpaired surrogate that a name may hold).
+// Linux keeps a name's bytes, read and written as UTF-8.
 #pragma once
 
-#include <QByteArray>
 #include <QString>
-#include <cstddef>
 #include <filesystem>
-#include <string_view>
-
-#include "common/path_text.h"
 
 namespace kestrova {
 
-inline std::filesystem::path PathFromQString(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    return PathFromText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-}
+std::filesystem::path PathFromQString(const QString& text);
 
-inline QString QStringFromPath(const std::filesystem::path& path) {
-    return QString::fromUtf8(PathText(path));
-}
+QString QStringFromPath(const std::filesystem::path& path);
 
 }  // namespace kestrova
