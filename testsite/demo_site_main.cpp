@@ -1,5 +1,5 @@
 // kestrova-demo-site [--port N]: serves the simulated directory site on 127.0.0.1 until
-// SIGINT or SIGTERM.
+// SIGINT or SIGTERM. Port 0 takes a free port; the first line printed names the site's address.
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -19,7 +19,7 @@ int PortFromArguments(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--port") {
         char* end = nullptr;
         const long port = std::strtol(argv[2], &end, 10);
-        if (*argv[2] != '\0' && *end == '\0' && port > 0 && port < 65536)
+        if (*argv[2] != '\0' && *end == '\0' && port >= 0 && port < 65536)
             return static_cast<int>(port);
     }
     return -1;

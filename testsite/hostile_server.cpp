@@ -25,37 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-HostileStep Send(std::string bytes) {
-    return {HostileStep::Kind::Send, std::move(bytes), 0ms};
-}
-HostileStep Pause(std::chrono::milliseconds pause) {
-    return {HostileStep::Kind::Pause, {}, pause};
-}
-HostileStep Reset() {
-    return {HostileStep::Kind::Reset, {}, 0ms};
-}
-
-std::string ReasonText(int status) {
-    switch (status) {
-        case 200:
-            return "OK";
-        case 404:
-            return "Not Found";
-        case 500:
-            return "Internal Server Error";
-        case 503:
-            return "Service Unavailable";
-        default:
-            return "Status";
-    }
-}
-
-std::string Head(int status, std::size_t length) {
-    return "HTTP/1.1 " + std::to_string(status) + " " + ReasonText(status) +
-           "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-           std::to_string(length) + "\r\nConnection: close\r\n\r\n";
-}
-
 // A socket closed when it goes.
 class Socket {
   public:
@@ -73,45 +42,6 @@ class Socket {
 };
 
 }  // namespace
-
-HostileScript SiteAnswer() {
-    return {{HostileStep::Kind::SitePage, {}, 0ms}};
-}
-
-HostileScript RawAnswer(std::string bytes) {
-    return {Send(std::move(bytes))};
-}
-
-HostileScript PlainAnswer(int status, const std::string& body) {
-    return {Send(Head(status, body.size()) + body)};
-}
-
-HostileScript ResetAfter(const std::string& body, std::size_t sentBytes) {
-    // The pause lets the bytes reach the client before the reset can overtake them.
-    return {Send(Head(200, body.size()) + body.substr(0, sentBytes)), Pause(200ms), Reset()};
-}
-
-HostileScript ResetBeforeAnswer() {
-    return {Reset()};
-}
-
-HostileScript Trickle(const std::string& body, std::chrono::milliseconds interval) {
-    HostileScript script = {Send(Head(200, body.size()))};
-    for (char c : body) {
-        script.push_back(Pause(interval));
-        script.push_back(Send(std::string(1, c)));
-    }
-    return script;
-}
-
-HostileScript EndlessHeaders(std::chrono::milliseconds interval) {
-    HostileScript script = {Send("HTTP/1.1 200 OK\r\n")};
-    for (int i = 0; i < 10'000; ++i) {
-        script.push_back(Pause(interval));
-        script.push_back(Send("X-Still-Working: " + std::to_string(i) + "\r\n"));
-    }
-    return script;
-}
 
 class HostileServer::Impl {
   public:
@@ -239,7 +169,7 @@ class HostileServer::Impl {
             case HostileStep::Kind::SitePage: {
                 PageAnswer page = model_ == nullptr ? PageAnswer{404, RenderNotFoundPage()}
                                                     : AnswerSiteRequest(*model_, target);
-                return SendAll(fd, Head(page.status, page.body.size()) + page.body);
+                return SendAll(fd, AnswerHead(page.status, page.body.size()) + page.body);
             }
             case HostileStep::Kind::Pause: {
                 std::unique_lock lock(mutex_);

@@ -23,6 +23,8 @@ struct HostileStep {
 };
 using HostileScript = std::vector<HostileStep>;
 
+// The head of a whole answer: status line, Content-Type, Content-Length, Connection: close.
+std::string AnswerHead(int status, std::size_t length);
 // The site's own page for the request, as an unscripted path gets it.
 HostileScript SiteAnswer();
 // Exactly these bytes, then the connection closes.

@@ -210,7 +210,7 @@ std::string SpotId(std::size_t serial) {
 
 }  // namespace
 
-SiteModel::SiteModel(const SiteOptions& options) {
+SiteModel::SiteModel(const SiteOptions& options) : options_(options) {
     std::size_t serial = 0;
     pairStart_.reserve(kPrefectureCount * kCategoryCount + 1);
     for (int prefecture = 0; prefecture < kPrefectureCount; ++prefecture) {

@@ -49,6 +49,9 @@ class SiteModel {
   public:
     explicit SiteModel(const SiteOptions& options = {});
 
+    // What the model was made from: the same options make the same model anywhere.
+    const SiteOptions& Options() const { return options_; }
+
     // Every spot, in prefecture, category, page order.
     const std::vector<SiteSpot>& Entries() const { return entries_; }
     const SiteSpot* FindSpot(const std::string& id) const;
@@ -59,6 +62,7 @@ class SiteModel {
     std::vector<const SiteSpot*> AllHits() const;
 
   private:
+    SiteOptions options_;
     std::vector<SiteSpot> entries_;
     std::vector<std::size_t> pairStart_;  // first spot of each search, plus the end
     std::unordered_map<std::string, std::size_t> byId_;

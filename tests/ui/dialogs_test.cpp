@@ -2,13 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
+#include "common/path_text.h"
+#include "tests/support/temp_folder.h"
 #include "ui/dialogs.h"
+#include "ui/path_qstring.h"
 
 namespace kestrova::test {
 namespace {
@@ -67,6 +73,40 @@ TEST(QuestionBoxTest, YAndNAnswerAndNeitherEscapeNorTheCloseButtonDoes) {
                       QTest::keyClick(&box, Qt::Key_Y);
                   }),
               MessageAnswer::Yes);
+}
+
+// The save dialog opens in the current folder with the proposed name in its name field, ready to
+// be typed over, and gives the chosen file's whole path (in a Japanese-named folder too).
+TEST(SaveDialogTest, ProposesTheNameAndGivesTheChosenPath) {
+    TempFolder temp;
+    const std::filesystem::path folder = temp.Path() / PathFromText("出力 先");
+    std::filesystem::create_directory(folder);
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QStringFromPath(folder)));
+    QString proposed;
+    // Read once the dialog has settled: its folder is listed in the background.
+    QTimer::singleShot(1000, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        proposed = name->text();
+        name->setText(Utf8("一覧"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTimer::singleShot(5000, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "the save dialog was still open";
+            dialog->close();
+        }
+    });
+    QtDialogs dialogs;
+    const std::optional<QString> chosen = dialogs.AskSaveFileName(
+        {Utf8("保存先"), Utf8("CSVファイル (*.csv)"), true, true}, Utf8("保険代理店一覧.csv"));
+    QDir::setCurrent(saved);
+    EXPECT_EQ(proposed, Utf8("保険代理店一覧.csv"));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(PathFromQString(*chosen), folder / PathFromText("一覧"));
 }
 
 }  // namespace

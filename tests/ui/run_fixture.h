@@ -13,6 +13,7 @@
 #include "common/cp932.h"
 #include "testsite/expected_rows.h"
 #include "testsite/site_server.h"
+#include "ui/path_qstring.h"
 #include "window_fixture.h"
 
 namespace kestrova::test {
@@ -69,13 +70,13 @@ class WindowRunTest : public WindowTest {
         }
     }
 
-    std::string OutputFile(const char* name = "out.csv") const {
-        return (Folder() / name).string();
+    std::filesystem::path OutputFile(const char* name = "out.csv") const {
+        return Folder() / PathFromText(name);
     }
 
     // Clicks the start button and names `path` in the save dialog.
-    void Start(const std::string& path) {
-        dialogs_.saveNames.push_back(QString::fromStdString(path));
+    void Start(const std::filesystem::path& path) {
+        dialogs_.saveNames.push_back(QStringFromPath(path));
         endsBefore_ = Ends();
         QTest::mouseClick(&StartButton(), Qt::LeftButton);
     }
@@ -86,7 +87,7 @@ class WindowRunTest : public WindowTest {
     }
 
     // Until the output file holds at least one row.
-    bool WaitForFirstRow(const std::string& path) {
+    bool WaitForFirstRow(const std::filesystem::path& path) {
         return QTest::qWaitFor([&] { return Lines(ReadFile(path)).size() >= 2; }, 10000);
     }
 
@@ -112,8 +113,8 @@ class WindowRunTest : public WindowTest {
 
     static std::string Header() { return testsite::ExpectedHeaderLine(); }
 
-    static std::string ReadFile(const std::string& path) {
-        QFile file(QString::fromStdString(path));
+    static std::string ReadFile(const std::filesystem::path& path) {
+        QFile file(QStringFromPath(path));
         if (!file.open(QIODevice::ReadOnly)) {
             return "<missing>";
         }
@@ -158,12 +159,12 @@ class WindowRunTest : public WindowTest {
     }
 
     // The question a run with rows ends with, when no page failed and the path is short.
-    static QString Done(std::size_t rows, const std::string& path) {
+    static QString Done(std::size_t rows, const std::filesystem::path& path) {
         return QString::fromUtf8(
                    "代理店情報の取得が完了しました。\n%1件の代理店情報を「%2」に"
                    "保存しました。\n保存したファイルを開きますか？")
             .arg(rows)
-            .arg(QString::fromStdString(path));
+            .arg(QStringFromPath(path));
     }
     static std::size_t RowCount(const std::string& csv) { return Lines(csv).size() - 1; }
 

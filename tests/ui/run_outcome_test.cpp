@@ -1,16 +1,11 @@
 // What a finished run tells the user when pages failed, when the path is long and when the file
 // cannot be opened; a stop in a download that trickles, and one confirmed after the run has decided
-// how it ends; a program folder the user cannot write.
-#include <sys/stat.h>
-
+// how it ends; the site and proxy of the settings file.
 #include <QElapsedTimer>
 #include <chrono>
 #include <thread>
 
 #include "run_fixture.h"
-#include "settings/settings_place.h"
-#include "tests/support/file_rights.h"
-#include "tests/support/scoped_env.h"
 #include "testsite/hostile_server.h"
 
 namespace kestrova::test {
@@ -53,7 +48,8 @@ TEST_P(CompletionTest, TheQuestionTellsRowsFileAndFailedPages) {
         folder /= "a folder with a name long enough to need a line of its own";
         std::filesystem::create_directories(folder);
     }
-    const std::string path = (folder / "list.csv").string();
+    const std::filesystem::path path = folder / "list.csv";
+    const QString pathText = QStringFromPath(path);
     ShownWindow();
     Tick({first, second});
     dialogs_.answers = {MessageAnswer::Yes};
@@ -66,15 +62,12 @@ TEST_P(CompletionTest, TheQuestionTellsRowsFileAndFailedPages) {
     EXPECT_EQ(rows, SpotIds(first).size() + (param.failSearch ? 0 : SpotIds(second).size()));
     QString expected = Utf8("代理店情報の取得が完了しました。\n");
     if (param.longPath) {
-        ASSERT_GT(path.size(), 60u);
-        expected += Utf8("%1件の代理店情報を「list.csv」に保存しました。\n%2\n")
-                        .arg(rows)
-                        .arg(QString::fromStdString(path));
+        ASSERT_GT(pathText.size(), 60);
+        expected +=
+            Utf8("%1件の代理店情報を「list.csv」に保存しました。\n%2\n").arg(rows).arg(pathText);
     } else {
-        ASSERT_LE(path.size(), 60u);
-        expected += Utf8("%1件の代理店情報を「%2」に保存しました。\n")
-                        .arg(rows)
-                        .arg(QString::fromStdString(path));
+        ASSERT_LE(pathText.size(), 60);
+        expected += Utf8("%1件の代理店情報を「%2」に保存しました。\n").arg(rows).arg(pathText);
     }
     if (param.failSpot || param.failSearch) {
         expected += Utf8(
@@ -88,7 +81,7 @@ TEST_P(CompletionTest, TheQuestionTellsRowsFileAndFailedPages) {
     EXPECT_EQ(dialogs_.messages[0].text, expected);
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("処理確認"));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::QuestionNoDefault);
-    EXPECT_EQ(dialogs_.opened, std::vector<QString>{QString::fromStdString(path)});
+    EXPECT_EQ(dialogs_.opened, std::vector<QString>{pathText});
     if (param.opens) {
         EXPECT_EQ(dialogs_.messages.size(), 1u);
     } else {
@@ -96,7 +89,7 @@ TEST_P(CompletionTest, TheQuestionTellsRowsFileAndFailedPages) {
         EXPECT_EQ(dialogs_.messages[1].text,
                   Utf8("ファイルを開くことができませんでした。\n"
                        "CSVファイルを開くアプリケーションが見つかりません。\n") +
-                      QString::fromStdString(path));
+                      pathText);
         EXPECT_EQ(dialogs_.messages[1].caption, Utf8("Error"));
         EXPECT_EQ(dialogs_.messages[1].style, MessageStyle::Information);
     }
@@ -176,69 +169,6 @@ TEST_F(WindowRunTest, ACancelConfirmedAfterTheRunHasDecidedStillStopsIt) {
               std::vector<QString>{Utf8("取得処理を中断します。\nよろしいですか？")});
     EXPECT_FALSE(TempFileLeft());
     ExpectIdle();
-}
-
-// Installed where the user cannot write: tvr.ini in the user's settings folder, starting from the
-// program folder's copy, and the page file in a private folder that goes with the run.
-TEST_F(WindowRunTest, AReadOnlyProgramFolderKeepsSettingsAndPageFileElsewhere) {
-    TempFolder config;
-    TempFolder temp;
-    TempFolder output;
-    const testsite::ClosedPort closed;
-    engine_.siteHost = closed.Host();  // the program folder's tvr.ini names the real one
-    engine_.spotPause = std::chrono::milliseconds(300);
-    const Pair pair = PairWithHits(2);
-    std::string categories(9, '0');
-    std::string prefectures(47, '0');
-    categories[static_cast<std::size_t>(pair.category)] = '1';
-    prefectures[static_cast<std::size_t>(pair.prefecture)] = '1';
-    const std::string shipped = "; shipped with the program\r\n[Config]\r\nHost=" + server_.Host() +
-                                "\r\nCategory=" + categories + "\r\nArea=" + prefectures + "\r\n";
-    WriteSettings(shipped);
-    ::chmod(Folder().c_str(), 0555);
-    const ScopedEnv configHome("XDG_CONFIG_HOME", config.Path().string());
-    const ScopedEnv tempHome("TMPDIR", temp.Path().string());
-    {
-        const WithoutFileOverride asAnOrdinaryUser;
-        if (FolderIsWritable(Folder())) {
-            ::chmod(Folder().c_str(), 0755);
-            GTEST_SKIP() << "this user can write a folder without write permission";
-        }
-        MainWindow& window = ShownWindow();
-        EXPECT_EQ(Checks(Categories()), categories);
-        EXPECT_EQ(Checks(Prefectures()), prefectures);
-
-        const std::string path = (output.Path() / "out.csv").string();
-        dialogs_.answers = {MessageAnswer::No};
-        Start(path);
-        // The page file's folder: private, and only while the run lasts.
-        std::filesystem::path runFolder;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (const auto& entry : std::filesystem::directory_iterator(temp.Path())) {
-                    runFolder = entry.path();
-                }
-                return !runFolder.empty();
-            },
-            10000));
-        EXPECT_EQ(std::filesystem::status(runFolder).permissions(),
-                  std::filesystem::perms::owner_all);
-        ASSERT_TRUE(WaitForEnd());
-        EXPECT_EQ(ReadFile(path), ExpectedCsv({pair.prefecture}, {pair.category}));
-        EXPECT_TRUE(std::filesystem::is_empty(temp.Path()));
-        EXPECT_FALSE(TempFileLeft());
-
-        Categories().SetChecked(pair.category == 0 ? 1 : 0, true);
-        EXPECT_TRUE(window.close());
-        EXPECT_TRUE(dialogs_.messages.size() == 1u) << "no message beyond the completion";
-    }
-    ::chmod(Folder().c_str(), 0755);
-    EXPECT_EQ(ReadSettings(), shipped);
-    std::string savedCategories = categories;
-    savedCategories[pair.category == 0 ? 1 : 0] = '1';
-    EXPECT_EQ(ReadFileBytes(config.Path() / "kestrova" / "tvr.ini"),
-              "; shipped with the program\r\n[Config]\r\nHost=" + server_.Host() +
-                  "\r\nCategory=" + savedCategories + "\r\nArea=" + prefectures + "\r\n");
 }
 
 // The site and the proxy named in tvr.ini are the ones the run uses: through a proxy that

@@ -1,15 +1,12 @@
 // Runs of the real window and worker against the simulated site: start, Cancel, close, and the
 // completion messages.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 #include <QSignalSpy>
 
 #include <algorithm>
-#include <fstream>
 
 #include "fetch/csv_file.h"
 #include "fetch/item_lists.h"
+#include "fetch/locked_file.h"
 #include "run_fixture.h"
 #include "tests/support/scoped_env.h"
 
@@ -55,7 +52,7 @@ TEST_F(WindowRunTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
     QString statusAtEnd;  // the completion clears the status line only after its question
     dialogs_.whileAsking = [&] { statusAtEnd = Status().text(); };
 
-    Start((Folder() / "list").string());  // ".csv" is added
+    Start(Folder() / "list");  // ".csv" is added
     EXPECT_FALSE(StartButton().isEnabled());
     EXPECT_TRUE(CancelButton().isEnabled());
     EXPECT_FALSE(Prefectures().isEnabled());
@@ -67,7 +64,7 @@ TEST_F(WindowRunTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
     EXPECT_EQ(Ends(), 0);
 
     ASSERT_TRUE(WaitForEnd());
-    const std::string path = OutputFile("list.csv");
+    const std::filesystem::path path = OutputFile("list.csv");
     EXPECT_EQ(LastResult().Outcome(), RunOutcome::RowsWritten);
     std::vector<int> prefectures = {first.prefecture, second.prefecture};
     std::sort(prefectures.begin(), prefectures.end());
@@ -89,7 +86,7 @@ TEST_F(WindowRunTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
     EXPECT_EQ(dialogs_.messages[0].text, Done(RowCount(ReadFile(path)), path));
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("処理確認"));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::QuestionNoDefault);
-    EXPECT_EQ(dialogs_.opened, std::vector<QString>{QString::fromStdString(path)});
+    EXPECT_EQ(dialogs_.opened, std::vector<QString>{QStringFromPath(path)});
     EXPECT_EQ(dialogs_.proposedNames, std::vector<QString>{Utf8("保険代理店一覧.csv")});
     ASSERT_EQ(dialogs_.saveDialogs.size(), 1u);
     EXPECT_EQ(dialogs_.saveDialogs[0].title, Utf8("取得情報の保存先を指定してください"));
@@ -104,7 +101,7 @@ TEST_F(WindowRunTest, AnsweringNoOpensNothingAndAVanishedFileIsReported) {
     const Pair pair = PairWithHits(2);
     ShownWindow();
     Tick({pair});
-    const std::string path = OutputFile();
+    const std::filesystem::path path = OutputFile();
 
     dialogs_.answers = {MessageAnswer::No};
     Start(path);
@@ -160,8 +157,8 @@ TEST_P(RunFailureTest, FailuresEndWithTheirOwnMessage) {
     }
     ShownWindow();
     Tick({PairWithHits(2)});
-    const std::string path =
-        GetParam().siteDown ? OutputFile() : (Folder() / "missing" / "out.csv").string();
+    const std::filesystem::path path =
+        GetParam().siteDown ? OutputFile() : Folder() / "missing" / "out.csv";
     const std::string old = "an earlier harvest the user still needs\r\n";
     if (GetParam().siteDown) {
         WriteFileBytes(path, old);
@@ -218,19 +215,19 @@ TEST_F(WindowRunTest, NothingStartsWhenTheSaveDialogIsCancelled) {
 TEST_F(WindowRunTest, AnOutputThatCannotBeOpenedOrIsBeingWrittenIsRefusedUntouched) {
     ShownWindow();
     Tick({PairWithHits(1)});
-    const std::string folderInTheWay = OutputFile("busy.csv");
-    std::filesystem::create_directories(std::filesystem::path(folderInTheWay) / "inside");
-    const std::string locked = OutputFile("locked.csv");
+    const std::filesystem::path folderInTheWay = OutputFile("busy.csv");
+    std::filesystem::create_directories(folderInTheWay / "inside");
+    const std::filesystem::path locked = OutputFile("locked.csv");
     WriteFileBytes(locked, "rows another run is writing\r\n");
-    const int lockHolder = ::open(locked.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(lockHolder, 0);
-    ASSERT_EQ(::flock(lockHolder, LOCK_EX | LOCK_NB), 0);
+    std::string error;
+    std::optional<LockedFile> otherRun = LockedFile::Open(locked, error);
+    ASSERT_TRUE(otherRun.has_value()) << error;
 
-    for (const std::string& path : {folderInTheWay, locked}) {
+    for (const std::filesystem::path& path : {folderInTheWay, locked}) {
         dialogs_.messages.clear();
         Start(path);
         ASSERT_TRUE(WaitForEnd());
-        EXPECT_EQ(LastResult().Outcome(), RunOutcome::OutputNotWritable) << path;
+        EXPECT_EQ(LastResult().Outcome(), RunOutcome::OutputNotWritable) << PathText(path);
         ASSERT_EQ(dialogs_.messages.size(), 1u);
         EXPECT_EQ(dialogs_.messages[0].text, kInUse);
         EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
@@ -239,7 +236,6 @@ TEST_F(WindowRunTest, AnOutputThatCannotBeOpenedOrIsBeingWrittenIsRefusedUntouch
     EXPECT_TRUE(server_.Requests().empty());
     EXPECT_EQ(LastResult().error, kOutputBusyError);
     EXPECT_EQ(ReadFile(locked), "rows another run is writing\r\n");
-    ::close(lockHolder);
 }
 
 TEST_F(WindowRunTest, APageFileThatFitsNeitherFolderIsReportedBeforeAnythingIsAsked) {
@@ -250,14 +246,14 @@ TEST_F(WindowRunTest, APageFileThatFitsNeitherFolderIsReportedBeforeAnythingIsAs
     std::filesystem::create_directories(Folder() / "tmp.dat" / "inside");
     WriteFileBytes(Folder() / "not-a-folder", "");
     {
-        const ScopedEnv temp("TMPDIR", (Folder() / "not-a-folder").string());
+        const ScopedEnv temp(kTempFolderVariable, PathText(Folder() / "not-a-folder"));
         QTest::mouseClick(&StartButton(), Qt::LeftButton);
     }
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_TRUE(dialogs_.messages[0].text.startsWith(
         Utf8("作業ファイル tmp.dat を作成できません。\nプログラムのフォルダー: ") +
-        QString::fromStdString(Folder().string()) + Utf8("\n一時フォルダー: ") +
-        QString::fromStdString((Folder() / "not-a-folder").string()) + Utf8("\n")))
+        QStringFromPath(Folder()) + Utf8("\n一時フォルダー: ") +
+        QStringFromPath(Folder() / "not-a-folder") + Utf8("\n")))
         << dialogs_.messages[0].text.toStdString();
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
     EXPECT_TRUE(dialogs_.saveDialogs.empty());
@@ -280,8 +276,8 @@ TEST_F(WindowRunTest, AnExistingOutputFileIsReplaced) {
     const Pair pair = PairWithHits(1);
     ShownWindow();
     Tick({pair});
-    const std::string path = OutputFile("OLD.Csv");
-    std::ofstream(path) << "old contents that are longer than the new file could ever be......";
+    const std::filesystem::path path = OutputFile("OLD.Csv");
+    WriteFileBytes(path, "old contents that are longer than the new file could ever be......");
     dialogs_.answers = {MessageAnswer::No};
     Start(path);
     ASSERT_TRUE(WaitForEnd());

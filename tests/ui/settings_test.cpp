@@ -147,7 +147,7 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenIsToldAndTheWindowClosesAllTheSame)
     EXPECT_FALSE(window.isVisible());
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text.toStdString(),
-              "設定を保存できませんでした。\n" + SettingsFile().string() + " に書き込めません");
+              "設定を保存できませんでした。\n" + PathText(SettingsFile()) + " に書き込めません");
     EXPECT_EQ(dialogs_.messages[0].caption, QStringLiteral("Error"));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Information);
 }

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/path_text.h"
 #include "scripted_dialogs.h"
 #include "settings/resolved_settings.h"
 #include "tests/support/temp_folder.h"
@@ -36,7 +37,8 @@ inline std::string Checks(const CheckList& list) {
 
 class WindowTest : public ::testing::Test {
   protected:
-    std::filesystem::path Folder() const { return folder_.Path(); }
+    // The program folder: a Japanese name with a space, as users' folders have.
+    std::filesystem::path Folder() const { return programFolder_; }
     std::filesystem::path SettingsFile() const { return Folder() / "tvr.ini"; }
 
     void WriteSettings(const std::string& bytes) const { WriteFileBytes(SettingsFile(), bytes); }
@@ -94,6 +96,11 @@ class WindowTest : public ::testing::Test {
 
   private:
     TempFolder folder_;
+    const std::filesystem::path programFolder_ = [this] {
+        const std::filesystem::path folder = folder_.Path() / PathFromText("ケストロバ 試験");
+        std::filesystem::create_directory(folder);
+        return folder;
+    }();
     std::unique_ptr<MainWindow> window_;
     std::optional<QSignalSpy> finished_;
 };

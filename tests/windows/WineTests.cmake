@@ -16,7 +16,7 @@ if(NOT KESTROVA_WINDOWS_TESTS)
   return()
 endif()
 
-# Qt for Windows, which the window's Windows tests will need: built by tools/windows-deps, not here.
+# Qt for Windows, which the window's Windows tests need: built by tools/windows-deps, not here.
 include(${PROJECT_SOURCE_DIR}/cmake/WindowsDeps.cmake)
 if(KESTROVA_WINDOWS_QT_DIR)
   message(STATUS "Windows window tests: Qt for Windows in ${KESTROVA_WINDOWS_QT_DIR}")
@@ -31,7 +31,7 @@ set(kestrova_windows_configure
   ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${kestrova_windows_dir} -G ${CMAKE_GENERATOR}
   -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/mingw-w64-x86_64.cmake
   -DCMAKE_BUILD_TYPE=Release
-  -DKESTROVA_BUILD_GUI=OFF
+  -DKESTROVA_BUILD_GUI=ON
   -DKESTROVA_BUILD_BENCH=OFF
   -DKESTROVA_WERROR=${KESTROVA_WERROR}
   -DKESTROVA_SITE_HOST=${KESTROVA_SITE_HOST}
@@ -96,10 +96,59 @@ set_tests_properties(windows_fetch PROPERTIES
   LABELS windows FIXTURES_REQUIRED "wine_prefix;windows_programs" TIMEOUT 300
   ENVIRONMENT "${kestrova_wine_env};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 
-# The Windows .zip: kestrova-fetch.exe and its two readmes, nothing else.
+# The Windows .zip: kestrova-fetch.exe and its two readmes, and with Qt for Windows the window
+# with what it needs; nothing else.
+set(kestrova_package_lists ${CMAKE_CURRENT_SOURCE_DIR}/package_files.txt)
+if(KESTROVA_WINDOWS_QT_DIR)
+  list(APPEND kestrova_package_lists ${CMAKE_CURRENT_SOURCE_DIR}/package_window_files.txt)
+endif()
 add_test(NAME windows_package
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/package_contents.sh ${kestrova_windows_dir}
-          ${CMAKE_CURRENT_SOURCE_DIR}/package_files.txt)
+          ${kestrova_package_lists})
 set_tests_properties(windows_package PROPERTIES
-  LABELS windows TIMEOUT 120 FIXTURES_REQUIRED windows_programs)
+  LABELS windows TIMEOUT 120 FIXTURES_REQUIRED windows_programs FIXTURES_SETUP windows_zip)
 kestrova_label_needs(windows test_windows_download test_windows_fetch kestrova-fetch)
+
+# The window under Wine, when Qt for Windows is in the cache: its test programs on the offscreen
+# platform (their runs reach sites that site_service serves on this side).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+add_executable(site_service site_service.cpp)
+target_link_libraries(site_service PRIVATE
+  kestrova_options kestrova_test_support kestrova_testsite PkgConfig::CPP_HTTPLIB)
+kestrova_label_needs(windows site_service)
+if(NOT KESTROVA_WINDOWS_QT_DIR)
+  add_test(NAME windows_window
+    COMMAND sh -c "echo 'Windows window tests skipped: Qt for Windows is missing; tools/windows-deps builds it (once, into ~/.cache/kestrova).'; exit 77")
+  set_tests_properties(windows_window PROPERTIES LABELS windows SKIP_RETURN_CODE 77)
+  return()
+endif()
+set(kestrova_qt_tests ${kestrova_windows_dir}/qt-tests)
+set(kestrova_window_env ${kestrova_wine_env} QT_QPA_PLATFORM=offscreen
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+add_test(NAME windows_window COMMAND ${KESTROVA_WINE_PROGRAM} ${kestrova_qt_tests}/test_window.exe)
+add_test(NAME windows_window_run
+  COMMAND site_service ${KESTROVA_WINE_PROGRAM} ${kestrova_qt_tests}/test_window_run.exe)
+set_tests_properties(windows_window windows_window_run PROPERTIES
+  LABELS windows FIXTURES_REQUIRED "wine_prefix;windows_programs" TIMEOUT 600
+  ENVIRONMENT "${kestrova_window_env}")
+
+# The real window under Wine on Xvfb, in a Wine prefix of its own whose desktop is on that display
+# (one test at a time): the unpacked .zip's kestrova.exe starts with every DLL it ships, and a
+# user's runs through the window, driven with real X input.
+set(kestrova_display_prefix ${CMAKE_BINARY_DIR}/wineprefix-display)
+add_test(NAME windows_package_start
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/package_start.sh ${kestrova_windows_dir} ${kestrova_display_prefix})
+set_tests_properties(windows_package_start PROPERTIES
+  LABELS windows TIMEOUT 300 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED windows_zip
+  RESOURCE_LOCK wine_display)
+add_test(NAME windows_window_e2e
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window_wine_e2e.sh
+          --windows-build ${kestrova_windows_dir}
+          --site $<TARGET_FILE:kestrova-demo-site>
+          --expected $<TARGET_FILE:e2e_expected_csv>
+          --wine-prefix ${kestrova_display_prefix})
+set_tests_properties(windows_window_e2e PROPERTIES
+  LABELS windows TIMEOUT 600 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED windows_programs
+  RESOURCE_LOCK wine_display)
+kestrova_label_needs(windows kestrova-demo-site e2e_expected_csv)
