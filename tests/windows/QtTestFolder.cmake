@@ -15,7 +15,8 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 set(kestrova_qt_test_dlls
   $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
   $<TARGET_FILE:Qt6::Test> ${KESTROVA_WINDOWS_RUNTIME_DLLS})
-add_custom_target(kestrova_qt_test_folder
+set(kestrova_qt_test_stamp ${KESTROVA_QT_TEST_DIR}/.deployed)
+add_custom_command(OUTPUT ${kestrova_qt_test_stamp}
   COMMAND ${CMAKE_COMMAND} -E make_directory
           ${KESTROVA_QT_TEST_DIR}/platforms ${KESTROVA_QT_TEST_DIR}/styles
           ${KESTROVA_QT_TEST_DIR}/lib/fonts
@@ -26,7 +27,10 @@ add_custom_target(kestrova_qt_test_folder
   COMMAND ${CMAKE_COMMAND} -E copy_if_different
           $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> ${KESTROVA_QT_TEST_DIR}/styles
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KESTROVA_TEST_FONT} ${KESTROVA_QT_TEST_DIR}/lib/fonts
+  COMMAND ${CMAKE_COMMAND} -E touch ${kestrova_qt_test_stamp}
+  DEPENDS ${kestrova_qt_test_dlls} ${KESTROVA_TEST_FONT}
   VERBATIM)
+add_custom_target(kestrova_qt_test_folder DEPENDS ${kestrova_qt_test_stamp})
 
 function(kestrova_windows_qt_test)
   kestrova_shares_qt_runtime(${ARGN})

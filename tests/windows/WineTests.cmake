@@ -127,6 +127,7 @@ set(kestrova_qt_tests ${kestrova_windows_dir}/qt-tests)
 set(kestrova_window_env ${kestrova_wine_env} QT_QPA_PLATFORM=offscreen
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 add_test(NAME windows_window COMMAND ${KESTROVA_WINE_PROGRAM} ${kestrova_qt_tests}/test_window.exe)
+
 add_test(NAME windows_window_run
   COMMAND site_service ${KESTROVA_WINE_PROGRAM} ${kestrova_qt_tests}/test_window_run.exe)
 set_tests_properties(windows_window windows_window_run PROPERTIES
@@ -137,6 +138,13 @@ set_tests_properties(windows_window windows_window_run PROPERTIES
 # (one test at a time): the unpacked .zip's kestrova.exe starts with every DLL it ships, and a
 # user's runs through the window, driven with real X input.
 set(kestrova_display_prefix ${CMAKE_BINARY_DIR}/wineprefix-display)
+# The taskbar's backend needs a shown window, so a display.
+add_test(NAME windows_taskbar
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/on_xvfb.sh ${kestrova_display_prefix}
+          ${KESTROVA_WINE_PROGRAM} ${kestrova_windows_dir}/tests/windows/test_taskbar_win.exe)
+set_tests_properties(windows_taskbar PROPERTIES
+  LABELS windows TIMEOUT 300 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED windows_programs
+  RESOURCE_LOCK wine_display ENVIRONMENT "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
 add_test(NAME windows_package_start
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/package_start.sh ${kestrova_windows_dir} ${kestrova_display_prefix})
 set_tests_properties(windows_package_start PROPERTIES

@@ -61,7 +61,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 window_pid=$!
 pids+=("$window_pid")
 window=""
-find_window() { window=$(xdotool search --onlyvisible --name '^Kestrova$' 2>/dev/null | head -n1); [[ -n "$window" ]]; }
+find_window() { window=$(timeout 5 xdotool search --onlyvisible --name '^Kestrova$' 2>/dev/null | head -n1); [[ -n "$window" ]]; }
 wait_for 60 find_window || fail "the window of the unpacked kestrova.exe did not appear"
 sleep 1
 python3 "$here/../e2e/close_window.py" "$window"

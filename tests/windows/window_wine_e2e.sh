@@ -117,10 +117,13 @@ expected_rows=$(($(wc -l <"$work/expected.csv") - 1))
 
 # --- The window. ---
 window_pid="" window=""
-visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+# A search can hang on a window that goes while it looks: give up after a few seconds.
+visible_window() { timeout 5 xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 start_window() {
-  # The save dialog opens in the folder the program starts in: the output folder.
-  (cd "$output_dir" && exec wine "$program_dir/kestrova.exe") >>"$work/window.log" 2>&1 &
+  # The save dialog opens in the folder the program starts in: the output folder. Wine's shell
+  # names the first taskbar calls of each kind that reach it (they draw nothing under Wine).
+  (cd "$output_dir" && WINEDEBUG=-all,fixme+explorerframe exec wine "$program_dir/kestrova.exe") \
+    >>"$work/window.log" 2>&1 &
   window_pid=$!
   background+=("$window_pid")
   find_main() { window=$(visible_window '^Kestrova$'); [[ -n "$window" ]]; }
@@ -217,6 +220,12 @@ fi
 [[ "$(cat "$program_dir/tvr.ini")" == "$settings_written" ]] ||
   fail "tvr.ini changed over a run: $(od -c "$program_dir/tvr.ini" | head)"
 echo "ok: the run wrote the expected $expected_rows rows and Yes handed the file to the shell"
+# Four searches: the first step shows 1 of 4 on the window's button; the end removes the bar.
+grep -Eq 'SetProgressValue .*hwnd 0*[1-9A-F][0-9A-F]*, ullCompleted 1, ullTotal 4 ' "$work/window.log" ||
+  fail "the first step did not reach the window's taskbar button as 1 of 4"
+grep -Eq 'SetProgressState .*hwnd 0*[1-9A-F][0-9A-F]*, flags 0 ' "$work/window.log" ||
+  fail "the end of the run did not remove the taskbar progress"
+echo "ok: the taskbar progress calls reached Wine's shell for the window (1 of 4, then none)"
 
 # 2. Cancel answered No: the run goes on; answered Yes: it stops with its rows so far.
 start_window
