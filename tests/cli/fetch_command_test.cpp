@@ -371,5 +371,37 @@ TEST_F(FetchCommandTest, ARunRemovesTheTempFoldersOfKilledRunsOnly) {
     EXPECT_EQ(std::filesystem::exists(otherUser / "tmp.dat"), chowned);
 }
 
+// Started with standard input, output or error closed (`2>&-`): the CSV never takes the closed
+// descriptor, so no progress line or closing line ends up among its rows.
+TEST_F(FetchCommandTest, AClosedStandardStreamNeverBecomesTheCsv) {
+    SiteServer site;
+    EngineSettings settings;
+    settings.siteHost = site.Host();
+    settings.tempFile = dir / "tmp.dat";
+    settings.outputPath = dir / "expected.csv";
+    settings.spotPause = std::chrono::milliseconds(0);
+    NullObserver observer;
+    const std::int32_t first[] = {0};
+    ASSERT_EQ(CarryOutRun(settings, MakeSelection(first, first), observer).Outcome(),
+              RunOutcome::RowsWritten);
+    const std::string expected = ReadFileBytes(settings.outputPath);
+
+    std::filesystem::create_directories(dir / "tmp");
+    for (const char* closing : {"0<&-", "1>&-", "2>&-"}) {
+        std::filesystem::remove(Output());
+        std::vector<std::string> arguments = {"-c", std::string("exec \"$0\" \"$@\" ") + closing,
+                                              KESTROVA_FETCH_BIN};
+        for (const std::string& argument : Run(site.Host(), Output()))
+            arguments.push_back(argument);
+        const ChildOptions options{
+            {"TMPDIR=" + (dir / "tmp").string(), "LC_ALL=C.UTF-8"}, dir / "stdout", dir / "stderr"};
+        EXPECT_EQ(RunToEnd("/bin/sh", arguments, options), 0) << closing;
+        const std::string written = ReadFileBytes(Output());
+        EXPECT_TRUE(written == expected)
+            << closing << ": " << written.size() << " bytes, expected " << expected.size();
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp")) << closing;
+    }
+}
+
 }  // namespace
 }  // namespace kestrova::test
