@@ -20,6 +20,7 @@
 #include "kestrova_config.h"
 #include "settings/resolved_settings.h"
 #include "ui/dialogs.h"
+#include "ui/form_style.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
     // No application display name: Qt would append it to every dialog's caption.
     // The dock matches the window to kestrova.desktop, which also names the taskbar entry.
     QApplication::setDesktopFileName(QStringLiteral("kestrova"));
+    // Every window and box carries the program's icon, also one shown before the window is up.
+    QApplication::setWindowIcon(kestrova::form::ProgramIcon());
     QTranslator japanese;
     kestrova::InstallJapaneseTranslation(japanese, settings.programFolder);
 
