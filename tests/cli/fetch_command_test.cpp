@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +92,19 @@ class FetchCommandTest : public ::testing::Test {
     std::string Output() const { return (dir / "out.csv").string(); }
     std::vector<std::string> Run(const std::string& host, const std::string& output) const {
         return {"--area", "1", "--category", "1", "-o", output, "--host", host, "--delay-ms", "0"};
+    }
+    // The bytes the engine itself writes for the selection: what the command must write too.
+    std::string EngineCsv(const std::string& host, std::span<const std::int32_t> categories,
+                          std::span<const std::int32_t> prefectures) const {
+        EngineSettings settings;
+        settings.siteHost = host;
+        settings.tempFile = dir / "tmp.dat";
+        settings.outputPath = dir / "run.csv";
+        settings.spotPause = std::chrono::milliseconds(0);
+        NullObserver observer;
+        EXPECT_EQ(CarryOutRun(settings, MakeSelection(categories, prefectures), observer).Outcome(),
+                  RunOutcome::RowsWritten);
+        return ReadFileBytes(settings.outputPath);
     }
 
     TempFolder dir;
@@ -219,17 +233,9 @@ TEST_F(FetchCommandTest, FileAndStandardOutputGetTheRunsBytesAndALogGetsALinePer
     EXPECT_EQ(CountOf(log, "件\n"), 4u) << log;
     EXPECT_EQ(log.find("取得中"), std::string::npos) << log;
 
-    EngineSettings settings;
-    settings.siteHost = site.Host();
-    settings.tempFile = dir / "tmp.dat";
-    settings.outputPath = dir / "run.csv";
-    settings.spotPause = std::chrono::milliseconds(0);
-    NullObserver observer;
     const std::int32_t prefectures[] = {0, 12};
     const std::int32_t categories[] = {0, 1};
-    ASSERT_EQ(CarryOutRun(settings, MakeSelection(categories, prefectures), observer).Outcome(),
-              RunOutcome::RowsWritten);
-    const std::string expected = ReadFileBytes(dir / "run.csv");
+    const std::string expected = EngineCsv(site.Host(), categories, prefectures);
     EXPECT_GT(expected.size(), 1000u);
     EXPECT_EQ(ReadFileBytes(Output()), expected);
 
@@ -375,16 +381,8 @@ TEST_F(FetchCommandTest, ARunRemovesTheTempFoldersOfKilledRunsOnly) {
 // descriptor, so no progress line or closing line ends up among its rows.
 TEST_F(FetchCommandTest, AClosedStandardStreamNeverBecomesTheCsv) {
     SiteServer site;
-    EngineSettings settings;
-    settings.siteHost = site.Host();
-    settings.tempFile = dir / "tmp.dat";
-    settings.outputPath = dir / "expected.csv";
-    settings.spotPause = std::chrono::milliseconds(0);
-    NullObserver observer;
     const std::int32_t first[] = {0};
-    ASSERT_EQ(CarryOutRun(settings, MakeSelection(first, first), observer).Outcome(),
-              RunOutcome::RowsWritten);
-    const std::string expected = ReadFileBytes(settings.outputPath);
+    const std::string expected = EngineCsv(site.Host(), first, first);
 
     std::filesystem::create_directories(dir / "tmp");
     for (const char* closing : {"0<&-", "1>&-", "2>&-"}) {

@@ -12,6 +12,7 @@
 
 #include "common/path_text.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/utf16_file.h"
 
 namespace kestrova::test {
 namespace {
@@ -74,18 +75,6 @@ TEST_F(ProfileFileTest, MissingFilesAndFoldersReadAsEmpty) {
     fs::create_directory(path_);
     EXPECT_EQ(ProfileFile(path_).ReadString("Config", "Area", "d"), "d");
     EXPECT_EQ(ProfileFile(path_).Problem(), ProfileProblem::None);
-}
-
-// UTF-16 as the compiler encodes it, in the byte order asked for, after its byte-order mark.
-std::string Utf16File(std::u16string_view text, bool bigEndian) {
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (const char16_t unit : text) {
-        const char high = static_cast<char>(unit >> 8);
-        const char low = static_cast<char>(unit & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
 }
 
 // Notepad's "Unicode" and "Unicode big endian": read as text, written back in the same

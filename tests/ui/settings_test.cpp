@@ -8,6 +8,7 @@
 #include "settings/profile_file.h"
 #include "settings/selection_settings.h"
 #include "tests/support/file_rights.h"
+#include "tests/support/utf16_file.h"
 #include "ui/path_qstring.h"
 #include "window_fixture.h"
 
@@ -224,16 +225,6 @@ INSTANTIATE_TEST_SUITE_P(
                  DefaultTarget(),
                  {Invalid("Host", (std::string(60, 'a') + "…").c_str())}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
-
-// UTF-16 as the compiler encodes it, in the byte order asked for, after its byte-order mark.
-std::string Utf16File(std::u16string_view text, bool bigEndian) {
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (const char16_t unit : text) {
-        bytes += static_cast<char>(bigEndian ? unit >> 8 : unit & 0xFF);
-        bytes += static_cast<char>(bigEndian ? unit & 0xFF : unit >> 8);
-    }
-    return bytes;
-}
 
 const std::string kFirstPrefecture = "1" + std::string(46, '0');
 const std::u16string kFirstPrefecture16 = u"1" + std::u16string(46, u'0');
