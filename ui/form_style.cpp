@@ -13,4 +13,8 @@ QFont GothicFont(int pixels) {
     return font;
 }
 
+QIcon ProgramIcon() {
+    return QIcon(QStringLiteral(":/kestrova/kestrova.svg"));
+}
+
 }  // namespace kestrova::form
