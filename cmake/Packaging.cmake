@@ -109,10 +109,9 @@ spreadsheet opens directly. It has a window, kestrova, and a command for
 terminals and cron, kestrova-fetch. Both are installed in /opt/kestrova; the
 window keeps its settings in ~/.config/kestrova.")
   # Qt, libcurl and the C++ runtime come from the binaries; the window's texts need a Japanese
-  # font, its icon Qt's SVG plugin (loaded at run time, so no binary names it), and opening the
-  # finished CSV needs xdg-open.
+  # font (the icon is compiled in as PNGs), and opening the finished CSV needs xdg-open.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-noto-cjk, libqt6svg6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-noto-cjk")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 endif()
 

@@ -3,7 +3,7 @@
 
 BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-translations-l10n libqt6svg6
+  qt6-base-dev qt6-translations-l10n
   libcurl4-openssl-dev libxlsxwriter-dev
   fonts-ipafont-gothic
   dpkg-dev file

@@ -14,7 +14,11 @@ QFont GothicFont(int pixels) {
 }
 
 QIcon ProgramIcon() {
-    return QIcon(QStringLiteral(":/kestrova/kestrova.svg"));
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/kestrova/icons/kestrova-%1.png").arg(size),
+                     QSize(size, size));
+    return icon;
 }
 
 }  // namespace kestrova::form

@@ -32,7 +32,7 @@ inline constexpr int kStatusHeight = 12;
 QFont GothicFont(int pixels);
 
 // The program's own icon: the packaged one, compiled in, so that window managers without the
-// desktop entry show it too (drawn by Qt's SVG plugin).
+// desktop entry show it too (PNGs drawn from the SVG by tools/render-icon: no SVG plugin needed).
 QIcon ProgramIcon();
 
 }  // namespace kestrova::form

@@ -35,7 +35,7 @@ TEST_F(WindowLayoutTest, WindowIsAFixedDialogFaceOfTheLayoutSize) {
 TEST_F(WindowLayoutTest, TheWindowCarriesTheProgramsOwnIcon) {
     MainWindow& window = ShownWindow();
     const QImage icon = window.windowIcon().pixmap(QSize(32, 32)).toImage();
-    ASSERT_FALSE(icon.isNull()) << "no icon, or no SVG plugin to draw it";
+    ASSERT_FALSE(icon.isNull()) << "no icon compiled in";
     EXPECT_EQ(icon.pixelColor(QPoint(2, 16) * icon.devicePixelRatio()), QColor(0x1f, 0x5f, 0x6b));
 }
 
