@@ -28,8 +28,9 @@ else()
   install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
   install(FILES "${PROJECT_SOURCE_DIR}/docs/guide.en.md" "${PROJECT_SOURCE_DIR}/docs/guide.ja.md"
           DESTINATION docs)
+  # The guides' pictures; those of the Windows build under Wine are the README's only.
   install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/screenshots" DESTINATION docs
-          FILES_MATCHING PATTERN "*.png")
+          FILES_MATCHING PATTERN "*.png" PATTERN "windows-*" EXCLUDE)
 endif()
 
 if(KESTROVA_BUILD_GUI)
@@ -116,7 +117,7 @@ spreadsheet opens directly. It has a window, kestrova, and a command for
 terminals and cron, kestrova-fetch. Both are installed in /opt/kestrova; the
 window keeps its settings in ~/.config/kestrova.")
   # Qt, libcurl and the C++ runtime come from the binaries; the window's texts need a Japanese
-  # font, and opening the finished CSV needs xdg-open.
+  # font (the icon is compiled in as PNGs), and opening the finished CSV needs xdg-open.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-noto-cjk")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")

@@ -169,9 +169,11 @@ TEST_P(RunFailureTest, FailuresEndWithTheirOwnMessage) {
         EXPECT_EQ(ReadFile(path), old);  // a run that reached nothing leaves it as it was
     }
     ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].text, GetParam().message);
+    QString message = GetParam().message;
+    message.replace(QStringLiteral("FOLDER"), QStringFromPath(Folder() / "missing"));
+    EXPECT_EQ(dialogs_.messages[0].text, message);
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
-    EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Information);
+    EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Error);
     EXPECT_FALSE(TempFileLeft());
     ExpectIdle();
 }
@@ -181,7 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"SiteUnreachable", true,
                                   Utf8("サイトへのアクセスができませんでした。\r\n"
                                        "しばらく時間を置いてから再度実行してください。")},
-                      FailureCase{"OutputNotWritable", false, kInUse}),
+                      // The save dialog takes a typed path in a folder that is not there.
+                      FailureCase{"OutputNotWritable", false,
+                                  Utf8("保存先のフォルダーが見つかりません。\nFOLDER\n"
+                                       "フォルダーを確かめてから、もう一度実行してください。")}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(WindowRunTest, StartNeedsACategoryFirstThenAPrefecture) {
@@ -210,31 +215,26 @@ TEST_F(WindowRunTest, NothingStartsWhenTheSaveDialogIsCancelled) {
     EXPECT_EQ(Ends(), 0);
 }
 
-// A file that cannot be opened, or that another run is writing (it holds the file's lock): the
-// run fetches nothing, the file keeps its content, and the in-use message is shown.
-TEST_F(WindowRunTest, AnOutputThatCannotBeOpenedOrIsBeingWrittenIsRefusedUntouched) {
+// A file another run is writing (the run's own lock holds it): the run fetches nothing, the file
+// keeps its content, and the in-use message is shown.
+TEST_F(WindowRunTest, AnOutputAnotherRunIsWritingIsRefusedUntouched) {
     ShownWindow();
     Tick({PairWithHits(1)});
-    const std::filesystem::path folderInTheWay = OutputFile("busy.csv");
-    std::filesystem::create_directories(folderInTheWay / "inside");
     const std::filesystem::path locked = OutputFile("locked.csv");
     WriteFileBytes(locked, "rows another run is writing\r\n");
-    std::string error;
-    std::optional<LockedFile> otherRun = LockedFile::Open(locked, error);
-    ASSERT_TRUE(otherRun.has_value()) << error;
-
-    for (const std::filesystem::path& path : {folderInTheWay, locked}) {
-        dialogs_.messages.clear();
-        Start(path);
-        ASSERT_TRUE(WaitForEnd());
-        EXPECT_EQ(LastResult().Outcome(), RunOutcome::OutputNotWritable) << PathText(path);
-        ASSERT_EQ(dialogs_.messages.size(), 1u);
-        EXPECT_EQ(dialogs_.messages[0].text, kInUse);
-        EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
-        ExpectIdle();
-    }
-    EXPECT_TRUE(server_.Requests().empty());
+    OutputOpenError error;
+    const std::optional<LockedFile> otherRun = LockedFile::Open(locked, error);
+    ASSERT_TRUE(otherRun.has_value()) << error.text;
+    Start(locked);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::OutputNotWritable);
     EXPECT_EQ(LastResult().error, kOutputBusyError);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, kInUse);
+    EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
+    EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Error);
+    ExpectIdle();
+    EXPECT_TRUE(server_.Requests().empty());
     EXPECT_EQ(ReadFile(locked), "rows another run is writing\r\n");
 }
 
