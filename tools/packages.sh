@@ -32,7 +32,7 @@ WINDOWS_DEPS_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools dpkg-dev patch xz-utils python3
 )
 
-# tools/windows-icon: kestrova.exe's icon drawn from the window's SVG icon.
+# tools/render-icon: the window's icon and kestrova.exe's, drawn from the SVG.
 ICON_PACKAGES=(librsvg2-bin imagemagick)
 
 DEMO_PACKAGES=(
