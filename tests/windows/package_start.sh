@@ -7,6 +7,7 @@ set -euo pipefail
 build=$1
 export WINEPREFIX=$2 WINEDEBUG=-all,+loaddll WINEDLLOVERRIDES="mscoree,mshtml="
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine_display.sh"
 readonly skip=77
 for tool in wine wineserver Xvfb xdotool python3; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $skip; }
@@ -48,14 +49,8 @@ folders=("$unpacked"/*/)
 program_dir=${folders[0]%/}
 top=$(basename "$program_dir")
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 10 grep -q . "$work/display" || fail "Xvfb did not start"
-wineserver -k 2>/dev/null || true
-if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-  DISPLAY= WINEDEBUG=-all wine wineboot --init </dev/null >/dev/null 2>&1 || fail "wineboot failed"
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+start_wine_display "$work" || fail "no display"
+pids+=("$wine_display_pid")
 
 (cd "$program_dir" && exec wine ./kestrova.exe) >"$work/window.log" 2>&1 &
 window_pid=$!

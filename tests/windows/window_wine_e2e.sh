@@ -28,6 +28,7 @@ if [[ ! -d "$windows_build" || ! -x "$site" || ! -x "$expected" || -z "$prefix" 
   exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine_display.sh"
 readonly skip=77
 for tool in wine wineserver Xvfb xdotool xprop python3 import; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $skip; }
@@ -82,16 +83,8 @@ cmake --install "$windows_build" --prefix "$program_dir" >"$work/install.log" ||
   fail "cmake --install failed"
 
 # --- The X server; the Wine prefix of this test (its own: its desktop belongs to this display). ---
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-background+=($!)
-wait_for 10 grep -q . "$work/display" || fail "Xvfb did not start"
-wineserver -k 2>/dev/null || true
-if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-  echo "Creating the Wine prefix $WINEPREFIX (a minute or so)"
-  DISPLAY= wine wineboot --init </dev/null >"$work/wineboot.log" 2>&1 || fail "wineboot failed"
-fi
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
+start_wine_display "$work" || fail "no display for Wine"
+background+=("$wine_display_pid")
 # "Open the file?" answered Yes goes to the shell's program for .csv files: this one notes the
 # file it was given. (Wine 8 reads file types from HKEY_CLASSES_ROOT only, not the user's.)
 opened="$work/opened.txt"
