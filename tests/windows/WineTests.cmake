@@ -130,7 +130,18 @@ add_test(NAME windows_window COMMAND ${KESTROVA_WINE_PROGRAM} ${kestrova_qt_test
 
 add_test(NAME windows_window_run
   COMMAND site_service ${KESTROVA_WINE_PROGRAM} ${kestrova_qt_tests}/test_window_run.exe)
-set_tests_properties(windows_window windows_window_run PROPERTIES
+# kestrova.exe itself, installed: --version and the single instance.
+add_executable(test_windows_window_exe window_exe_test.cpp)
+target_link_libraries(test_windows_window_exe PRIVATE
+  kestrova_options kestrova_test_support GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_windows_window_exe PRIVATE
+  KESTROVA_WINE="${KESTROVA_WINE_PROGRAM}"
+  KESTROVA_CMAKE="${CMAKE_COMMAND}"
+  KESTROVA_WINDOWS_BUILD="${kestrova_windows_dir}"
+  KESTROVA_OFFSCREEN_PLUGIN="${KESTROVA_WINDOWS_QT_DIR}/plugins/platforms/qoffscreen.dll")
+add_test(NAME windows_window_exe COMMAND test_windows_window_exe)
+kestrova_label_needs(windows test_windows_window_exe)
+set_tests_properties(windows_window windows_window_run windows_window_exe PROPERTIES
   LABELS windows FIXTURES_REQUIRED "wine_prefix;windows_programs" TIMEOUT 600
   ENVIRONMENT "${kestrova_window_env}")
 
