@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -98,17 +97,6 @@ bool IsServerPseudoHeader(const std::string& name) {
 }
 
 }  // namespace
-
-std::string RecordedRequest::Header(const std::string& name) const {
-    for (const auto& [key, value] : headers) {
-        const bool same = std::equal(
-            key.begin(), key.end(), name.begin(), name.end(),
-            [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
-        if (same)
-            return value;
-    }
-    return {};
-}
 
 class SiteServer::Impl {
   public:

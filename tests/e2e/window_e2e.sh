@@ -48,39 +48,8 @@ for tool in Xvfb xdotool xprop python3; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $skip; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-e2e-XXXXXX")
-background=()
-cleanup() {
-  local pid
-  for pid in "${background[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  for pid in "${background[@]}"; do
-    wait_for 3 process_ended "$pid" || kill -KILL "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for log in "$work"/*.log; do
-    [[ -s "$log" ]] && { echo "--- $(basename "$log")" >&2; tail -n 30 "$log" >&2; }
-  done
-  exit 1
-}
-
-process_ended() { ! kill -0 "$1" 2>/dev/null; }
-
-# wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds or time runs out.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
+source "$here/../support/e2e_helpers.sh"
+e2e_begin e2e
 
 # --- The installed folder, and a private session: no real home, bus, dock or file opener. ---
 program_dir="$work/Kestrova"

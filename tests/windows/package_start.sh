@@ -16,30 +16,9 @@ shopt -s nullglob
 zips=("$build"/package/*.zip)
 ((${#zips[@]} == 1)) || { echo "expected one .zip in $build/package, found ${#zips[@]}" >&2; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-package-start-XXXXXX")
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  wineserver -k 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -s "$work/window.log" ]] && grep -v ':trace:' "$work/window.log" | tail -n 20 >&2
-  exit 1
-}
-wait_for() {  # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
+source "$here/../support/e2e_helpers.sh"
+e2e_begin package-start
+e2e_before_cleanup() { wineserver -k 2>/dev/null || true; }
 
 unpacked="$work/ダウンロード 先"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
@@ -50,18 +29,17 @@ program_dir=${folders[0]%/}
 top=$(basename "$program_dir")
 
 start_wine_display "$work" || fail "no display"
-pids+=("$wine_display_pid")
+background+=("$wine_display_pid")
 
 (cd "$program_dir" && exec wine ./kestrova.exe) >"$work/window.log" 2>&1 &
 window_pid=$!
-pids+=("$window_pid")
+background+=("$window_pid")
 window=""
 find_window() { window=$(timeout 5 xdotool search --onlyvisible --name '^Kestrova$' 2>/dev/null | head -n1); [[ -n "$window" ]]; }
 wait_for 60 find_window || fail "the window of the unpacked kestrova.exe did not appear"
 sleep 1
 python3 "$here/../e2e/close_window.py" "$window"
-ended() { ! kill -0 "$window_pid" 2>/dev/null; }
-wait_for 30 ended || fail "kestrova.exe did not end after the close request"
+wait_for 30 process_ended "$window_pid" || fail "kestrova.exe did not end after the close request"
 status=0
 wait "$window_pid" || status=$?
 ((status == 0)) || fail "kestrova.exe exited with status $status"

@@ -4,9 +4,7 @@
 // engine's own download reaches the service.
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -112,17 +110,6 @@ std::string Ms(std::chrono::milliseconds duration) {
 }
 
 }  // namespace
-
-std::string RecordedRequest::Header(const std::string& name) const {
-    for (const auto& [key, value] : headers) {
-        const bool same = std::equal(
-            key.begin(), key.end(), name.begin(), name.end(),
-            [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
-        if (same)
-            return value;
-    }
-    return {};
-}
 
 class SiteServer::Impl : public RemoteServer {
     using RemoteServer::RemoteServer;

@@ -39,41 +39,10 @@ if [[ ! -f "$windows_build/app/kestrova.exe" ]]; then
 fi
 
 [[ -z "$screenshots" ]] || mkdir -p "$screenshots"
-work=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-wine-e2e-XXXXXX")
+source "$here/../support/e2e_helpers.sh"
+e2e_begin wine-e2e
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-background=()
-cleanup() {
-  local pid
-  for pid in "${background[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  wineserver -k 2>/dev/null || true
-  for pid in "${background[@]}"; do
-    wait_for 3 process_ended "$pid" || kill -KILL "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for log in "$work"/*.log; do
-    [[ -s "$log" ]] && { echo "--- $(basename "$log")" >&2; tail -n 30 "$log" >&2; }
-  done
-  exit 1
-}
-
-process_ended() { ! kill -0 "$1" 2>/dev/null; }
-
-# wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds or time runs out.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
+e2e_before_cleanup() { wineserver -k 2>/dev/null || true; }
 
 # --- The Kestrova folder, as the .zip unpacks it, under a Japanese name with a space. ---
 program_dir="$work/ケストロバ 試験"
