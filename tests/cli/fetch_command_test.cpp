@@ -111,6 +111,8 @@ TEST_F(FetchCommandTest, UsageErrorsNameTheProblemInOneLineAndPointToTheHelp) {
          "kestrova-fetch: --proxy: 'https://p:1' is not an http://HOST[:PORT] proxy URL"},
         {{"--area", "1", "--category", "1", "-o", "x.csv", "--host=a/b"},
          "kestrova-fetch: --host: 'a/b' is not HOST or HOST:PORT with a port from 1 to 65535"},
+        {{"--area", "1", "--category", "1", "-o", "-", "--format", "xlsx"},
+         "kestrova-fetch: --format xlsx: a workbook cannot go to standard output; name a file"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Fetch(c.arguments), 2);
@@ -119,8 +121,9 @@ TEST_F(FetchCommandTest, UsageErrorsNameTheProblemInOneLineAndPointToTheHelp) {
     }
     for (const std::string help : {"--help", "-h"}) {
         EXPECT_EQ(Fetch({help}), 0);
-        for (const std::string listed : {"-o, --output FILE", "-q, --quiet", "-V, --version",
-                                         "--proxy URL", "6 rows written but some pages"})
+        for (const std::string listed :
+             {"-o, --output FILE", "-q, --quiet", "-V, --version", "--proxy URL", "--format FORMAT",
+              "6 rows written but some pages"})
             EXPECT_NE(process->Stdout().find(listed), std::string::npos) << listed;
     }
     EXPECT_EQ(Fetch({"-V"}), 0);
@@ -317,6 +320,42 @@ TEST_F(FetchCommandTest, ASecondSigintEndsAHangingDownloadAtOnceAndLeavesNoTempF
     EXPECT_EQ(process->Wait(), 130);
     EXPECT_TRUE(process->TempFolderEmpty());
     EXPECT_FALSE(std::filesystem::exists(Output())) << "a run that wrote no row made a file";
+}
+
+// A killed workbook run leaves the old workbook as it was; its staged file goes with the next run
+// on that workbook, and a stopped run puts the rows it has in place.
+TEST_F(FetchCommandTest, AKilledWorkbookRunLeavesTheOldFileAndTheNextRunClearsUp) {
+    const std::string workbook = (dir / "out.xlsx").string();
+    WriteFileBytes(workbook, "old workbook");
+    const auto stagedFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            if (entry.path().filename().string().starts_with(".~out.xlsx.kestrova-"))
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
+    };
+    for (const int signalNumber : {SIGKILL, SIGINT}) {
+        SiteServer site{nullptr};
+        site.ServeBody(SearchTarget("&pref_code=01&category_code=01"),
+                       "<h3>2件</h3>\n<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n");
+        site.ServeBody("/spot/1", "<h1>窓口</h1>\n");
+        site.ServeStalling("/spot/2", {"<h1>a</h1>\n", "<h1>b</h1>\n"}, std::chrono::seconds(20));
+        process.emplace(Run(site.Host(), workbook), dir);
+        ASSERT_TRUE(site.WaitForRequest("/spot/2", std::chrono::seconds(10)));
+        process->Signal(signalNumber);
+        EXPECT_EQ(process->Wait(), signalNumber == SIGKILL ? 128 + SIGKILL : 130);
+        if (signalNumber == SIGKILL) {
+            EXPECT_EQ(ReadFileBytes(workbook), "old workbook");
+            EXPECT_EQ(stagedFiles().size(), 1u);
+        } else {
+            EXPECT_TRUE(ReadFileBytes(workbook).starts_with("PK\x03\x04"));
+            EXPECT_NE(process->Stderr().find("interrupted; 1 row kept in " + workbook),
+                      std::string::npos)
+                << process->Stderr();
+            EXPECT_TRUE(stagedFiles().empty());
+        }
+    }
 }
 
 // `kestrova-fetch ... 2>&1 | head -1`: the reader goes after one line; the run goes on to its
