@@ -4,7 +4,7 @@
 BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-translations-l10n
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libxlsxwriter-dev
   fonts-ipafont-gothic
   dpkg-dev file
 )
@@ -17,6 +17,7 @@ TEST_PACKAGES=(
   desktop-file-utils ccache
   g++-mingw-w64-x86-64-posix wine64 wine bsdutils
   python3 python3-requests python3-bs4 python3-lxml
+  python3-openpyxl libreoffice-calc-nogui
 )
 
 # The Windows cross build (tools/windows-build) and its tests under Wine.
