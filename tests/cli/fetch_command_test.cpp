@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -322,39 +323,54 @@ TEST_F(FetchCommandTest, ASecondSigintEndsAHangingDownloadAtOnceAndLeavesNoTempF
     EXPECT_FALSE(std::filesystem::exists(Output())) << "a run that wrote no row made a file";
 }
 
-// A killed workbook run leaves the old workbook as it was; its staged file goes with the next run
-// on that workbook, and a stopped run puts the rows it has in place.
-TEST_F(FetchCommandTest, AKilledWorkbookRunLeavesTheOldFileAndTheNextRunClearsUp) {
+// A killed workbook run leaves the old workbook as it was, and its staged file goes with the next
+// run on that workbook; a second interrupt removes the staged file itself; a stopped run puts the
+// rows it has in place.
+TEST_F(FetchCommandTest, AKilledWorkbookRunLeavesTheOldFileAndNoStagedFileStays) {
     const std::string workbook = (dir / "out.xlsx").string();
     WriteFileBytes(workbook, "old workbook");
     const auto stagedFiles = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-            if (entry.path().filename().string().starts_with(".~out.xlsx.kestrova-"))
-                names.push_back(entry.path().filename().string());
-        }
-        return names;
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            count += entry.path().filename().string().starts_with(".~out.xlsx.kestrova-");
+        return count;
     };
-    for (const int signalNumber : {SIGKILL, SIGINT}) {
+    const struct {
+        std::vector<int> signals;
+        bool firstRowDone;  // the stop comes while the second entry page is on its way
+        int status;
+        bool replaced;
+        std::size_t staged;
+    } cases[] = {
+        {{SIGKILL}, true, 128 + SIGKILL, false, 1u},
+        {{SIGINT, SIGINT}, false, 130, false, 0u},
+        {{SIGINT}, true, 130, true, 0u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signals.size() == 2 ? "two interrupts" : strsignal(c.signals[0]));
         SiteServer site{nullptr};
         site.ServeBody(SearchTarget("&pref_code=01&category_code=01"),
                        "<h3>2件</h3>\n<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n");
+        const std::string stalled = c.firstRowDone ? "/spot/2" : "/spot/1";
         site.ServeBody("/spot/1", "<h1>窓口</h1>\n");
-        site.ServeStalling("/spot/2", {"<h1>a</h1>\n", "<h1>b</h1>\n"}, std::chrono::seconds(20));
+        site.ServeStalling(stalled, {"<h1>a</h1>\n", "<h1>b</h1>\n"}, std::chrono::seconds(20));
         process.emplace(Run(site.Host(), workbook), dir);
-        ASSERT_TRUE(site.WaitForRequest("/spot/2", std::chrono::seconds(10)));
-        process->Signal(signalNumber);
-        EXPECT_EQ(process->Wait(), signalNumber == SIGKILL ? 128 + SIGKILL : 130);
-        if (signalNumber == SIGKILL) {
-            EXPECT_EQ(ReadFileBytes(workbook), "old workbook");
-            EXPECT_EQ(stagedFiles().size(), 1u);
-        } else {
+        ASSERT_TRUE(site.WaitForRequest(stalled, std::chrono::seconds(10)));
+        for (const int signalNumber : c.signals) {
+            process->Signal(signalNumber);
+            // Apart, so that two are not merged into one pending signal.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(process->Wait(), c.status);
+        if (c.replaced) {
             EXPECT_TRUE(ReadFileBytes(workbook).starts_with("PK\x03\x04"));
             EXPECT_NE(process->Stderr().find("interrupted; 1 row kept in " + workbook),
                       std::string::npos)
                 << process->Stderr();
-            EXPECT_TRUE(stagedFiles().empty());
+        } else {
+            EXPECT_EQ(ReadFileBytes(workbook), "old workbook");
         }
+        EXPECT_EQ(stagedFiles(), c.staged);
     }
 }
 
