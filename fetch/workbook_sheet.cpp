@@ -12,8 +12,7 @@ namespace kestrova {
 namespace {
 
 constexpr std::size_t kCellCharacters = 32767;  // the most a cell holds
-constexpr std::int32_t kLinks = 65530;          // the most links a worksheet holds
-constexpr std::size_t kLinkCharacters = 2079;   // the longest link address followed
+constexpr std::size_t kFormulaText = 255;       // the longest text a formula may quote
 constexpr std::uint8_t kTextNumberFormat = 49;  // "@": what the user types in stays text
 constexpr std::int32_t kWidestColumn = 60;
 constexpr std::int32_t kFilterButton = 3;  // the header's filter button covers about this much
@@ -144,18 +143,28 @@ void WorkbookSheet::WriteText(std::uint32_t row, std::int32_t column, const std:
     width = std::max(width, DisplayWidth(text));
 }
 
-// A link to the text itself, shown as it is; beyond what a worksheet's links can hold, the plain
-// text.
+// A link to the text itself, shown as it is: a HYPERLINK formula with the text as its stored
+// result. A hyperlink of the file format's own would cost about 2 KB of memory per row until the
+// file is written (libxlsxwriter keeps one relationship buffer per link), so memory would grow
+// with the rows. A text a formula cannot quote stays a plain text cell.
 void WorkbookSheet::WriteLink(std::uint32_t row, std::int32_t column, const std::string& text) {
-    if (links_ < kLinks && Characters(text) <= kLinkCharacters &&
-        worksheet_write_url_opt(sheet_, row, static_cast<lxw_col_t>(column), text.c_str(),
-                                linkFormat_, CellText(text).c_str(), nullptr) == LXW_NO_ERROR) {
-        ++links_;
-        auto& width = widths_[static_cast<std::size_t>(column)];
-        width = std::max(width, DisplayWidth(text));
+    const bool quotable = Characters(text) <= kFormulaText &&
+                          std::none_of(text.begin(), text.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (!quotable) {
+        WriteText(row, column, text, textFormat_);
         return;
     }
-    WriteText(row, column, text, textFormat_);
+    std::string quoted;
+    for (char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    const std::string formula = "=HYPERLINK(\"" + quoted + "\",\"" + quoted + "\")";
+    const lxw_error error = worksheet_write_formula_str(sheet_, row, static_cast<lxw_col_t>(column),
+                                                        formula.c_str(), linkFormat_, text.c_str());
+    if (error != LXW_NO_ERROR)
+        throw OutputWriteError(std::string("cannot write a workbook cell: ") + lxw_strerror(error));
+    auto& width = widths_[static_cast<std::size_t>(column)];
+    width = std::max(width, DisplayWidth(text));
 }
 
 void WorkbookSheet::Close() {

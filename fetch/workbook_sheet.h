@@ -19,8 +19,9 @@ namespace kestrova {
 class WorkbookSheet {
   public:
     // Prepares a workbook whose file will be `fileName` (created or emptied only by Close()), with
-    // `columns` columns; the texts of `linkColumn` become links to themselves. Raises
-    // OutputWriteError when the library cannot start (no temp file, no memory).
+    // `columns` columns; the texts of `linkColumn` become links to themselves (a HYPERLINK
+    // formula showing the text, see WriteLink). Raises OutputWriteError when the library cannot
+    // start (no temp file, no memory).
     WorkbookSheet(const std::filesystem::path& fileName, std::int32_t columns,
                   std::int32_t linkColumn);
     // Without Close(), nothing is written.
@@ -53,7 +54,6 @@ class WorkbookSheet {
     std::int32_t columns_ = 0;
     std::int32_t linkColumn_ = -1;
     std::uint32_t nextRow_ = 0;
-    std::int32_t links_ = 0;
     std::vector<std::int32_t> widths_;  // the widest text of each column, in narrow characters
 };
 

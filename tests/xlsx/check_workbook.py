@@ -7,8 +7,8 @@ nothing of Kestrova.
 EXPECTED_CSV is CP932 with every field quoted, as Kestrova writes it. Every workbook must hold one
 worksheet with the same rows: each non-empty field a text cell of exactly the field's text (an
 empty field an empty cell), the header row bold and frozen with an autofilter over all rows, the
-data cells formatted as text, and the last column a link to its own text. That is read with
-openpyxl (Debian's python3-openpyxl). With --calc, LibreOffice Calc opens every workbook as well
+data cells formatted as text, and the last column's texts links to themselves (a HYPERLINK
+formula quoting the text twice). That is read with openpyxl (Debian's python3-openpyxl). With --calc, LibreOffice Calc opens every workbook as well
 (one headless start for all of them) and saves it as CSV with the cells' stored contents: each
 field must come back equal (a cell read as a number, a date, a time or a formula would not).
 """
@@ -59,6 +59,14 @@ def check_with_openpyxl(workbook_path, expected):
                 if cell.value is not None:
                     problems.append(f"{where}: {cell.value!r}, expected an empty cell")
                 continue
+            if row_number > 1 and cell.number_format != "@":
+                problems.append(f"{where}: number format {cell.number_format!r}, expected @")
+            if row_number > 1 and column == width:
+                quoted = text.replace('"', '""')
+                link = f'=HYPERLINK("{quoted}","{quoted}")'
+                if cell.data_type != "f" or cell.value != link:
+                    problems.append(f"{where}: {cell.data_type} {cell.value!r}, expected {link!r}")
+                continue
             # openpyxl leaves the file format's _xHHHH_ escapes in inline strings as they stand
             # (it decodes them only in shared strings); Excel and Calc decode both.
             value = unescape(cell.value) if isinstance(cell.value, str) else cell.value
@@ -66,12 +74,6 @@ def check_with_openpyxl(workbook_path, expected):
                 problems.append(f"{where}: {cell.data_type} {value!r}, expected text {text!r}")
             if row_number == 1 and not cell.font.b:
                 problems.append(f"{where}: the header is not bold")
-            if row_number > 1 and cell.number_format != "@":
-                problems.append(f"{where}: number format {cell.number_format!r}, expected @")
-            if row_number > 1 and column == width:
-                target = cell.hyperlink.target if cell.hyperlink else None
-                if target != text:
-                    problems.append(f"{where}: link to {target!r}, expected {text!r}")
     return problems
 
 
