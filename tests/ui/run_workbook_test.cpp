@@ -19,7 +19,8 @@ TEST_F(WindowRunTest, TheWorkbookFilterMakesAWorkbookAndTvrIniRemembersIt) {
     const Pair pair{0, 0};
     ShownWindow();
     Tick({pair});
-    dialogs_.answers = {MessageAnswer::No};
+    dialogs_.answers = {MessageAnswer::Yes};
+    dialogs_.opens = false;  // no program for workbooks
     dialogs_.saveFilters = {1};
     Start(OutputFile("list"));  // the workbook filter adds ".xlsx"
     ASSERT_TRUE(WaitForEnd());
@@ -27,7 +28,11 @@ TEST_F(WindowRunTest, TheWorkbookFilterMakesAWorkbookAndTvrIniRemembersIt) {
     EXPECT_EQ(LastResult().Outcome(), RunOutcome::RowsWritten);
     EXPECT_TRUE(IsWorkbook(workbook));
     EXPECT_EQ(Texts(dialogs_.messages),
-              std::vector<QString>{Done(LastResult().rowsWritten, workbook)});
+              (std::vector<QString>{Done(LastResult().rowsWritten, workbook),
+                                    Utf8("ファイルを開くことができませんでした。\n"
+                                         "Excelブックを開くアプリケーションが見つかりません。\n") +
+                                        QString::fromStdString(workbook)}));
+    EXPECT_EQ(dialogs_.opened, std::vector<QString>{QString::fromStdString(workbook)});
     EXPECT_EQ(static_cast<std::size_t>(LastResult().rowsWritten), SpotIds(pair).size());
     EXPECT_FALSE(std::filesystem::exists(OutputFile("list")));
     EXPECT_FALSE(std::filesystem::exists(OutputFile("list.csv")));
@@ -55,8 +60,8 @@ TEST_F(WindowRunTest, TheWorkbookFilterMakesAWorkbookAndTvrIniRemembersIt) {
 
 // tvr.ini gains no line for a user who never chose the workbook.
 TEST_F(WindowRunTest, ACsvUserGetsNoFormatLineInTvrIni) {
-    const std::string original = "[Config]\r\nCategory=100000000\r\nArea=1" + std::string(46, '0') +
-                                 "\r\n";
+    const std::string original =
+        "[Config]\r\nCategory=100000000\r\nArea=1" + std::string(46, '0') + "\r\n";
     WriteSettings(original);
     ShownWindow();
     dialogs_.answers = {MessageAnswer::No};
