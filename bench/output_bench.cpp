@@ -4,8 +4,6 @@
 // is reset first), so a workbook's growth in memory with its rows shows.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include <string_view>
 
 #include "fetch/run_output.h"
+#include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"
 #include "testsite/site_model.h"
 
@@ -36,26 +35,6 @@ void ResetPeakMemory() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string dir =
-            (std::filesystem::temp_directory_path() / "kestrova-bench-XXXXXX").string();
-        if (::mkdtemp(dir.data()) != nullptr)
-            dir_ = dir;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return dir_; }
-
-  private:
-    std::filesystem::path dir_;
-};
-
 // The site's entries as rows, made one at a time as a run makes them.
 SpotRecord RowOf(const testsite::SiteSpot& spot) {
     const auto fields =
@@ -69,7 +48,7 @@ SpotRecord RowOf(const testsite::SiteSpot& spot) {
 void BM_WriteRows(benchmark::State& state, OutputFormat format, const char* name) {
     const auto& entries = testsite::DefaultSiteModel().Entries();
     const auto rows = static_cast<std::size_t>(state.range(0));
-    ScratchFolder folder;
+    test::TempFolder folder;
     EngineSettings settings;
     settings.outputPath = folder.Path() / name;
     settings.outputFormat = format;
@@ -100,18 +79,13 @@ void BM_WriteRows(benchmark::State& state, OutputFormat format, const char* name
         static_cast<double>(std::filesystem::file_size(settings.outputPath)) / (1024 * 1024);
 }
 
-BENCHMARK_CAPTURE(BM_WriteRows, workbook, OutputFormat::Workbook, "out.xlsx")
-    ->Arg(2'000)
-    ->Arg(20'000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_WriteRows, csv, OutputFormat::Csv, "out.csv")
-    ->Arg(2'000)
-    ->Arg(20'000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// Each size once, in wall-clock time: the file is written at the end, partly while waiting on disk.
+void TwoSizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(2'000)->Arg(20'000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK_CAPTURE(BM_WriteRows, workbook, OutputFormat::Workbook, "out.xlsx")->Apply(TwoSizes);
+BENCHMARK_CAPTURE(BM_WriteRows, csv, OutputFormat::Csv, "out.csv")->Apply(TwoSizes);
 
 }  // namespace
 }  // namespace kestrova
