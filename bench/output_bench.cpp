@@ -60,10 +60,10 @@ void BM_WriteRows(benchmark::State& state, OutputFormat format, const char* name
         before = StatusKib("VmRSS");
         ResetPeakMemory();
         state.ResumeTiming();
-        std::string error;
+        OutputOpenError error;
         const std::unique_ptr<RunOutput> output = OpenRunOutput(settings, error);
         if (!output) {
-            state.SkipWithError(error.c_str());
+            state.SkipWithError(error.text.c_str());
             return;
         }
         for (std::size_t row = 0; row < rows; ++row)

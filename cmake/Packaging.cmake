@@ -109,7 +109,8 @@ the site's text, or into a CSV file (CP932, CR LF). It has a window, kestrova,
 and a command for terminals and cron, kestrova-fetch. Both are installed in
 /opt/kestrova; the window keeps its settings in ~/.config/kestrova.")
   # Qt, libcurl, libxlsxwriter and the C++ runtime come from the binaries; the window's texts
-  # need a Japanese font, and opening the finished file needs xdg-open.
+  # need a Japanese font (the icon is compiled in as PNGs), and opening the finished file needs
+  # xdg-open.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-noto-cjk")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")

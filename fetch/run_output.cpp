@@ -8,10 +8,10 @@
 
 namespace kestrova {
 
-std::unique_ptr<RunOutput> OpenRunOutput(const EngineSettings& settings, std::string& error) {
+std::unique_ptr<RunOutput> OpenRunOutput(const EngineSettings& settings, OutputOpenError& error) {
     if (settings.outputFormat == OutputFormat::Workbook) {
         if (settings.outputStream != nullptr) {
-            error = "a workbook cannot be written to a stream";
+            error = {RunError::OutputNotOpened, "a workbook cannot be written to a stream"};
             return nullptr;
         }
         return WorkbookFile::Open(settings.outputPath, error);

@@ -9,15 +9,22 @@
 #include <string>
 
 #include "fetch/engine_settings.h"
+#include "fetch/locked_file.h"
 #include "fetch/spot_page.h"
 
 namespace kestrova {
 
-// Raised when the output cannot take a row or cannot be finished (a full disk, a file that
-// cannot be put in place...).
+// Raised when the output cannot take a row or cannot be finished (a full disk...).
 class OutputWriteError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// Raised when a finished output could not be written whole or put in the file's place: nothing
+// of the run is kept, and the old file stays as it was.
+class OutputNotKeptError : public OutputWriteError {
+  public:
+    using OutputWriteError::OutputWriteError;
 };
 
 enum class OutputEnd {
@@ -43,7 +50,7 @@ class RunOutput {
 
 // The output `settings` name: the borrowed stream (CSV only), or the output file in its
 // format, opened and locked for the run. Nothing when the file cannot be opened (`error` gets
-// the system's text) or another run is writing it (`error` gets kOutputBusyError).
-std::unique_ptr<RunOutput> OpenRunOutput(const EngineSettings& settings, std::string& error);
+// the system's text and its kind) or another run is writing it (kOutputBusyError, OutputBusy).
+std::unique_ptr<RunOutput> OpenRunOutput(const EngineSettings& settings, OutputOpenError& error);
 
 }  // namespace kestrova

@@ -19,10 +19,6 @@ std::filesystem::path StagedPathFor(const std::filesystem::path& target, std::ui
 // own: its caller holds the target's lock, so none of them is in use). Links are never followed.
 void RemoveStagedFilesOfEndedRuns(const std::filesystem::path& target);
 
-// Makes an empty file at `path`, never an existing one and never through a link; false with
-// `error` the system's text when it cannot.
-bool CreateNewFile(const std::filesystem::path& path, std::string& error);
-
 // Puts `staged` in place of the locked `target`, which is closed on the way (with the old
 // file's permissions, where the platform has them); false with `error` the system's text when the
 // rename fails, and then `staged` is still there.

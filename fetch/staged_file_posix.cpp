@@ -1,5 +1,5 @@
-// POSIX side of the staged file: an exclusive create, and rename(2), which replaces the target
-// atomically while the run still holds its lock.
+// POSIX side of the staged file: rename(2), which replaces the target atomically while the run
+// still holds its lock.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,17 +23,6 @@ void SyncToDisk(const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-bool CreateNewFile(const std::filesystem::path& path, std::string& error) {
-    // O_EXCL refuses an existing name, a link included.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
 
 bool PutInPlace(const std::filesystem::path& staged, LockedFile& target, std::string& error) {
     struct stat old {};

@@ -1,5 +1,5 @@
-// Windows side of the staged file: CREATE_NEW, and MoveFileExW once the target's handle is
-// closed (a file still open cannot be replaced).
+// Windows side of the staged file: MoveFileExW once the target's handle is closed (a file still
+// open cannot be replaced).
 #include <windows.h>
 
 #include <system_error>
@@ -14,17 +14,6 @@ std::string LastErrorText() {
 }
 
 }  // namespace
-
-bool CreateNewFile(const std::filesystem::path& path, std::string& error) {
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        error = LastErrorText();
-        return false;
-    }
-    CloseHandle(handle);
-    return true;
-}
 
 bool PutInPlace(const std::filesystem::path& staged, LockedFile& target, std::string& error) {
     (void)target.Close(false);

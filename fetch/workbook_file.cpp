@@ -31,14 +31,14 @@ WorkbookFile::WorkbookFile(LockedFile target, std::filesystem::path staged)
     : target_(std::move(target)), staged_(std::move(staged)) {}
 
 std::unique_ptr<WorkbookFile> WorkbookFile::Open(const std::filesystem::path& path,
-                                                 std::string& error) {
+                                                 OutputOpenError& error) {
     std::optional<LockedFile> target = LockedFile::Open(FileBehindLinks(path), error);
     if (!target)
         return nullptr;
     // Only now, with the lock held, is every staged file of this target a leftover.
     RemoveStagedFilesOfEndedRuns(target->Path());
     std::filesystem::path staged = StagedPathFor(target->Path(), CurrentProcessId());
-    if (!CreateNewFile(staged, error)) {
+    if (!LockedFile::CreateEmpty(staged, error)) {
         (void)target->Close(target->Created());
         return nullptr;
     }
@@ -46,7 +46,7 @@ std::unique_ptr<WorkbookFile> WorkbookFile::Open(const std::filesystem::path& pa
     try {
         workbook->sheet_.emplace(workbook->staged_, kSpotColumnCount, spot_column::kPageUrl);
     } catch (const OutputWriteError& failure) {
-        error = failure.what();
+        error = {RunError::OutputNotOpened, failure.what()};
         return nullptr;  // the destructor removes the staged file and a target made here
     }
     return workbook;
@@ -97,7 +97,7 @@ void WorkbookFile::Finish(OutputEnd end) {
 // The old file stays as it was; a workbook that could not be finished leaves nothing behind.
 void WorkbookFile::FailKeeping(const std::string& reason) {
     Discard();
-    throw OutputWriteError(reason);
+    throw OutputNotKeptError(reason);
 }
 
 void WorkbookFile::Discard() noexcept {

@@ -21,10 +21,10 @@ class WorkbookFile : public RunOutput {
   public:
     // Locks `path` for the run (a missing file is created, and removed again unless the run
     // keeps a workbook), clears away what killed runs left beside it and makes this run's staged
-    // file. Nothing when that fails (`error` gets the system's text) or another run is writing
-    // the file (`error` gets kOutputBusyError).
+    // file. Nothing when that fails (`error` gets the system's text and its kind) or another run
+    // is writing the file (kOutputBusyError, OutputBusy).
     static std::unique_ptr<WorkbookFile> Open(const std::filesystem::path& path,
-                                              std::string& error);
+                                              OutputOpenError& error);
     // Discards the workbook when it was not finished.
     ~WorkbookFile() override;
     WorkbookFile(const WorkbookFile&) = delete;

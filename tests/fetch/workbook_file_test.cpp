@@ -41,9 +41,9 @@ SpotRecord Row(const std::string& code) {
 class WorkbookFileTest : public ::testing::Test {
   protected:
     std::unique_ptr<WorkbookFile> Open(const std::filesystem::path& path) {
-        std::string error;
+        OutputOpenError error;
         auto workbook = WorkbookFile::Open(path, error);
-        EXPECT_TRUE(workbook) << error;
+        EXPECT_TRUE(workbook) << error.text;
         return workbook;
     }
 
@@ -102,6 +102,23 @@ TEST_F(WorkbookFileTest, AnUnfinishedWorkbookLeavesTheOldFileAndNoStagedFile) {
     EXPECT_EQ(FolderNames(dir_.Path()), std::vector<std::string>{"list.xlsx"});
 }
 
+// A workbook that cannot be written at the end (here a folder took its staged file's name) is
+// told, and the old file stays as it was with nothing left beside it.
+TEST_F(WorkbookFileTest, AWorkbookThatCannotBeWrittenLeavesTheOldFile) {
+    const auto path = dir_ / "list.xlsx";
+    WriteFileBytes(path, "old workbook");
+    auto workbook = Open(path);
+    ASSERT_TRUE(workbook);
+    workbook->WriteRow(Row("1"));
+    const auto staged = StagedPathFor(path, CurrentProcessId());
+    std::filesystem::remove(staged);
+    std::filesystem::create_directory(staged);
+
+    EXPECT_THROW(workbook->Finish(OutputEnd::Keep), OutputNotKeptError);
+    EXPECT_EQ(ReadFileBytes(path), "old workbook");
+    EXPECT_EQ(FolderNames(dir_.Path()), std::vector<std::string>{"list.xlsx"});
+}
+
 // One writer per file, with the CSV file's words, also through another name for the same file.
 TEST_F(WorkbookFileTest, ASecondRunOnTheSameWorkbookIsRefused) {
     const auto path = dir_ / "list.xlsx";
@@ -115,9 +132,10 @@ TEST_F(WorkbookFileTest, ASecondRunOnTheSameWorkbookIsRefused) {
     std::filesystem::create_symlink(path, names.back());
 #endif
     for (const auto& other : names) {
-        std::string error;
+        OutputOpenError error;
         EXPECT_FALSE(WorkbookFile::Open(other, error)) << other;
-        EXPECT_EQ(error, kOutputBusyError);
+        EXPECT_EQ(error.text, kOutputBusyError);
+        EXPECT_EQ(error.kind, RunError::OutputBusy);
     }
     first->WriteRow(Row("1"));
     first->Finish(OutputEnd::Keep);
@@ -125,9 +143,10 @@ TEST_F(WorkbookFileTest, ASecondRunOnTheSameWorkbookIsRefused) {
 }
 
 TEST_F(WorkbookFileTest, AFolderThatCannotHoldTheWorkbookIsToldAtOnce) {
-    std::string error;
+    OutputOpenError error;
     EXPECT_FALSE(WorkbookFile::Open(dir_ / "missing" / "list.xlsx", error));
-    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_EQ(error.text, "No such file or directory");
+    EXPECT_EQ(error.kind, RunError::OutputFolderMissing);
 }
 
 #ifndef _WIN32
