@@ -27,7 +27,7 @@ void RemoveFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-WorkbookFile::WorkbookFile(LockedFile target, std::filesystem::path staged)
+WorkbookFile::WorkbookFile(OpenedHere, LockedFile target, std::filesystem::path staged)
     : target_(std::move(target)), staged_(std::move(staged)) {}
 
 std::unique_ptr<WorkbookFile> WorkbookFile::Open(const std::filesystem::path& path,
@@ -42,7 +42,8 @@ std::unique_ptr<WorkbookFile> WorkbookFile::Open(const std::filesystem::path& pa
         (void)target->Close(target->Created());
         return nullptr;
     }
-    std::unique_ptr<WorkbookFile> workbook(new WorkbookFile(std::move(*target), std::move(staged)));
+    auto workbook =
+        std::make_unique<WorkbookFile>(OpenedHere{}, std::move(*target), std::move(staged));
     try {
         workbook->sheet_.emplace(workbook->staged_, kSpotColumnCount, spot_column::kPageUrl);
     } catch (const OutputWriteError& failure) {

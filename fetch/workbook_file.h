@@ -18,6 +18,8 @@
 namespace kestrova {
 
 class WorkbookFile : public RunOutput {
+    struct OpenedHere {};  // only Open() makes one
+
   public:
     // Locks `path` for the run (a missing file is created, and removed again unless the run
     // keeps a workbook), clears away what killed runs left beside it and makes this run's staged
@@ -25,6 +27,7 @@ class WorkbookFile : public RunOutput {
     // is writing the file (kOutputBusyError, OutputBusy).
     static std::unique_ptr<WorkbookFile> Open(const std::filesystem::path& path,
                                               OutputOpenError& error);
+    WorkbookFile(OpenedHere, LockedFile target, std::filesystem::path staged);
     // Discards the workbook when it was not finished.
     ~WorkbookFile() override;
     WorkbookFile(const WorkbookFile&) = delete;
@@ -37,7 +40,6 @@ class WorkbookFile : public RunOutput {
     void Finish(OutputEnd end) override;
 
   private:
-    WorkbookFile(LockedFile target, std::filesystem::path staged);
     void WriteHeader();
     void Discard() noexcept;
     [[noreturn]] void FailKeeping(const std::string& reason);
