@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,37 +88,36 @@ TEST_F(WorkbookFileTest, TheTargetChangesOnlyWhenTheRunKeepsItsWorkbook) {
     }
 }
 
-// A workbook destroyed unfinished (an error on the way out) leaves the old file as it was.
-TEST_F(WorkbookFileTest, AnUnfinishedWorkbookLeavesTheOldFileAndNoStagedFile) {
+// A workbook destroyed unfinished (an error on the way out), or one that cannot be written at the
+// end (here a folder took its staged file's name), leaves the old file as it was and nothing
+// beside it.
+TEST_F(WorkbookFileTest, AWorkbookNotFinishedWholeLeavesTheOldFile) {
     const auto path = dir_ / "list.xlsx";
-    WriteFileBytes(path, "old workbook");
-    {
+    const auto staged = StagedPathFor(path, CurrentProcessId());
+    const struct {
+        const char* name;
+        std::function<void(std::unique_ptr<WorkbookFile>&)> end;
+    } cases[] = {
+        {"destroyed unfinished", [](auto& workbook) { workbook.reset(); }},
+        {"not writable at the end",
+         [&](auto& workbook) {
+             std::filesystem::remove(staged);
+             std::filesystem::create_directory(staged);
+             EXPECT_THROW(workbook->Finish(OutputEnd::Keep), OutputNotKeptError);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(path, "old workbook");
         auto workbook = Open(path);
         ASSERT_TRUE(workbook);
         workbook->WriteRow(Row("1"));
         EXPECT_EQ(FolderNames(dir_.Path()),
-                  (std::vector<std::string>{
-                      StagedPathFor(path, CurrentProcessId()).filename().string(), "list.xlsx"}));
+                  (std::vector<std::string>{staged.filename().string(), "list.xlsx"}));
+        c.end(workbook);
+        EXPECT_EQ(ReadFileBytes(path), "old workbook");
+        EXPECT_EQ(FolderNames(dir_.Path()), std::vector<std::string>{"list.xlsx"});
     }
-    EXPECT_EQ(ReadFileBytes(path), "old workbook");
-    EXPECT_EQ(FolderNames(dir_.Path()), std::vector<std::string>{"list.xlsx"});
-}
-
-// A workbook that cannot be written at the end (here a folder took its staged file's name) is
-// told, and the old file stays as it was with nothing left beside it.
-TEST_F(WorkbookFileTest, AWorkbookThatCannotBeWrittenLeavesTheOldFile) {
-    const auto path = dir_ / "list.xlsx";
-    WriteFileBytes(path, "old workbook");
-    auto workbook = Open(path);
-    ASSERT_TRUE(workbook);
-    workbook->WriteRow(Row("1"));
-    const auto staged = StagedPathFor(path, CurrentProcessId());
-    std::filesystem::remove(staged);
-    std::filesystem::create_directory(staged);
-
-    EXPECT_THROW(workbook->Finish(OutputEnd::Keep), OutputNotKeptError);
-    EXPECT_EQ(ReadFileBytes(path), "old workbook");
-    EXPECT_EQ(FolderNames(dir_.Path()), std::vector<std::string>{"list.xlsx"});
 }
 
 // One writer per file, with the CSV file's words, also through another name for the same file.
