@@ -4,7 +4,9 @@
 Measures, on loopback:
   - the overhead per spot beyond the pause after each spot page (a run of about --spots spots
     with the real --delay-ms pause): (wall time - spots x pause) / spots;
-  - the peak resident memory of kestrova-fetch for runs of about 50 and 500 spots with no pause.
+  - the peak resident memory of kestrova-fetch for runs of about 50 and 500 spots with no pause;
+  - the same for the whole site (every prefecture and category) into a CSV file and into a
+    workbook.
 
 Use the Release build (tools/bench builds it in build/release):
   bench/run_overhead.py [--build build/release] [--spots 200] [--delay-ms 500]
@@ -24,9 +26,11 @@ def free_port():
         return s.getsockname()[1]
 
 
-def run_fetch(fetch, host, prefectures, output, delay_ms):
-    """Runs kestrova-fetch for category 01 over `prefectures`; returns (exit, wall s, peak RSS KiB)."""
-    args = [fetch, "--area", ",".join(map(str, prefectures)), "--category", "01",
+def run_fetch(fetch, host, prefectures, output, delay_ms, categories="01"):
+    """Runs kestrova-fetch for `categories` over `prefectures` ("all" or a list); returns
+    (exit, wall s, peak RSS KiB)."""
+    areas = prefectures if isinstance(prefectures, str) else ",".join(map(str, prefectures))
+    args = [fetch, "--area", areas, "--category", categories,
             "--output", output, "--host", host, "--delay-ms", str(delay_ms), "--quiet"]
     start = time.monotonic()
     proc = subprocess.Popen(args)
@@ -95,6 +99,12 @@ def main():
                 code, wall, rss = run_fetch(fetch, host, prefectures, output, 0)
                 print(f"  {rows(output)} spots: {rss / 1024:.1f} MiB "
                       f"(wall {wall:.2f} s, exit {code})")
+
+            print("the whole site with --delay-ms 0, one search:")
+            for name in ("whole.csv", "whole.xlsx"):
+                code, wall, rss = run_fetch(fetch, host, "all", os.path.join(work, name), 0,
+                                            categories="all")
+                print(f"  into {name}: {rss / 1024:.1f} MiB (wall {wall:.2f} s, exit {code})")
     finally:
         site.terminate()
         site.wait()

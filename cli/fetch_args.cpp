@@ -134,6 +134,21 @@ void SetOutput(std::string_view option, std::string_view path, FetchArgs& args) 
     args.output = args.outputToStdout ? std::filesystem::path() : PathFromText(path);
 }
 
+std::optional<OutputFormat> ParseFormat(std::string_view name) {
+    const std::optional<OutputFormat> format = FormatNamed(name);
+    if (!format)
+        throw UsageFailure{"--format: '" + std::string(name) + "' is not csv or xlsx"};
+    return format;
+}
+
+// The format asked for, else the one the file's name asks for; a workbook needs a file.
+void SetFormat(std::optional<OutputFormat> asked, FetchArgs& args) {
+    args.format =
+        asked.value_or(args.outputToStdout ? OutputFormat::Csv : FormatOfPath(args.output));
+    if (args.format == OutputFormat::Workbook && args.outputToStdout)
+        throw UsageFailure{"--format xlsx: a workbook cannot go to standard output; name a file"};
+}
+
 void SetHost(std::string_view host, FetchArgs& args) {
     if (!IsHostAndPort(host))
         throw UsageFailure{"--host: '" + std::string(host) +
@@ -163,6 +178,7 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
     bool havePrefecture = false;
     bool haveCategory = false;
     bool haveOutput = false;
+    std::optional<OutputFormat> format;
     for (OptionCursor option(arguments); option.Next();) {
         if (option.Is("--help", "-h") || option.Is("--version", "-V")) {
             option.NoValue();
@@ -184,6 +200,8 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
         } else if (option.Is("--output", "-o")) {
             SetOutput(option.Name(), option.Value(), args);
             haveOutput = true;
+        } else if (option.Is("--format")) {
+            format = ParseFormat(option.Value());
         } else if (option.Is("--host")) {
             SetHost(option.Value(), args);
         } else if (option.Is("--proxy")) {
@@ -202,6 +220,7 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
         throw UsageFailure{"--category is required"};
     if (!haveOutput)
         throw UsageFailure{"--output is required"};
+    SetFormat(format, args);
     parsed.action = ArgsAction::Run;
     return parsed;
 }
@@ -241,19 +260,22 @@ std::string CategoryCodeList() {
 }  // namespace
 
 std::string UsageText() {
-    return R"(Usage: kestrova-fetch --area LIST --category LIST --output FILE
+    return R"(Usage: kestrova-fetch --area LIST --category LIST --output FILE [--format csv|xlsx]
                       [--host HOST[:PORT]] [--proxy URL] [--delay-ms N] [--quiet]
 
 Harvests the directory site's entries for the chosen prefectures and categories
-into a CSV file (CP932, CR LF), the same file the Kestrova window writes.
+into a CSV file (CP932, CR LF) or an Excel workbook (.xlsx, every cell text), the
+same files the Kestrova window writes.
 
   --area LIST         "all", or prefecture numbers 1-47 separated by commas
                       (1 北海道 ... 13 東京都 ... 47 沖縄県)
   --category LIST     "all", or category codes separated by commas ("1" is "01"):
                       )" +
            CategoryCodeList() + R"(
-  -o, --output FILE   the CSV file to write, or - for standard output; an existing
-                      file is replaced once the first row is ready
+  -o, --output FILE   the file to write, or - for standard output (CSV only); an
+                      existing CSV file is replaced once the first row is ready, an
+                      existing workbook when the run ends
+  --format FORMAT     csv or xlsx (default: xlsx for a FILE ending in .xlsx, else csv)
   --host HOST[:PORT]  the directory site (default: )" +
            std::string(kDefaultSiteHost) + R"()
   --proxy URL         reach the site through this proxy, http://HOST[:PORT]

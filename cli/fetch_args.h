@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fetch/output_format.h"
 #include "fetch/selection.h"
 #include "kestrova_config.h"
 
@@ -19,6 +20,7 @@ struct FetchArgs {
     std::vector<std::int32_t> categoryIndexes;    // positions in kCategoryItems, in list order
     std::filesystem::path output;                 // empty with outputToStdout
     bool outputToStdout = false;                  // "--output -": the CSV goes to standard output
+    OutputFormat format = OutputFormat::Csv;      // --format, else the output file's extension
     std::string host = kDefaultSiteHost;
     std::string proxy;  // "http://HOST:PORT"; empty = direct access
     std::chrono::milliseconds delay = kDefaultSpotPause;

@@ -11,7 +11,9 @@
 #include "cli/terminal_observer.h"
 #include "common/path_text.h"
 #include "common/private_temp_dir.h"
+#include "common/process_state.h"
 #include "fetch/run.h"
+#include "fetch/staged_file.h"
 #include "kestrova_config.h"
 
 namespace kestrova {
@@ -27,9 +29,15 @@ int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
     const EngineSettings settings = EngineSettingsFor(args, *tempDir.Path() / kPageFileName, out);
     std::error_code ignored;
     const bool newOutput = !args.outputToStdout && !std::filesystem::exists(args.output, ignored);
+    const std::filesystem::path staged =
+        args.format == OutputFormat::Workbook
+            ? StagedPathFor(std::filesystem::absolute(FileBehindLinks(args.output), ignored),
+                            CurrentProcessId())
+            : std::filesystem::path();
     const volatile std::sig_atomic_t& stopFlag = InstallStopSignals(
         *tempDir.Path(),
-        newOutput ? std::filesystem::absolute(args.output, ignored) : std::filesystem::path());
+        newOutput ? std::filesystem::absolute(args.output, ignored) : std::filesystem::path(),
+        staged);
     TerminalObserver observer(stopFlag, err, args.quiet, TerminalColumns(err));
     const RunResult result = CarryOutRun(settings, SelectionOf(args), observer);
     observer.Finish();

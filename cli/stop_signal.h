@@ -1,6 +1,7 @@
 // How the command meets signals: SIGINT, SIGTERM and SIGHUP ask the run to stop; a second one
 // ends the process at once, emptying and removing the run's private temp folder on the way out,
-// and removing the output file when the run created it and has not written to it yet.
+// removing the output file when the run created it and has not written to it yet, and the
+// workbook's staged file.
 // A closed standard output or error never ends the process.
 #pragma once
 
@@ -9,10 +10,12 @@
 
 namespace kestrova {
 
-// Raises the stop flag on the first stop signal; `tempFolder` is what a second one removes, and
-// `newOutput` (empty when the output file existed before the run) the file it removes while empty.
+// Raises the stop flag on the first stop signal; `tempFolder` is what a second one removes,
+// `newOutput` (empty when the output file existed before the run) the file it removes while
+// empty, and `staged` (empty for a CSV run) the workbook being assembled beside the output.
 const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder,
-                                                     const std::filesystem::path& newOutput);
+                                                     const std::filesystem::path& newOutput,
+                                                     const std::filesystem::path& staged);
 
 // A write to a closed pipe fails with an error the caller drops, instead of a signal.
 void IgnoreBrokenPipes();

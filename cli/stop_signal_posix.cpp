@@ -16,6 +16,7 @@ volatile std::sig_atomic_t stopSignal = 0;
 // Copied before the handler is installed: a handler may only call async-signal-safe functions.
 char tempFolderPath[PATH_MAX];
 char newOutputPath[PATH_MAX];
+char stagedPath[PATH_MAX];
 
 void CopyPath(const std::filesystem::path& path, char (&buffer)[PATH_MAX]) {
     const std::string& text = path.native();
@@ -62,15 +63,21 @@ extern "C" void OnStopSignal(int signalNumber) {
     if (newOutputPath[0] != '\0' && ::lstat(newOutputPath, &output) == 0 &&
         S_ISREG(output.st_mode) && output.st_size == 0)
         ::unlink(newOutputPath);
+    // The workbook being assembled would only be cleared away by the next run on its file.
+    struct stat staged {};
+    if (stagedPath[0] != '\0' && ::lstat(stagedPath, &staged) == 0 && S_ISREG(staged.st_mode))
+        ::unlink(stagedPath);
     ::_exit(130);
 }
 
 }  // namespace
 
 const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder,
-                                                     const std::filesystem::path& newOutput) {
+                                                     const std::filesystem::path& newOutput,
+                                                     const std::filesystem::path& staged) {
     CopyPath(tempFolder, tempFolderPath);
     CopyPath(newOutput, newOutputPath);
+    CopyPath(staged, stagedPath);
 
     struct sigaction action {};
     action.sa_handler = OnStopSignal;

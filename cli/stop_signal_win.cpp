@@ -1,6 +1,7 @@
 // Windows side of the stop signals: Ctrl-C and Ctrl-Break stop a run as SIGINT does; closing
 // the console window, logging off and shutting down as SIGTERM does. A second event ends the
-// process at once, removing the run's private temp folder on the way out.
+// process at once, removing the run's private temp folder (and a new empty output file and a
+// workbook's staged file) on the way out.
 //
 // Windows ends the process soon after the handler returns from a close, log-off or shut-down
 // event, so the handler waits there (within the system's grace of about 5 s) until the run has
@@ -23,6 +24,7 @@ volatile std::sig_atomic_t stopSignal = 0;
 std::atomic<int> events{0};
 std::wstring tempFolderPath;  // set before the handler is installed, never changed after
 std::wstring newOutputPath;   // likewise; empty when the output file existed before the run
+std::wstring stagedPath;      // likewise; empty for a CSV run
 
 constexpr DWORD kCloseGraceMs = 4000;  // below the system's own limit
 constexpr DWORD kPollMs = 50;
@@ -48,6 +50,15 @@ void RemoveNewOutputWhileEmpty() {
         DeleteFileW(newOutputPath.c_str());
 }
 
+// The workbook being assembled would only be cleared away by the next run on its file.
+void RemoveStagedFile() {
+    const DWORD attributes =
+        stagedPath.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(stagedPath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
+        DeleteFileW(stagedPath.c_str());
+}
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     const bool closing =
         event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
@@ -57,6 +68,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
         // A second event: the run may be stuck in a download, so end now, leaving nothing.
         RemoveTempFolder();
         RemoveNewOutputWhileEmpty();
+        RemoveStagedFile();
         ExitProcess(130);
     }
     stopSignal = closing ? SIGTERM : SIGINT;
@@ -71,9 +83,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 }  // namespace
 
 const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder,
-                                                     const std::filesystem::path& newOutput) {
+                                                     const std::filesystem::path& newOutput,
+                                                     const std::filesystem::path& staged) {
     tempFolderPath = tempFolder.wstring();
     newOutputPath = newOutput.wstring();
+    stagedPath = staged.wstring();
     SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
     return stopSignal;
 }

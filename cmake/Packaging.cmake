@@ -76,7 +76,7 @@ set(CPACK_PACKAGE_NAME "kestrova")
 set(CPACK_PACKAGE_VENDOR "Kestrova")
 set(CPACK_PACKAGE_CONTACT "Kestrova developers <kestrova@users.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Saves the public entries of an insurance-agency directory site as a CP932 CSV file")
+    "Saves the public entries of an insurance-agency directory site as an Excel workbook or a CSV file")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_SOURCE_GENERATOR "")
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
@@ -112,12 +112,13 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND KESTROVA_BUILD_GUI)
   # The summary line comes first by itself (CPACK_PACKAGE_DESCRIPTION_SUMMARY).
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "Kestrova harvests the entries of the chosen prefectures and categories from an
-insurance-agency directory web site into a CSV file (CP932, CR LF) that a
-spreadsheet opens directly. It has a window, kestrova, and a command for
-terminals and cron, kestrova-fetch. Both are installed in /opt/kestrova; the
-window keeps its settings in ~/.config/kestrova.")
-  # Qt, libcurl and the C++ runtime come from the binaries; the window's texts need a Japanese
-  # font (the icon is compiled in as PNGs), and opening the finished CSV needs xdg-open.
+insurance-agency directory web site into an Excel workbook, whose every cell is
+the site's text, or into a CSV file (CP932, CR LF). It has a window, kestrova,
+and a command for terminals and cron, kestrova-fetch. Both are installed in
+/opt/kestrova; the window keeps its settings in ~/.config/kestrova.")
+  # Qt, libcurl, libxlsxwriter and the C++ runtime come from the binaries; the window's texts
+  # need a Japanese font (the icon is compiled in as PNGs), and opening the finished file needs
+  # xdg-open.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-noto-cjk")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")

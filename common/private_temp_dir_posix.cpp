@@ -1,5 +1,4 @@
 // POSIX side of the private temp folder: made by mkdtemp (mode 0700, never an existing one).
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <system_error>
 
 #include "common/private_temp_dir.h"
+#include "common/process_state.h"
 
 namespace kestrova {
 namespace {
@@ -30,10 +30,6 @@ pid_t ProcessOfFolder(std::string_view name, std::string_view program) {
     return pid;
 }
 
-bool ProcessIsGone(pid_t pid) {
-    return ::kill(pid, 0) == -1 && errno == ESRCH;
-}
-
 }  // namespace
 
 void RemoveFoldersOfEndedRuns(const std::filesystem::path& tempRoot, std::string_view program) {
@@ -44,7 +40,7 @@ void RemoveFoldersOfEndedRuns(const std::filesystem::path& tempRoot, std::string
         const pid_t pid = ProcessOfFolder(folder.filename().native(), program);
         struct stat info {};
         if (pid == 0 || ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-            info.st_uid != ::geteuid() || !ProcessIsGone(pid))
+            info.st_uid != ::geteuid() || !ProcessHasEnded(static_cast<std::uint32_t>(pid)))
             continue;
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);  // removes links inside, never follows them

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "common/private_temp_dir.h"
+#include "common/process_state.h"
 
 namespace kestrova {
 namespace {
@@ -30,15 +31,6 @@ DWORD ProcessOfFolder(std::wstring_view name, std::wstring_view prefix) {
     return i > 0 && i + 1 < name.size() && name[i] == L'-' ? id : 0;
 }
 
-bool ProcessIsGone(DWORD id) {
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
-    if (process == nullptr)
-        return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
-    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-    CloseHandle(process);
-    return ended;
-}
-
 }  // namespace
 
 void RemoveFoldersOfEndedRuns(const std::filesystem::path& tempRoot, std::string_view program) {
@@ -52,7 +44,7 @@ void RemoveFoldersOfEndedRuns(const std::filesystem::path& tempRoot, std::string
         const DWORD attributes = GetFileAttributesW(folder.c_str());
         if (id == 0 || id == GetCurrentProcessId() || attributes == INVALID_FILE_ATTRIBUTES ||
             !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !ProcessIsGone(id))
+            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !ProcessHasEnded(id))
             continue;
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

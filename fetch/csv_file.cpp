@@ -85,6 +85,12 @@ void CsvFile::CutBackToWholeLines() {
     (void)file_->CutTo(wholeLinesBytes_);
 }
 
+void CsvFile::Finish(OutputEnd end) {
+    if (end == OutputEnd::Keep && !headerWritten_)
+        WriteHeader();
+    Close();
+}
+
 void CsvFile::Close() {
     stream_ = nullptr;
     if (!file_)

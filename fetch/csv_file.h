@@ -7,24 +7,21 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 
 #include "fetch/locked_file.h"
+#include "fetch/run_output.h"
 #include "fetch/spot_page.h"
 
 namespace kestrova {
 
 // Raised when a line cannot be written (disk full, the file's device gone...).
-class CsvWriteError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+using CsvWriteError = OutputWriteError;
 
 // One CSV line: every field quoted, a double quote inside a field doubled, CR LF at the end.
 std::string CsvLine(std::span<const std::string> fields);
 
-class CsvFile {
+class CsvFile : public RunOutput {
   public:
     // Opens the file for a run without changing it (creating it when missing) and locks it for
     // as long as this object lives: a second run on the same file, in any process, is refused
@@ -38,11 +35,14 @@ class CsvFile {
     // line that cannot be written whole (a full disk) is cut off again before the call raises.
     void WriteHeader();
     // Writes the header first when it is not written yet.
-    void WriteRow(const SpotRecord& record);
-    bool HeaderWritten() const { return headerWritten_; }
+    void WriteRow(const SpotRecord& record) override;
+    bool HeaderWritten() const override { return headerWritten_; }
     // Closes the file (a file this object created and never wrote is removed again); later
     // writes raise CsvWriteError. Raises when the last bytes fail.
     void Close();
+    // Keep writes the header when no line is written yet; both then close the file. The rows
+    // are written in place, so once written they stay.
+    void Finish(OutputEnd end) override;
 
   private:
     CsvFile(std::optional<LockedFile> file, std::FILE* stream, std::filesystem::path name);

@@ -8,6 +8,7 @@
 
 #include "download/download.h"
 #include "download/download_retry.h"
+#include "fetch/output_format.h"
 #include "kestrova_config.h"
 
 namespace kestrova {
@@ -19,9 +20,10 @@ struct EngineSettings {
     std::string siteHost = kDefaultSiteHost;  // host[:port]; URLs are "http://" + host + path
     std::string proxy;                        // "http://host:port"; empty = direct access
     std::filesystem::path tempFile;           // the page being parsed (tmp.dat)
-    std::filesystem::path outputPath;         // the CSV file (ignored when outputStream is set)
-    std::FILE* outputStream = nullptr;        // when set, rows go to this borrowed stream
-                                              // (standard output): no lock, never closed
+    std::filesystem::path outputPath;         // the output file (ignored when outputStream is set)
+    OutputFormat outputFormat = OutputFormat::Csv;
+    std::FILE* outputStream = nullptr;  // when set, CSV rows go to this borrowed stream
+                                        // (standard output): no lock, never closed
     // The pause after each spot page keeps the site's load at two pages a second; tests and
     // kestrova-fetch's --delay-ms may change it.
     std::chrono::milliseconds spotPause = kDefaultSpotPause;

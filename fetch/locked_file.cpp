@@ -60,6 +60,18 @@ std::optional<LockedFile> LockedFile::Open(const std::filesystem::path& path,
     return locked;
 }
 
+bool LockedFile::CreateEmpty(const std::filesystem::path& path, OutputOpenError& error) {
+    errno = 0;
+    std::FILE* file = OpenStream(path, true);
+    if (file == nullptr) {
+        const int code = errno != 0 ? errno : EACCES;
+        error = {OpenErrorKind(code, true), std::strerror(code)};
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
 bool LockedFile::CutTo(std::uintmax_t size) {
     std::error_code ec;
     const bool cut = !std::filesystem::is_regular_file(path_, ec) || Truncate(file_.get(), size);

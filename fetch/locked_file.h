@@ -30,6 +30,9 @@ class LockedFile {
     // what kind of failure it is) or another run holds it (kOutputBusyError, OutputBusy).
     static std::optional<LockedFile> Open(const std::filesystem::path& path,
                                           OutputOpenError& error);
+    // Makes an empty file at `path`, never an existing one and never through a link (a file
+    // beside the output that the run writes later); false with `error` when it cannot.
+    static bool CreateEmpty(const std::filesystem::path& path, OutputOpenError& error);
 
     // Binary and unbuffered: each write goes straight to the file, and a failed one leaves
     // nothing behind in a buffer that closing would try to write again.

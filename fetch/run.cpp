@@ -7,9 +7,9 @@
 #include <system_error>
 #include <utility>
 
-#include "fetch/csv_file.h"
 #include "fetch/item_lists.h"
 #include "fetch/run_fetcher.h"
+#include "fetch/run_output.h"
 #include "fetch/site_urls.h"
 
 namespace kestrova {
@@ -66,7 +66,9 @@ void EndWithError(RunResult& result, const std::exception& error) {
         kind = RunError::PageNotStored;
     else if (dynamic_cast<const PageFileError*>(&error) != nullptr)
         kind = RunError::PageNotRead;
-    else if (dynamic_cast<const CsvWriteError*>(&error) != nullptr)
+    else if (dynamic_cast<const OutputNotKeptError*>(&error) != nullptr)
+        kind = RunError::OutputNotKept;
+    else if (dynamic_cast<const OutputWriteError*>(&error) != nullptr)
         kind = RunError::OutputNotWritten;
     EndWithError(result, kind, error.what());
 }
@@ -74,10 +76,10 @@ void EndWithError(RunResult& result, const std::exception& error) {
 // Runs the searches; an error inside ends them and lands in result.error. With every prefecture
 // and category ticked, the site is searched once, with no query.
 void RunSearches(const EngineSettings& settings, const Selection& selection, RunObserver& observer,
-                 CsvFile& csv, RunResult& result) {
+                 RunOutput& output, RunResult& result) {
     std::optional<RunFetcher> run;
     try {
-        run.emplace(settings, observer, csv);
+        run.emplace(settings, observer, output);
         if (EverythingSelected(selection))
             run->FetchSearch(SearchStart{}, "");
         else
@@ -93,19 +95,11 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Run
     }
 }
 
-// The run's CSV: the borrowed stream, or the output file opened and locked for the run.
-std::optional<CsvFile> OpenOutput(const EngineSettings& settings, OutputOpenError& error) {
-    if (settings.outputStream != nullptr)
-        return CsvFile::OnStream(settings.outputStream);
-    return CsvFile::Open(settings.outputPath, error);
-}
-
-// A run that found nothing still leaves its header-only file; one that could not fetch anything
-// leaves the old file as it was.
-void FinishOutput(CsvFile& csv, const RunResult& result) {
-    if (result.Outcome() == RunOutcome::NothingFound && !csv.HeaderWritten())
-        csv.WriteHeader();
-    csv.Close();
+// A run keeps what it wrote, even when stopped or cut short by an error; one that found nothing
+// leaves a header-only file; one that could not fetch anything leaves the old file as it was.
+void FinishOutput(RunOutput& output, const RunResult& result) {
+    const bool keep = output.HeaderWritten() || result.Outcome() == RunOutcome::NothingFound;
+    output.Finish(keep ? OutputEnd::Keep : OutputEnd::Discard);
 }
 
 }  // namespace
@@ -135,14 +129,14 @@ RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection
     RunResult result;
     try {
         OutputOpenError openError;
-        std::optional<CsvFile> csv = OpenOutput(settings, openError);
-        if (!csv) {
+        const std::unique_ptr<RunOutput> output = OpenRunOutput(settings, openError);
+        if (!output) {
             result.outputNotWritable = true;
             EndWithError(result, openError.kind, openError.text);
         } else {
-            RunSearches(settings, selection, observer, *csv, result);
+            RunSearches(settings, selection, observer, *output, result);
             result.stopRequested = observer.StopRequested();
-            FinishOutput(*csv, result);
+            FinishOutput(*output, result);
         }
     } catch (const std::exception& error) {
         EndWithError(result, error);

@@ -1,5 +1,5 @@
-// A whole run: the CSV header, one search per selected prefecture and category (or one for
-// everything), one row per spot.
+// A whole run: the output's header, one search per selected prefecture and category (or one for
+// everything), one row per spot, into the CSV file or the workbook (fetch/run_output.h).
 #pragma once
 
 #include <cstdint>
@@ -19,15 +19,15 @@ enum class RunOutcome {
     RowsWithFailures,   // rows written, and some pages could not be fetched
     NothingFound,       // no row and no failure: the site has nothing for the selection
     SiteUnreachable,    // no row, and at least one page could not be fetched
-    OutputNotWritable,  // the CSV could not be opened, or another run is writing it: nothing
-                        // was fetched
+    OutputNotWritable,  // the output file could not be opened, or another run is writing it:
+                        // nothing was fetched
     Stopped,            // a stop request ended the run; the rows so far are kept
     Failed,             // an error ended the run early; RunResult::error says what
 };
 
 // What a run did. Its outcome follows from these facts by one rule, Outcome().
 struct RunResult {
-    bool outputNotWritable = false;  // the CSV could not be opened or locked; nothing was fetched
+    bool outputNotWritable = false;  // the output could not be opened or locked; nothing fetched
     bool stopRequested = false;      // a stop was requested by the time the searches ended
     std::int32_t rowsWritten = 0;
     std::vector<PageFailure> failures{};
@@ -41,7 +41,7 @@ struct RunResult {
     std::int32_t FailedSpots() const;
 };
 
-// Never throws: the CSV file is closed and the temp file removed whatever happens, and an error
+// Never throws: the output is finished and the temp file removed whatever happens, and an error
 // inside ends the run with the Failed outcome.
 RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection,
                       RunObserver& observer) noexcept;

@@ -16,6 +16,8 @@ enum class RunError {
     PageNotStored,        // a page could not be stored in the page file (a full disk)
     PageNotRead,          // the page file could not be read back
     OutputNotWritten,     // a row could not be written to the output (a full disk)
+    OutputNotKept,        // the finished output could not be written or put in the file's
+                          // place; the old file stays as it was
     Unexpected,           // anything else
 };
 

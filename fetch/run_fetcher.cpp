@@ -14,8 +14,8 @@
 
 namespace kestrova {
 
-RunFetcher::RunFetcher(const EngineSettings& settings, RunObserver& observer, CsvFile& csv)
-    : settings_(settings), observer_(observer), csv_(csv) {}
+RunFetcher::RunFetcher(const EngineSettings& settings, RunObserver& observer, RunOutput& output)
+    : settings_(settings), observer_(observer), output_(output) {}
 
 RunFetcher::Load RunFetcher::LoadPage(const std::string& url, PageKind kind, PageLines& page) {
     // Whatever an earlier page left there must never be read as this one.
@@ -83,7 +83,7 @@ void RunFetcher::FetchSpot(std::string_view spotPath) {
     record[spot_column::kPageUrl] = url;
     if (load == Load::Loaded)
         ParseSpotPage(page, record);
-    csv_.WriteRow(record);
+    output_.WriteRow(record);
     ++rowsWritten_;
 }
 

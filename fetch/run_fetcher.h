@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "common/page_lines.h"
-#include "fetch/csv_file.h"
 #include "fetch/engine_settings.h"
 #include "fetch/page_failure.h"
 #include "fetch/run_observer.h"
+#include "fetch/run_output.h"
 
 namespace kestrova {
 
@@ -24,8 +24,8 @@ class PageStoreError : public std::runtime_error {
 
 class RunFetcher {
   public:
-    // The run writes its rows to `csv` and reports to `observer`; both outlive it.
-    RunFetcher(const EngineSettings& settings, RunObserver& observer, CsvFile& csv);
+    // The run writes its rows to `output` and reports to `observer`; both outlive it.
+    RunFetcher(const EngineSettings& settings, RunObserver& observer, RunOutput& output);
 
     // Tells the search's start, searches with `query` (empty: the whole site) and writes one
     // row per spot link found, up to the page's hit count.
@@ -47,7 +47,7 @@ class RunFetcher {
 
     const EngineSettings& settings_;
     RunObserver& observer_;
-    CsvFile& csv_;
+    RunOutput& output_;
     std::int32_t rowsWritten_ = 0;
     std::vector<PageFailure> failures_;
 };

@@ -11,12 +11,14 @@ namespace {
 // The keys keep their names: users' files rely on them.
 constexpr std::string_view kCategoryKey = "Category";
 constexpr std::string_view kPrefectureKey = "Area";
+constexpr std::string_view kFormatKey = "Format";
 
 }  // namespace
 
 SavedChecks ReadSavedChecks(const ProfileFile& file) {
     return {file.ReadString(kSettingsSection, kCategoryKey, ""),
-            file.ReadString(kSettingsSection, kPrefectureKey, "")};
+            file.ReadString(kSettingsSection, kPrefectureKey, ""),
+            file.ReadString(kSettingsSection, kFormatKey, "")};
 }
 
 void SaveChecks(const SettingsPlace& place, const SavedChecks& checks) {
@@ -36,6 +38,8 @@ void SaveChecks(const SettingsPlace& place, const SavedChecks& checks) {
     file.SetPath(place.file);
     file.WriteString(kSettingsSection, kCategoryKey, checks.categories);
     file.WriteString(kSettingsSection, kPrefectureKey, checks.prefectures);
+    if (!checks.format.empty())
+        file.WriteString(kSettingsSection, kFormatKey, checks.format);
     file.Save();
 }
 

@@ -1,5 +1,7 @@
 // The remembered selection: tvr.ini (see settings_place.h), section Config, one "1" or "0" per
-// list item under Category and Area.
+// list item under Category and Area; and the kind of file chosen last under Format ("xlsx" or
+// "csv"), written only once the user has chosen the workbook, so CSV users' files keep their
+// lines.
 #pragma once
 
 #include <string>
@@ -13,14 +15,15 @@ namespace kestrova {
 struct SavedChecks {
     std::string categories;
     std::string prefectures;
+    std::string format{};  // empty: no Format line, and none is written
 };
 
 SavedChecks ReadSavedChecks(const ProfileFile& file);
 
-// Writes Category, then Area, keeping every other line of the file it started from. Does nothing
-// when the program's folder is gone or the file to start from cannot be understood; creates the
-// user's settings folder when the file lives there; throws ProfileWriteError when the file cannot
-// be written.
+// Writes Category, then Area, then Format when it is not empty, keeping every other line of the
+// file it started from. Does nothing when the program's folder is gone or the file to start from
+// cannot be understood; creates the user's settings folder when the file lives there; throws
+// ProfileWriteError when the file cannot be written.
 void SaveChecks(const SettingsPlace& place, const SavedChecks& checks);
 
 }  // namespace kestrova

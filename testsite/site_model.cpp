@@ -203,6 +203,45 @@ class SpotBuilder {
     int category_;
 };
 
+// Texts a spreadsheet that guesses types would change: codes with leading zeros and a code too
+// long for a number, texts that read as formulas, dates, times, fractions, percentages, negative
+// numbers and booleans, an emoji, and the file format's own escape form. They follow the
+// generated spots of 北海道 × 代理店, so no other spot changes.
+std::vector<SiteSpot> SpreadsheetTraps() {
+    const Insurer insurer{std::string(kInsurers[0].nameJa), std::string(kInsurers[0].nameEn)};
+    SiteSpot leadingZeros;
+    leadingZeros.id = "0012";
+    leadingZeros.name = "=1+2";
+    leadingZeros.insurers = {insurer};
+    leadingZeros.address = "〒060-0001 北海道札幌市中央区北一条西2丁目1-1";
+    leadingZeros.tel = "0312345678";
+    leadingZeros.fax = "0612345678";
+    leadingZeros.hours = "9:00";
+    leadingZeros.holidays = "1/2";
+    leadingZeros.access = "10%";
+    leadingZeros.parking = "(5)";
+    leadingZeros.services = "TRUE";
+    leadingZeros.notes = "=HYPERLINK(\"http://example.com/\",\"ここをクリック\")";
+    leadingZeros.commentLines = {"お気軽にどうぞ\xF0\x9F\x98\x80"};
+    leadingZeros.updated = "2024年05月12日";
+
+    SiteSpot longCode = leadingZeros;
+    longCode.id = "12345678901234567890";
+    longCode.name = "0012";
+    longCode.address = "〒060-0002 北海道札幌市中央区北二条西3丁目";
+    longCode.tel = "-5";
+    longCode.fax = "+81 3 1234 5678";
+    longCode.hours = "2024-05-12";
+    longCode.holidays = "1e5";
+    longCode.access = "@SUM(1,2)";
+    longCode.parking = "1,234";
+    longCode.services = "FALSE";
+    longCode.notes = "_x0041_ は A ではありません";
+    longCode.commentLines = {"令和6年5月12日", "12:30:45"};
+    longCode.updated = "5月12日";
+    return {leadingZeros, longCode};
+}
+
 // Six-digit ids that look scattered: k × 7919 is a bijection modulo 900000.
 std::string SpotId(std::size_t serial) {
     return std::to_string(100000 + (serial * 7919 + 4321) % 900000);
@@ -227,6 +266,10 @@ SiteModel::SiteModel(const SiteOptions& options) : options_(options) {
                 if (quirk == Quirk::None)
                     quirk = RandomQuirk(rng);
                 entries_.push_back(builder.Build(SpotId(serial++), quirk));
+            }
+            if (prefecture == 0 && category == 0 && options.spreadsheetTraps) {
+                for (SiteSpot& spot : SpreadsheetTraps())
+                    entries_.push_back(std::move(spot));
             }
         }
     }

@@ -3,7 +3,8 @@
 // derived from it, so both always agree. A few spots carry what real pages carry; the first
 // five hits of 北海道 × 代理店 carry one each, in this order: "&amp;" in the name, an emoji in
 // the comment, double quotes in the comment, a name ending in an ideographic space, no FAX
-// and no 駐車場 row.
+// and no 駐車場 row. Its last two hits (ids "0012" and "12345678901234567890") hold texts a
+// spreadsheet guessing types would change: leading zeros, "=1+2", "2024年05月12日", "9:00"...
 #pragma once
 
 #include <cstdint>
@@ -42,7 +43,9 @@ struct SiteSpot {
 
 struct SiteOptions {
     std::uint64_t seed = 20261216;
-    int maxHitsPerSearch = 40;  // each prefecture × category search has 0..max hits
+    int maxHitsPerSearch = 40;  // each prefecture × category search has 0..max hits (北海道 ×
+                                // 代理店: and the two spots of spreadsheet traps)
+    bool spreadsheetTraps = true;
 };
 
 class SiteModel {

@@ -17,6 +17,7 @@ TEST_PACKAGES=(
   desktop-file-utils ccache
   g++-mingw-w64-x86-64-posix wine64 wine bsdutils
   python3 python3-requests python3-bs4 python3-lxml
+  python3-openpyxl libreoffice-calc-nogui
 )
 
 # The Windows cross build (tools/windows-build) and its tests under Wine.

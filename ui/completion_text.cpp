@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "fetch/output_format.h"
+#include "ui/path_qstring.h"
+
 namespace kestrova {
 
 namespace {
@@ -32,10 +35,12 @@ QString CompletionQuestion(const RunResult& result, const QString& outputPath) {
 }
 
 QString OpenFailedMessage(const QString& outputPath) {
+    const bool workbook = FormatOfPath(PathFromQString(outputPath)) == OutputFormat::Workbook;
     return QString::fromUtf8(
                "ファイルを開くことができませんでした。\n"
-               "CSVファイルを開くアプリケーションが見つかりません。\n%1")
-        .arg(QDir::toNativeSeparators(outputPath));
+               "%1を開くアプリケーションが見つかりません。\n%2")
+        .arg(QString::fromUtf8(workbook ? "Excelブック" : "CSVファイル"),
+             QDir::toNativeSeparators(outputPath));
 }
 
 }  // namespace kestrova

@@ -4,10 +4,12 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
+#include <algorithm>
 
 namespace kestrova {
 
@@ -34,7 +36,64 @@ class YesNoBox : public QMessageBox {
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
+// Qt's own save dialog (it keeps the overwrite question and speaks the loaded translation), which
+// gives the name its suffix before it asks whether to replace a file, so the question is asked
+// for the file that will be written.
+class SaveFileDialog : public QFileDialog {
+  public:
+    SaveFileDialog(const SaveDialogSettings& settings, const QString& proposedName)
+        : QFileDialog(DialogOwner(), settings.title), settings_(settings) {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setOption(QFileDialog::DontUseNativeDialog);
+        setOption(QFileDialog::DontConfirmOverwrite, !settings.overwritePrompt);
+        setNameFilters(settings.filters);
+        if (settings.chosenFilter >= 0 && settings.chosenFilter < settings.filters.size()) {
+            selectNameFilter(settings.filters.at(settings.chosenFilter));
+        }
+        setDefaultSuffix(settings.suffixes.value(ChosenFilter()));
+        // Qt changes the name's suffix when another filter is chosen; the default follows.
+        connect(this, &QFileDialog::filterSelected, this,
+                [this] { setDefaultSuffix(settings_.suffixes.value(ChosenFilter())); });
+        setSizeGripEnabled(settings.resizable);
+        setWindowModality(Qt::ApplicationModal);
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+        selectFile(proposedName);
+    }
+
+    int ChosenFilter() const {
+        return std::max<int>(0, static_cast<int>(settings_.filters.indexOf(selectedNameFilter())));
+    }
+
+  protected:
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && !QFileInfo(files.constFirst()).isDir()) {
+            const QString path =
+                PathWithSuffix(files.constFirst(), settings_.suffixes, ChosenFilter());
+            if (path != files.constFirst()) {
+                selectFile(path);
+            }
+        }
+        QFileDialog::accept();
+    }
+
+  private:
+    const SaveDialogSettings& settings_;
+};
+
 }  // namespace
+
+QString PathWithSuffix(const QString& path, const QStringList& suffixes, int chosenFilter) {
+    const QString fileName = QFileInfo(path).fileName();
+    for (const QString& suffix : suffixes) {
+        if (fileName.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive)) {
+            return path;
+        }
+    }
+    const QString added = suffixes.value(chosenFilter);
+    return added.isEmpty() ? path : path + QLatin1Char('.') + added;
+}
 
 MessageAnswer QtDialogs::ShowMessage(const QString& text, const QString& caption,
                                      MessageStyle style) {
@@ -63,23 +122,13 @@ MessageAnswer QtDialogs::ShowMessage(const QString& text, const QString& caption
     return box.clickedButton() == yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
-std::optional<QString> QtDialogs::AskSaveFileName(const SaveDialogSettings& settings,
-                                                  const QString& proposedName) {
-    QFileDialog dialog(DialogOwner(), settings.title);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(settings.filter);
-    // Qt's own dialog: it keeps the overwrite question and speaks the loaded translation.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !settings.overwritePrompt);
-    dialog.setSizeGripEnabled(settings.resizable);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-    dialog.selectFile(proposedName);
+std::optional<SaveDialogAnswer> QtDialogs::AskSaveFileName(const SaveDialogSettings& settings,
+                                                           const QString& proposedName) {
+    SaveFileDialog dialog(settings, proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().constFirst();
+    return SaveDialogAnswer{dialog.selectedFiles().constFirst(), dialog.ChosenFilter()};
 }
 
 bool QtDialogs::OpenDocument(const QString& path) {

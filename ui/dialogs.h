@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kestrova {
@@ -16,13 +17,26 @@ enum class MessageStyle {
 
 enum class MessageAnswer { Ok, Yes, No };
 
-// What the save dialog shows; fixed for the window.
+// What the save dialog shows.
 struct SaveDialogSettings {
     QString title;
-    QString filter;               // one entry: "description (pattern)"
+    QStringList filters;          // one entry per kind of file: "description (*.suffix)"
+    QStringList suffixes;         // each filter's suffix ("csv"), in the same order
+    int chosenFilter = 0;         // the filter chosen when the dialog opens
     bool overwritePrompt = true;  // ask before an existing file is replaced
     bool resizable = true;
 };
+
+// The file the user chose, and the filter chosen last.
+struct SaveDialogAnswer {
+    QString path;
+    int filter = 0;
+};
+
+// The name the save dialog gives: `path` as typed when its file name ends in one of the
+// suffixes (in any letter case), else with the chosen filter's suffix added: list -> list.csv,
+// list.txt -> list.txt.csv, LIST.Xlsx stays.
+QString PathWithSuffix(const QString& path, const QStringList& suffixes, int chosenFilter);
 
 class Dialogs {
   public:
@@ -30,9 +44,10 @@ class Dialogs {
     // `text` may hold "\n" (or "\r\n") line breaks.
     virtual MessageAnswer ShowMessage(const QString& text, const QString& caption,
                                       MessageStyle style) = 0;
-    // The chosen file name, or nothing when the user cancelled.
-    virtual std::optional<QString> AskSaveFileName(const SaveDialogSettings& settings,
-                                                   const QString& proposedName) = 0;
+    // The chosen file, with its suffix (PathWithSuffix) added before the dialog asks whether to
+    // replace an existing file; nothing when the user cancelled.
+    virtual std::optional<SaveDialogAnswer> AskSaveFileName(const SaveDialogSettings& settings,
+                                                            const QString& proposedName) = 0;
     // Opens the file in the application the desktop associates with it; false when the desktop
     // could not hand it to one.
     virtual bool OpenDocument(const QString& path) = 0;
@@ -43,8 +58,8 @@ class QtDialogs : public Dialogs {
   public:
     MessageAnswer ShowMessage(const QString& text, const QString& caption,
                               MessageStyle style) override;
-    std::optional<QString> AskSaveFileName(const SaveDialogSettings& settings,
-                                           const QString& proposedName) override;
+    std::optional<SaveDialogAnswer> AskSaveFileName(const SaveDialogSettings& settings,
+                                                    const QString& proposedName) override;
     bool OpenDocument(const QString& path) override;
 };
 

@@ -26,7 +26,10 @@ const QString kIdleStatus = QString::fromUtf8("\u3000\u3000");
 SaveDialogSettings MakeSaveDialogSettings() {
     SaveDialogSettings settings;
     settings.title = QString::fromUtf8("取得情報の保存先を指定してください");
-    settings.filter = QString::fromUtf8("CSVファイル (*.csv)");
+    settings.filters = {QString::fromUtf8("CSVファイル (*.csv)"),
+                        QString::fromUtf8("Excelブック (*.xlsx)")};
+    settings.suffixes = {QString::fromUtf8(FormatName(OutputFormat::Csv).data()),
+                         QString::fromUtf8(FormatName(OutputFormat::Workbook).data())};
     settings.overwritePrompt = true;
     settings.resizable = true;
     return settings;
@@ -89,6 +92,9 @@ MainWindow::MainWindow(ResolvedSettings settings, EngineSettings engine, Dialogs
     CreateControls();
     ConnectControls();
     ApplySiteSettings(settings.site);
+    if (savedChecks_) {
+        savedFormat_ = savedChecks_->format;
+    }
 }
 
 // Which site this copy harvests, and through which proxy: tvr.ini may name both.
@@ -206,7 +212,7 @@ void MainWindow::SaveSettingsTellingErrors() {
 }
 
 SavedChecks MainWindow::CurrentChecks() const {
-    return {ChecksText(*categoryList_), ChecksText(*prefectureList_)};
+    return {ChecksText(*categoryList_), ChecksText(*prefectureList_), savedFormat_};
 }
 
 void MainWindow::SetSelectionEnabled(bool enabled) {

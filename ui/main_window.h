@@ -66,6 +66,7 @@ class MainWindow : public QWidget {
     void ShowError(const QString& text);
     std::optional<std::filesystem::path> PreparePageFile();
     void ApplySiteSettings(const SiteSettings& site);
+    void RememberFormat(OutputFormat format);
 
     const std::filesystem::path programFolder_;
     const SettingsPlace settingsPlace_;
@@ -87,7 +88,11 @@ class MainWindow : public QWidget {
     CheckList* prefectureList_ = nullptr;
     RunController* controller_ = nullptr;
 
-    QString outputPath_;                             // the CSV file of the current or last run
+    QString outputPath_;  // the output file of the current or last run
+    OutputFormat outputFormat_ = OutputFormat::Csv;
+    // The kind of file chosen last, as tvr.ini keeps it: empty until the user has chosen the
+    // workbook once (or tvr.ini names one), so a CSV user's tvr.ini gets no new line.
+    std::string savedFormat_;
     std::optional<std::filesystem::path> pageFile_;  // the page file of the run being started
     bool busyCursor_ = false;                        // the run's busy cursor is set
     bool closeAccepted_ = false;  // the completion of a confirmed close is ending the program

@@ -25,7 +25,7 @@ QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-const char* const kProposedFileName = "保険代理店一覧.csv";
+const char* const kProposedFileStem = "保険代理店一覧";
 
 }  // namespace
 
@@ -76,16 +76,30 @@ bool MainWindow::OutputReady() {
                 .arg(QStringFromPath(programFolder_), QDir::toNativeSeparators(QDir::tempPath())));
         return false;
     }
-    outputPath_ = Text(kProposedFileName);
-    const std::optional<QString> chosen = dialogs_.AskSaveFileName(saveDialog_, outputPath_);
+    // The dialog opens on the kind of file chosen last; the proposed name has its suffix.
+    SaveDialogSettings dialog = saveDialog_;
+    dialog.chosenFilter =
+        FormatNamed(savedFormat_).value_or(OutputFormat::Csv) == OutputFormat::Workbook ? 1 : 0;
+    outputPath_ =
+        Text(kProposedFileStem) + QLatin1Char('.') + dialog.suffixes.at(dialog.chosenFilter);
+    const std::optional<SaveDialogAnswer> chosen = dialogs_.AskSaveFileName(dialog, outputPath_);
     if (!chosen) {
         runFolder_.reset();
         return false;
     }
-    // An existing file stays as it is until the run has its first row; a file another run is
-    // writing is refused by the run itself, before it fetches anything.
-    outputPath_ = WithCsvExtension(*chosen);
+    // An existing file stays as it is until the run keeps its rows; a file another run is
+    // writing is refused by the run itself, before it fetches anything. The name's suffix
+    // decides the kind of file.
+    outputPath_ = PathWithSuffix(chosen->path, dialog.suffixes, chosen->filter);
+    outputFormat_ = FormatOfPath(PathFromQString(outputPath_));
+    RememberFormat(outputFormat_);
     return true;
+}
+
+void MainWindow::RememberFormat(OutputFormat format) {
+    if (format == OutputFormat::Workbook || !savedFormat_.empty()) {
+        savedFormat_ = std::string(FormatName(format));
+    }
 }
 
 void MainWindow::StartRun() {
@@ -107,6 +121,7 @@ void MainWindow::StartRun() {
     EngineSettings settings = engine_;
     settings.tempFile = *pageFile_;
     settings.outputPath = PathFromQString(outputPath_);
+    settings.outputFormat = outputFormat_;
     controller_->Start(std::move(settings), ReadSelection(*categoryList_, *prefectureList_));
 }
 

@@ -61,6 +61,12 @@ QString RunErrorMessage(const RunResult& result, const QString& outputPath,
         case RunError::PageNotRead:
             return text + Text("作業ファイルを読み込めませんでした。\n%1")
                               .arg(QDir::toNativeSeparators(pageFile));
+        case RunError::OutputNotKept:
+            return text + Text(
+                              "ファイルを保存できませんでした。"
+                              "ディスクの空き容量と保存先のフォルダーを確かめてください。\n%1\n"
+                              "元のファイルはそのままです。")
+                              .arg(QDir::toNativeSeparators(outputPath));
         case RunError::OutputNotWritten:
             return text + Text(
                               "ファイルに書き込めませんでした。"

@@ -1,7 +1,5 @@
 #include "ui/run_start.h"
 
-#include <QFileInfo>
-
 #include <cstdint>
 #include <fstream>
 #include <system_error>
@@ -14,16 +12,6 @@ Selection ReadSelection(const CheckList& categories, const CheckList& prefecture
     const std::vector<int> prefectureRows = prefectures.CheckedRows();
     return MakeSelection(std::vector<std::int32_t>(categoryRows.begin(), categoryRows.end()),
                          std::vector<std::int32_t>(prefectureRows.begin(), prefectureRows.end()));
-}
-
-QString WithCsvExtension(const QString& path) {
-    const QString fileName = QFileInfo(path).fileName();
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot < 0 ? QString() : fileName.mid(dot);
-    if (extension.compare(QStringLiteral(".csv"), Qt::CaseInsensitive) == 0) {
-        return path;
-    }
-    return path + QStringLiteral(".csv");
 }
 
 bool CanCreateTempFile(const std::filesystem::path& tempFile) {

@@ -1,5 +1,6 @@
 // What a run needs from the window before it starts: the selection, read once on the UI
-// thread, an output file name that ends in ".csv", and a place for the page file.
+// thread, and a place for the page file (the output file's name comes from the save dialog,
+// ui/dialogs.h).
 #pragma once
 
 #include <QString>
@@ -13,10 +14,6 @@ namespace kestrova {
 
 // The ticked items of both lists, in list order, with their names.
 Selection ReadSelection(const CheckList& categories, const CheckList& prefectures);
-
-// Appends ".csv" unless the file name already ends in ".csv" in any letter case:
-// list -> list.csv, list.txt -> list.txt.csv, LIST.Csv stays.
-QString WithCsvExtension(const QString& path);
 
 // Whether the page file of a run can be created at `tempFile`. Without it every download would
 // fail and the run would look like an unreachable site.

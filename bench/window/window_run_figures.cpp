@@ -44,8 +44,9 @@ class ScriptedDialogs : public Dialogs {
         ++messages;
         return style == MessageStyle::Information ? MessageAnswer::Ok : MessageAnswer::No;
     }
-    std::optional<QString> AskSaveFileName(const SaveDialogSettings&, const QString&) override {
-        return output_;
+    std::optional<SaveDialogAnswer> AskSaveFileName(const SaveDialogSettings& settings,
+                                                    const QString&) override {
+        return SaveDialogAnswer{output_, settings.chosenFilter};
     }
     bool OpenDocument(const QString&) override { return true; }
 

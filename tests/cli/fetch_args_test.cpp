@@ -79,6 +79,32 @@ TEST(FetchArgs, ShortAndLongFormsOfEveryOptionMeanTheSame) {
     }
 }
 
+// The output file's extension picks the workbook unless --format names one; standard output
+// takes only the CSV file.
+TEST(FetchArgs, TheFormatFollowsTheExtensionUnlessNamed) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        OutputFormat format;
+    } cases[] = {
+        {{"-o", "list.csv"}, OutputFormat::Csv},
+        {{"-o", "list"}, OutputFormat::Csv},
+        {{"-o", "list.xlsx"}, OutputFormat::Workbook},
+        {{"-o", "一覧.XLSX"}, OutputFormat::Workbook},
+        {{"-o", "list.xlsx.bak"}, OutputFormat::Csv},
+        {{"-o", "list.xlsx", "--format", "csv"}, OutputFormat::Csv},
+        {{"--format=xlsx", "-o", "list.dat"}, OutputFormat::Workbook},
+        {{"-o", "-"}, OutputFormat::Csv},
+        {{"-o", "-", "--format", "csv"}, OutputFormat::Csv},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string_view> arguments = {"--area", "1", "--category", "1"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ParsedArgs parsed = Parse(arguments);
+        ASSERT_EQ(parsed.action, ArgsAction::Run) << parsed.error;
+        EXPECT_EQ(parsed.args.format, c.format) << c.arguments[1];
+    }
+}
+
 TEST(FetchArgs, HelpAndVersionWinOverEverythingElse) {
     for (const std::string_view help : {"--help", "-h"})
         EXPECT_EQ(Parse({"--area", "1", help}).action, ArgsAction::Help);
@@ -111,6 +137,9 @@ TEST(FetchArgs, UsageErrorsNameTheBadArgument) {
         {{"--area", "1", "--category", "1", "--output", "o", "stray"}, "stray"},
         {{"--area", "1", "--category", "1", "--output", "o", "--quiet=yes"}, "--quiet"},
         {{"--area", "1", "--category", "1", "--output", "o", "-qV"}, "-q"},
+        {{"--area", "1", "--category", "1", "--output", "o", "--format", "xls"}, "'xls'"},
+        {{"--area", "1", "--category", "1", "--output", "o", "--format"}, "--format"},
+        {{"--area", "1", "--category", "1", "--output", "-", "--format", "xlsx"}, "--format xlsx"},
     };
     for (const Case& c : cases) {
         const ParsedArgs parsed = Parse(c.arguments);

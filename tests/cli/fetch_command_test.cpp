@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -125,6 +126,8 @@ TEST_F(FetchCommandTest, UsageErrorsNameTheProblemInOneLineAndPointToTheHelp) {
          "kestrova-fetch: --proxy: 'https://p:1' is not an http://HOST[:PORT] proxy URL"},
         {{"--area", "1", "--category", "1", "-o", "x.csv", "--host=a/b"},
          "kestrova-fetch: --host: 'a/b' is not HOST or HOST:PORT with a port from 1 to 65535"},
+        {{"--area", "1", "--category", "1", "-o", "-", "--format", "xlsx"},
+         "kestrova-fetch: --format xlsx: a workbook cannot go to standard output; name a file"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Fetch(c.arguments), 2);
@@ -133,8 +136,9 @@ TEST_F(FetchCommandTest, UsageErrorsNameTheProblemInOneLineAndPointToTheHelp) {
     }
     for (const std::string help : {"--help", "-h"}) {
         EXPECT_EQ(Fetch({help}), 0);
-        for (const std::string listed : {"-o, --output FILE", "-q, --quiet", "-V, --version",
-                                         "--proxy URL", "6 rows written but some pages"})
+        for (const std::string listed :
+             {"-o, --output FILE", "-q, --quiet", "-V, --version", "--proxy URL", "--format FORMAT",
+              "6 rows written but some pages"})
             EXPECT_NE(process->Stdout().find(listed), std::string::npos) << listed;
     }
     EXPECT_EQ(Fetch({"-V"}), 0);
@@ -323,6 +327,57 @@ TEST_F(FetchCommandTest, ASecondSigintEndsAHangingDownloadAtOnceAndLeavesNoTempF
     EXPECT_EQ(process->Wait(), 130);
     EXPECT_TRUE(process->TempFolderEmpty());
     EXPECT_FALSE(std::filesystem::exists(Output())) << "a run that wrote no row made a file";
+}
+
+// A killed workbook run leaves the old workbook as it was, and its staged file goes with the next
+// run on that workbook; a second interrupt removes the staged file itself; a stopped run puts the
+// rows it has in place.
+TEST_F(FetchCommandTest, AKilledWorkbookRunLeavesTheOldFileAndNoStagedFileStays) {
+    const std::string workbook = (dir / "out.xlsx").string();
+    WriteFileBytes(workbook, "old workbook");
+    const auto stagedFiles = [&] {
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            count += entry.path().filename().string().starts_with(".~out.xlsx.kestrova-");
+        return count;
+    };
+    const struct {
+        std::vector<int> signals;
+        bool firstRowDone;  // the stop comes while the second entry page is on its way
+        int status;
+        bool replaced;
+        std::size_t staged;
+    } cases[] = {
+        {{SIGKILL}, true, 128 + SIGKILL, false, 1u},
+        {{SIGINT, SIGINT}, false, 130, false, 0u},
+        {{SIGINT}, true, 130, true, 0u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signals.size() == 2 ? "two interrupts" : strsignal(c.signals[0]));
+        SiteServer site{nullptr};
+        site.ServeBody(SearchTarget("&pref_code=01&category_code=01"),
+                       "<h3>2件</h3>\n<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n");
+        const std::string stalled = c.firstRowDone ? "/spot/2" : "/spot/1";
+        site.ServeBody("/spot/1", "<h1>窓口</h1>\n");
+        site.ServeStalling(stalled, {"<h1>a</h1>\n", "<h1>b</h1>\n"}, std::chrono::seconds(20));
+        process.emplace(Run(site.Host(), workbook), dir);
+        ASSERT_TRUE(site.WaitForRequest(stalled, std::chrono::seconds(10)));
+        for (const int signalNumber : c.signals) {
+            process->Signal(signalNumber);
+            // Apart, so that two are not merged into one pending signal.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(process->Wait(), c.status);
+        if (c.replaced) {
+            EXPECT_TRUE(ReadFileBytes(workbook).starts_with("PK\x03\x04"));
+            EXPECT_NE(process->Stderr().find("interrupted; 1 row kept in " + workbook),
+                      std::string::npos)
+                << process->Stderr();
+        } else {
+            EXPECT_EQ(ReadFileBytes(workbook), "old workbook");
+        }
+        EXPECT_EQ(stagedFiles(), c.staged);
+    }
 }
 
 // `kestrova-fetch ... 2>&1 | head -1`: the reader goes after one line; the run goes on to its

@@ -117,7 +117,7 @@ for name in Maintainer Section Description; do
 done
 depends=$(field Depends)
 echo "Depends: $depends"
-for needed in libqt6widgets6 libqt6dbus6 libcurl4 "fonts-ipafont-gothic | fonts-noto-cjk"; do
+for needed in libqt6widgets6 libqt6dbus6 libcurl4 libxlsxwriter4 "fonts-ipafont-gothic | fonts-noto-cjk"; do
   [[ "$depends" == *"$needed"* ]] || fail "Depends does not name $needed: $depends"
 done
 [[ "$depends" != *libasan* && "$depends" != *libubsan* ]] ||
@@ -192,7 +192,7 @@ unpacked="$scratch/my folder"
 mkdir -p "$unpacked"
 tar -xzf "$tarball" -C "$unpacked"
 folder="$unpacked/$top"
-for package in libqt6widgets6 libqt6dbus6 libcurl4 fonts-ipafont-gothic; do
+for package in libqt6widgets6 libqt6dbus6 libcurl4 libxlsxwriter4 fonts-ipafont-gothic; do
   grep -qw "$package" "$folder/DEPENDENCIES.txt" || fail "DEPENDENCIES.txt does not name $package"
 done
 expect_entry "$folder/share/applications/kestrova.desktop" kestrova kestrova

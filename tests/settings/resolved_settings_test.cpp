@@ -50,6 +50,13 @@ TEST(ResolvedSettingsTest, TheFileBesideTheProgramGivesSiteProxyAndSelection) {
          "",
          {"Host=a b", "Proxy=https://gate:8443"},
          SavedChecks{"", "1"}},
+        {"workbook chosen last",
+         "[Config]\r\nCategory=1\r\nArea=01\r\nFormat=xlsx\r\n",
+         "default.example:8470",
+         false,
+         "",
+         {},
+         SavedChecks{"1", "01", "xlsx"}},
     };
     for (const Case& c : cases) {
         TempFolder program;
@@ -67,6 +74,7 @@ TEST(ResolvedSettingsTest, TheFileBesideTheProgramGivesSiteProxyAndSelection) {
         if (c.checks) {
             EXPECT_EQ(settings.checks->categories, c.checks->categories) << c.name;
             EXPECT_EQ(settings.checks->prefectures, c.checks->prefectures) << c.name;
+            EXPECT_EQ(settings.checks->format, c.checks->format) << c.name;
         }
     }
 }
@@ -80,6 +88,11 @@ TEST(ResolvedSettingsTest, SavingTheSelectionKeepsEveryOtherLine) {
     SaveChecks(settings.place, {"11", "00"});
     EXPECT_EQ(ReadFileBytes(program / "tvr.ini"),
               "[Config]\r\nHost=a b\r\nProxy=http://gate\r\nArea=00\r\nCategory=11\r\n");
+    // The kind of file goes in only once there is one to remember.
+    SaveChecks(settings.place, {"11", "00", "xlsx"});
+    EXPECT_EQ(ReadFileBytes(program / "tvr.ini"),
+              "[Config]\r\nHost=a b\r\nProxy=http://gate\r\nArea=00\r\nCategory=11\r\n"
+              "Format=xlsx\r\n");
 }
 
 // A value far longer than any host or proxy is refused unread, and told shortened; Host and

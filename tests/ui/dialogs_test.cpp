@@ -1,8 +1,9 @@
-// The real message boxes: their icons, and the question boxes answered with the keys a user
-// presses.
+// The real message boxes: their icons, the question boxes answered with the keys a user presses,
+// and the real save dialog.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -12,7 +13,6 @@
 #include <QTimer>
 #include <functional>
 
-#include "common/path_text.h"
 #include "tests/support/temp_folder.h"
 #include "ui/dialogs.h"
 #include "ui/path_qstring.h"
@@ -106,38 +106,96 @@ TEST(MessageBoxTest, EachStyleCarriesTheIconOfItsKind) {
     }
 }
 
-// The save dialog opens in the current folder with the proposed name in its name field, ready to
-// be typed over, and gives the chosen file's whole path (in a Japanese-named folder too).
-TEST(SaveDialogTest, ProposesTheNameAndGivesTheChosenPath) {
-    TempFolder temp;
-    const std::filesystem::path folder = temp.Path() / PathFromText("出力 先");
-    std::filesystem::create_directory(folder);
-    const QString saved = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(QStringFromPath(folder)));
-    QString proposed;
-    // Read once the dialog has settled: its folder is listed in the background.
-    QTimer::singleShot(1000, [&] {
+SaveDialogSettings TwoKindsOfFile() {
+    SaveDialogSettings settings;
+    settings.title = Utf8("取得情報の保存先を指定してください");
+    settings.filters = {Utf8("CSVファイル (*.csv)"), Utf8("Excelブック (*.xlsx)")};
+    settings.suffixes = {QStringLiteral("csv"), QStringLiteral("xlsx")};
+    return settings;
+}
+
+// What the user does in the save dialog and sees of it.
+struct SaveDialogUse {
+    int filterDown = 0;              // Down presses on the file type box
+    QString typed;                   // empty: the proposed name is kept
+    QString nameShown;               // the name in the dialog once the filter is chosen
+    std::vector<QString> questions;  // the replace questions asked, each answered Yes
+};
+
+// Opens the real save dialog in `folder` and acts as `use` says; a dialog still open after five
+// seconds is cancelled so that a broken rule fails the test instead of hanging it.
+std::optional<SaveDialogAnswer> UseSaveDialog(const SaveDialogSettings& settings,
+                                              const QString& folder, SaveDialogUse& use) {
+    QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         ASSERT_NE(name, nullptr);
-        proposed = name->text();
-        name->setText(Utf8("一覧"));
+        ASSERT_NE(types, nullptr);
+        for (int i = 0; i < use.filterDown; ++i)
+            QTest::keyClick(types, Qt::Key_Down);
+        use.nameShown = name->text();
+        if (!use.typed.isEmpty())
+            name->setText(use.typed);
+        // The replace question opens inside the Return press; it is answered from a timer.
+        const std::function<void()> answerQuestions = [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                use.questions.push_back(box->text());
+                box->button(QMessageBox::Yes)->click();
+            }
+        };
+        QTimer::singleShot(100, answerQuestions);
         QTest::keyClick(name, Qt::Key_Return);
     });
     QTimer::singleShot(5000, [] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
             ADD_FAILURE() << "the save dialog was still open";
-            dialog->close();
+            dialog->reject();
         }
     });
     QtDialogs dialogs;
-    const std::optional<QString> chosen = dialogs.AskSaveFileName(
-        {Utf8("保存先"), Utf8("CSVファイル (*.csv)"), true, true}, Utf8("保険代理店一覧.csv"));
-    QDir::setCurrent(saved);
-    EXPECT_EQ(proposed, Utf8("保険代理店一覧.csv"));
-    ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(PathFromQString(*chosen), folder / PathFromText("一覧"));
+    return dialogs.AskSaveFileName(settings, folder + Utf8("/保険代理店一覧.csv"));
+}
+
+// The dialog adds the chosen kind's suffix before it asks whether to replace a file, so a name
+// typed without it never replaces a file unasked.
+TEST(SaveDialogTest, TheSuffixIsAddedBeforeTheReplaceQuestion) {
+    const struct {
+        const char* existing;
+        int filterDown;
+        const char* typed;
+        const char* chosen;
+        int filter;
+        bool asked;
+    } cases[] = {
+        {"list.csv", 0, "list", "list.csv", 0, true},
+        {"list.csv", 0, "list.csv", "list.csv", 0, true},
+        {"list.xlsx", 1, "list", "list.xlsx", 1, true},
+        {"list.xlsx", 1, "list.xlsx", "list.xlsx", 1, true},
+        {"list.xlsx", 0, "list.xlsx", "list.xlsx", 0, true},  // the typed suffix decides
+        {"list.csv", 0, "list.txt", "list.txt.csv", 0, false},
+        {"list.csv", 1, "", "保険代理店一覧.xlsx", 1, false},  // the name follows the filter
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.typed << " with filter " << c.filter);
+        const TempFolder folder;
+        WriteFileBytes(folder / c.existing, "old");
+        const QString path = QStringFromPath(folder.Path());
+        SaveDialogUse use{c.filterDown, Utf8(c.typed), {}, {}};
+        const std::optional<SaveDialogAnswer> answer = UseSaveDialog(TwoKindsOfFile(), path, use);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(QDir::cleanPath(answer->path).toStdString(),
+                  QDir::cleanPath(path + QLatin1Char('/') + Utf8(c.chosen)).toStdString());
+        EXPECT_EQ(answer->filter, c.filter);
+        EXPECT_EQ(use.nameShown.toStdString(),
+                  c.filter == 1 ? "保険代理店一覧.xlsx" : "保険代理店一覧.csv");
+        ASSERT_EQ(use.questions.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_TRUE(use.questions[0].contains(Utf8(c.chosen)))
+                << use.questions[0].toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -34,6 +34,11 @@ TEST(RunErrorTextTest, EachKindHasItsOwnSentence) {
         {RunError::OutputNotWritten,
          failed + Utf8("ファイルに書き込めませんでした。ディスクの空き容量を確かめてください。\n") +
              shownOutput + Utf8("\n書き込みが済んだ行はファイルに残っています。")},
+        {RunError::OutputNotKept,
+         failed +
+             Utf8("ファイルを保存できませんでした。"
+                  "ディスクの空き容量と保存先のフォルダーを確かめてください。\n") +
+             shownOutput + Utf8("\n元のファイルはそのままです。")},
         {RunError::Unexpected, failed + Utf8("予期しないエラーです。\n詳細: the reason")},
     };
     for (const auto& c : cases) {

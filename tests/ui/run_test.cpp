@@ -90,7 +90,9 @@ TEST_F(WindowRunTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
     EXPECT_EQ(dialogs_.proposedNames, std::vector<QString>{Utf8("保険代理店一覧.csv")});
     ASSERT_EQ(dialogs_.saveDialogs.size(), 1u);
     EXPECT_EQ(dialogs_.saveDialogs[0].title, Utf8("取得情報の保存先を指定してください"));
-    EXPECT_EQ(dialogs_.saveDialogs[0].filter, Utf8("CSVファイル (*.csv)"));
+    EXPECT_EQ(dialogs_.saveDialogs[0].filters,
+              (QStringList{Utf8("CSVファイル (*.csv)"), Utf8("Excelブック (*.xlsx)")}));
+    EXPECT_EQ(dialogs_.saveDialogs[0].chosenFilter, 0);
     EXPECT_TRUE(dialogs_.saveDialogs[0].overwritePrompt);
     EXPECT_TRUE(dialogs_.saveDialogs[0].resizable);
     EXPECT_FALSE(TempFileLeft());

@@ -28,6 +28,8 @@ class ScriptedDialogs : public Dialogs {
     std::deque<MessageAnswer> answers;
     // The next save dialogs' results; nothing means the user cancels. None left: cancelled.
     std::deque<std::optional<QString>> saveNames;
+    // The filter chosen in each of the next save dialogs; none left: the one it opened on.
+    std::deque<int> saveFilters;
     // Runs while a question is open, before it is answered (the user doing something meanwhile).
     std::function<void()> whileAsking;
     int unexpected = 0;
@@ -60,17 +62,25 @@ class ScriptedDialogs : public Dialogs {
         return answer;
     }
 
-    std::optional<QString> AskSaveFileName(const SaveDialogSettings& settings,
-                                           const QString& proposedName) override {
+    std::optional<SaveDialogAnswer> AskSaveFileName(const SaveDialogSettings& settings,
+                                                    const QString& proposedName) override {
         saveDialogs.push_back(settings);
         proposedNames.push_back(proposedName);
         if (saveNames.empty()) {
             ++unexpected;
             return std::nullopt;
         }
-        std::optional<QString> name = saveNames.front();
+        const std::optional<QString> name = saveNames.front();
         saveNames.pop_front();
-        return name;
+        int filter = settings.chosenFilter;
+        if (!saveFilters.empty()) {
+            filter = saveFilters.front();
+            saveFilters.pop_front();
+        }
+        if (!name) {
+            return std::nullopt;
+        }
+        return SaveDialogAnswer{*name, filter};
     }
 
     bool OpenDocument(const QString& path) override {

@@ -1,6 +1,6 @@
 // kestrova-fetch.exe, cross-built and run under Wine, against the simulated site on loopback:
-// the same CSV bytes as the Linux command for the same selection (also with failed pages), a
-// Japanese-named output path, and a run stopped by Ctrl-C.
+// the same CSV bytes as the Linux command for the same selection (also with failed pages), the
+// same workbook cells, a Japanese-named output path, and a run stopped by Ctrl-C.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +14,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/workbook_check.h"
 #include "testsite/expected_rows.h"
 #include "testsite/site_server.h"
 
@@ -98,6 +99,32 @@ TEST_F(FetchExeTest, WritesTheLinuxCommandsCsvToAJapanesePath) {
     EXPECT_EQ(LineCount(linuxCsv), spotIds.size() + 1);
     EXPECT_EQ(ReadFileBytes(output), linuxCsv);
     EXPECT_NE(WindowsLog().find(output.filename().string()), std::string::npos) << WindowsLog();
+    EXPECT_TRUE(WindowsRunFoldersLeft().empty());
+}
+
+// The workbook holds the Linux command's CSV rows, the spreadsheet traps of 北海道 × 代理店
+// included, as the Linux command's workbook does; nothing is left beside it.
+TEST_F(FetchExeTest, WritesAWorkbookWithTheLinuxCommandsCellsToAJapanesePath) {
+    const fs::path folder = dir / "\xE5\x87\xBA\xE5\x8A\x9B";                      // 出力
+    const fs::path output = folder / "\xE4\xBB\xA3\xE7\x90\x86\xE5\xBA\x97.xlsx";  // 代理店.xlsx
+    fs::create_directory(folder);
+    const auto hokkaidoAndTokyo = [&](const fs::path& file) {
+        std::vector<std::string> arguments = Selection(file);
+        arguments[1] = "1,13";
+        return arguments;
+    };
+    ASSERT_EQ(RunLinux(hokkaidoAndTokyo(dir / "linux.csv")), 0) << ReadFileBytes(dir / "linux.log");
+    ASSERT_EQ(RunLinux(hokkaidoAndTokyo(dir / "linux.xlsx")), 0)
+        << ReadFileBytes(dir / "linux.log");
+    ASSERT_EQ(RunWindows(hokkaidoAndTokyo(output)), 0) << WindowsLog();
+
+    const std::string linuxCsv = ReadFileBytes(dir / "linux.csv");
+    EXPECT_EQ(WorkbookProblems(dir / "linux.xlsx", linuxCsv), "");
+    EXPECT_EQ(WorkbookProblems(output, linuxCsv), "");
+    std::vector<fs::path> besideIt;
+    for (const auto& entry : fs::directory_iterator(folder))
+        besideIt.push_back(entry.path());
+    EXPECT_EQ(besideIt, std::vector<fs::path>{output});
     EXPECT_TRUE(WindowsRunFoldersLeft().empty());
 }
 

@@ -1,0 +1,124 @@
+// Runs into a workbook beside the same runs into a CSV file: the workbook holds the CSV file's
+// rows, every field a text cell, whatever the run met. Read back with openpyxl.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/cp932.h"
+#include "fetch/run.h"
+#include "fetch/site_urls.h"
+#include "tests/support/observers.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/workbook_check.h"
+#include "testsite/expected_rows.h"
+#include "testsite/site_server.h"
+
+namespace kestrova::test {
+namespace {
+
+using testsite::SiteServer;
+
+std::string SearchTarget(const std::string& query) {
+    return "/search/spots?utf8=%E2%9C%93" + query + "&commit=%E6%A4%9C%E7%B4%A2";
+}
+
+Selection HokkaidoAgencies() {
+    return MakeSelection(std::vector<std::int32_t>{0}, std::vector<std::int32_t>{0});
+}
+
+class WorkbookCellsTest : public ::testing::Test {
+  protected:
+    // Runs the selection into `name` in the format its extension names; with `stopAfterFirstSpot`
+    // a stop comes once the first spot is done.
+    RunResult Run(SiteServer& site, const std::string& name, bool stopAfterFirstSpot = false) {
+        EngineSettings settings;
+        settings.siteHost = site.Host();
+        settings.tempFile = dir / "tmp.dat";
+        settings.outputPath = dir / name;
+        settings.outputFormat = FormatOfPath(settings.outputPath);
+        settings.spotPause = std::chrono::milliseconds(0);
+        settings.retryWaits = {std::chrono::milliseconds(1), std::chrono::milliseconds(1)};
+        RecordingObserver observer;
+        observer.stopWhen = [&] {
+            return stopAfterFirstSpot && !observer.calls.empty() &&
+                   observer.calls.back() == "spot 1";
+        };
+        return CarryOutRun(settings, HokkaidoAgencies(), observer);
+    }
+
+    TempFolder dir;
+};
+
+TEST_F(WorkbookCellsTest, TheWorkbookHoldsTheSitesRowsAsTextCells) {
+    SiteServer site;
+    ASSERT_EQ(Run(site, "list.csv").Outcome(), RunOutcome::RowsWritten);
+    ASSERT_EQ(Run(site, "list.xlsx").Outcome(), RunOutcome::RowsWritten);
+    std::string expected = testsite::ExpectedHeaderLine();
+    for (const std::string& id :
+         testsite::ExpectedSpotIds(testsite::DefaultSiteModel(), BuildQuery(0, 0)))
+        expected += testsite::CsvLine(
+            *testsite::ExpectedFields(testsite::DefaultSiteModel(), id, site.Host()));
+    ASSERT_EQ(ReadFileBytes(dir / "list.csv"), expected);
+    EXPECT_EQ(WorkbookProblems(dir / "list.xlsx", expected), "");
+}
+
+// Failed pages, a stop, nothing found: the workbook keeps what the CSV file keeps.
+TEST_F(WorkbookCellsTest, WhateverTheRunMetTheWorkbookKeepsTheCsvFilesRows) {
+    const std::string results =
+        "<h3>3件</h3>\n<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n"
+        "<a href=\"/spot/3\">\n";
+    const std::string page = "<h1>窓口</h1>\n<th>住所</th>\n<td>\n北海道\n";
+    const struct {
+        const char* name;
+        std::function<void(SiteServer&)> setUp;
+        RunOutcome outcome;
+        bool stopAfterFirstSpot;
+    } cases[] = {
+        {"failed entry pages",
+         [&](SiteServer& site) {
+             site.ServeBody("/spot/1", page);
+             site.CloseWithoutResponse("/spot/2");
+             site.ServeBody("/spot/3", "<h1>Error</h1>\n", 500);
+         },
+         RunOutcome::RowsWithFailures, false},
+        {"stopped", [&](SiteServer& site) { site.ServeBody("/spot/1", page); }, RunOutcome::Stopped,
+         true},
+        {"nothing found",
+         [](SiteServer& site) { site.ServeBody(SearchTarget(BuildQuery(0, 0)), "<h3>0件</h3>\n"); },
+         RunOutcome::NothingFound, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SiteServer site{nullptr};
+        site.ServeBody(SearchTarget(BuildQuery(0, 0)), results);
+        c.setUp(site);
+        for (const char* name : {"list.csv", "list.xlsx"}) {
+            std::filesystem::remove(dir / name);
+            EXPECT_EQ(Run(site, name, c.stopAfterFirstSpot).Outcome(), c.outcome) << name;
+        }
+        EXPECT_EQ(WorkbookProblems(dir / "list.xlsx", ReadFileBytes(dir / "list.csv")), "");
+    }
+}
+
+// Texts the workbook's own format would change unless written with care: a control character,
+// the format's escape form, and a text longer than a cell holds (cut at its 32,767 characters).
+TEST_F(WorkbookCellsTest, TextsTheFileFormatWouldChangeComeBackAsTheyStand) {
+    const std::string longAddress(40000, 'A');
+    SiteServer site{nullptr};
+    site.ServeBody(SearchTarget(BuildQuery(0, 0)), "<h3>1件</h3>\n<a href=\"/spot/1\">\n");
+    site.ServeBody("/spot/1",
+                   "<h1>a\x01z _x0041_ _X0041_</h1>\n<th>住所</th>\n<td>\n" + longAddress + "\n");
+    ASSERT_EQ(Run(site, "list.csv").Outcome(), RunOutcome::RowsWritten);
+    ASSERT_EQ(Run(site, "list.xlsx").Outcome(), RunOutcome::RowsWritten);
+    std::string expected = ReadFileBytes(dir / "list.csv");
+    ASSERT_NE(expected.find("a\x01z _x0041_ _X0041_"), std::string::npos);
+    expected.replace(expected.find(longAddress), longAddress.size(), longAddress.substr(0, 32767));
+    EXPECT_EQ(WorkbookProblems(dir / "list.xlsx", expected), "");
+}
+
+}  // namespace
+}  // namespace kestrova::test
