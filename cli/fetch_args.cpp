@@ -273,7 +273,8 @@ A second Ctrl-C ends the program at once.
 
 Exit status: 0 rows written, 1 nothing found, 2 usage error, 3 the site could not be
 reached, 4 the output file could not be written (or another run is writing it), 5 the
-run ended on an error, 6 rows written but some pages could not be fetched,
+run ended on an error, 6 rows written but some pages could not be fetched, 7 the site
+answered but no search could be fetched (an error status, a page too large...),
 130 interrupted (the rows fetched so far are kept).
 )";
 }

@@ -38,7 +38,7 @@ RunFetcher::Load RunFetcher::LoadPage(const std::string& url, PageKind kind, Pag
         case DownloadStatus::Failed:
             break;
     }
-    failures_.push_back({url, kind, result.reason});
+    failures_.push_back({url, kind, result.reason, result.unreachable});
     observer_.PageFailed(failures_.back());
     return Load::Failed;
 }

@@ -187,6 +187,12 @@ void MainWindow::ShowOutcome(const RunResult& result) {
                                  "しばらく時間を置いてから再度実行してください。"),
                             Text(kErrorCaption));
             break;
+        case RunOutcome::SearchesFailed:
+            ShowInformation(Text("サイトから検索結果を取得できませんでした（") +
+                                QString::fromStdString(result.FirstAnsweredFailure()->reason) +
+                                Text("）。\r\nしばらく時間を置いてから再度実行してください。"),
+                            Text(kErrorCaption));
+            break;
         case RunOutcome::OutputNotWritable:
             ShowInformation(Text(kFileInUse), Text(kErrorCaption));
             break;

@@ -368,6 +368,9 @@ TEST_F(CarryOutRunTest, AnUnreadableTempFileEndsTheRunThroughItsClosingSteps) {
 
 TEST(RunResultTest, TheOutcomeFollowsFromTheFactsInOneOrder) {
     const std::vector<PageFailure> failed = {{"http://site/spot/1", PageKind::Spot, "HTTP 503"}};
+    const PageFailure refused{"http://site/search/spots", PageKind::Search, "connection refused",
+                              true};
+    const PageFailure answered{"http://site/search/spots", PageKind::Search, "HTTP 500"};
     const struct {
         RunResult facts;
         RunOutcome outcome;
@@ -375,7 +378,9 @@ TEST(RunResultTest, TheOutcomeFollowsFromTheFactsInOneOrder) {
         {{.rowsWritten = 2}, RunOutcome::RowsWritten},
         {{.rowsWritten = 2, .failures = failed}, RunOutcome::RowsWithFailures},
         {{}, RunOutcome::NothingFound},
-        {{.failures = failed}, RunOutcome::SiteUnreachable},
+        {{.failures = {refused, refused}}, RunOutcome::SiteUnreachable},
+        // A site that answered was reached, even if no search could be taken.
+        {{.failures = {refused, answered}}, RunOutcome::SearchesFailed},
         // A stop wins over how the run would otherwise have ended...
         {{.stopRequested = true, .rowsWritten = 2}, RunOutcome::Stopped},
         {{.stopRequested = true, .failures = failed}, RunOutcome::Stopped},

@@ -141,9 +141,11 @@ TEST_F(WindowRunTest, ASearchWithoutHitsEndsWithAHeaderOnlyFile) {
     ExpectIdle();
 }
 
+enum class Fault { SiteDown, SearchesAnswerWithAnError, OutputFolderMissing };
+
 struct FailureCase {
     const char* name;
-    bool siteDown;
+    Fault fault;
     QString message;
 };
 
@@ -155,21 +157,25 @@ class RunFailureTest : public WindowRunTest, public ::testing::WithParamInterfac
 
 TEST_P(RunFailureTest, FailuresEndWithTheirOwnMessage) {
     testsite::ClosedPort closedPort;
-    if (GetParam().siteDown) {
+    if (GetParam().fault == Fault::SiteDown) {
         engine_.siteHost = closedPort.Host();
+    } else if (GetParam().fault == Fault::SearchesAnswerWithAnError) {
+        server_.ServeBody("/search/spots", "<h1>Internal Server Error</h1>", 500);
+        engine_.retryWaits = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
     }
     ShownWindow();
     Tick({PairWithHits(2)});
+    const bool outputThere = GetParam().fault != Fault::OutputFolderMissing;
     const std::string path =
-        GetParam().siteDown ? OutputFile() : (Folder() / "missing" / "out.csv").string();
+        outputThere ? OutputFile() : (Folder() / "missing" / "out.csv").string();
     const std::string old = "an earlier harvest the user still needs\r\n";
-    if (GetParam().siteDown) {
+    if (outputThere) {
         WriteFileBytes(path, old);
     }
     Start(path);
     ASSERT_TRUE(WaitForEnd());
-    if (GetParam().siteDown) {
-        EXPECT_EQ(ReadFile(path), old);  // a run that reached nothing leaves it as it was
+    if (outputThere) {
+        EXPECT_EQ(ReadFile(path), old);  // a run that fetched nothing leaves it as it was
     }
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text, GetParam().message);
@@ -181,10 +187,13 @@ TEST_P(RunFailureTest, FailuresEndWithTheirOwnMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, RunFailureTest,
-    ::testing::Values(FailureCase{"SiteUnreachable", true,
+    ::testing::Values(FailureCase{"SiteUnreachable", Fault::SiteDown,
                                   Utf8("サイトへのアクセスができませんでした。\r\n"
                                        "しばらく時間を置いてから再度実行してください。")},
-                      FailureCase{"OutputNotWritable", false, kInUse}),
+                      FailureCase{"SearchesFailed", Fault::SearchesAnswerWithAnError,
+                                  Utf8("サイトから検索結果を取得できませんでした（HTTP 500）。\r\n"
+                                       "しばらく時間を置いてから再度実行してください。")},
+                      FailureCase{"OutputNotWritable", Fault::OutputFolderMissing, kInUse}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(WindowRunTest, StartNeedsACategoryFirstThenAPrefecture) {
