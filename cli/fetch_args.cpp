@@ -163,11 +163,14 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
     bool havePrefecture = false;
     bool haveCategory = false;
     bool haveOutput = false;
+    // --help and --version win over the other options, but the whole line must still be one
+    // the command reads: a stray argument is an error wherever it stands.
+    std::optional<ArgsAction> asked;
     for (OptionCursor option(arguments); option.Next();) {
         if (option.Is("--help", "-h") || option.Is("--version", "-V")) {
             option.NoValue();
-            parsed.action = option.Is("--help", "-h") ? ArgsAction::Help : ArgsAction::Version;
-            return parsed;
+            if (!asked)
+                asked = option.Is("--help", "-h") ? ArgsAction::Help : ArgsAction::Version;
         } else if (option.Is("--quiet", "-q")) {
             option.NoValue();
             args.quiet = true;
@@ -195,6 +198,10 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
                                                                  ? ": unknown option"
                                                                  : ": unexpected argument")};
         }
+    }
+    if (asked) {
+        parsed.action = *asked;
+        return parsed;
     }
     if (!havePrefecture)
         throw UsageFailure{"--area is required"};
