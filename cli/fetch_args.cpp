@@ -249,40 +249,46 @@ std::string CategoryCodeList() {
 
 std::string UsageText() {
     return R"(Usage: kestrova-fetch --area LIST --category LIST --output FILE
-                      [--host HOST[:PORT]] [--proxy URL] [--delay-ms N] [--quiet]
+                      [--host HOST[:PORT]] [--proxy URL] [--delay-ms N]
+                      [--quiet]
 
 Harvests the directory site's entries for the chosen prefectures and categories
 into a CSV file (CP932, CR LF), the same file the Kestrova window writes.
 
   --area LIST         "all", or prefecture numbers 1-47 separated by commas
                       (1 北海道 ... 13 東京都 ... 47 沖縄県)
-  --category LIST     "all", or category codes separated by commas ("1" is "01"):
+  --category LIST     "all", or category codes separated by commas
+                      ("1" is "01"):
                       )" +
            CategoryCodeList() + R"(
-  -o, --output FILE   the CSV file to write, or - for standard output; an existing
-                      file is replaced once the first row is ready
+  -o, --output FILE   the CSV file to write, or - for standard output; an
+                      existing file is replaced once the first row is ready
   --host HOST[:PORT]  the directory site (default: )" +
            std::string(kDefaultSiteHost) + R"()
   --proxy URL         reach the site through this proxy, http://HOST[:PORT]
                       (default: direct access)
-  --delay-ms N        pause after each entry page, in milliseconds (default: )" +
+  --delay-ms N        pause after each entry page, in milliseconds
+                      (default: )" +
            std::to_string(kDefaultSpotPause.count()) + R"()
   -q, --quiet         print only errors and the pages that could not be fetched
   -h, --help          show this text
   -V, --version       show the version and the site used by default
 
-Options also take their value after "=" (--output=FILE). Progress and messages go to
-standard error; each page that cannot be fetched is told there as it happens.
+Options also take their value after "=" (--output=FILE). Progress and messages
+go to standard error; each page that cannot be fetched is told there as it
+happens.
 
 )" + std::string(StopKeysText()) +
-           R"( stops the run; every row fetched so far stays in the file.
-A second Ctrl-C ends the program at once.
+           R"( stops the run;
+every row fetched so far stays in the file. A second Ctrl-C ends the program
+at once.
 
-Exit status: 0 rows written, 1 nothing found, 2 usage error, 3 the site could not be
-reached, 4 the output file could not be written (or another run is writing it), 5 the
-run ended on an error, 6 rows written but some pages could not be fetched, 7 the site
-answered but no search could be fetched (an error status, a page too large...),
-130 interrupted (the rows fetched so far are kept).
+Exit status: 0 rows written, 1 nothing found, 2 usage error, 3 the site could
+not be reached, 4 the output file could not be written (or another run is
+writing it), 5 the run ended on an error, 6 rows written but some pages could
+not be fetched, 7 the site answered but no search could be fetched (an error
+status, a page too large...), 130 interrupted (the rows fetched so far are
+kept).
 )";
 }
 

@@ -155,6 +155,40 @@ TEST_F(FetchExeTest, TheConsoleShowsJapaneseText) {
     EXPECT_NE(screen.find("rows written to"), std::string::npos) << screen;
 }
 
+// The help on the console: its Japanese reads whole, not split into stray bytes by writes of one
+// byte at a time.
+TEST_F(FetchExeTest, TheConsoleShowsTheHelpWhole) {
+    const std::string command =
+        std::string("'") + KESTROVA_WINE + "' '" + KESTROVA_FETCH_EXE + "' --help";
+    ASSERT_EQ(RunToEnd("/usr/bin/script", {"-qec", command, "/dev/null"},
+                       {{"LC_ALL=C.UTF-8"}, dir / "script.out", dir / "script.out"}),
+              0);
+    std::string screen =
+        std::regex_replace(ReadFileBytes(dir / "script.out"), std::regex("\x1b\\[1C"), " ");
+    screen = std::regex_replace(screen, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "");
+    for (const char* text : {"(1 \xE5\x8C\x97\xE6\xB5\xB7\xE9\x81\x93 ... 13 "  // 北海道
+                             "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD ... 47 "     // 東京都
+                             "\xE6\xB2\x96\xE7\xB8\x84\xE7\x9C\x8C)",           // 沖縄県
+                             "01 \xE4\xBB\xA3\xE7\x90\x86\xE5\xBA\x97,",        // 代理店
+                             "Exit status: 0 rows written"})
+        EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+}
+
+// What is no run ends as on Linux: the version, and a stray argument beside it.
+TEST_F(FetchExeTest, ArgumentsEndAsOnLinux) {
+    const std::vector<std::string> lines[] = {
+        {"--version"},
+        {"--version", "extra"},
+        {"--help", "stray"},
+        {"--area", "13", "--category", "01", "--output", "x.csv", "--host", "[1::2::3]:8080"},
+    };
+    for (const std::vector<std::string>& arguments : lines) {
+        const int status = RunLinux(arguments);
+        EXPECT_EQ(RunWindows(arguments), status) << arguments.back() << "\n" << WindowsLog();
+        EXPECT_EQ(status, arguments.size() == 1 ? 0 : 2) << arguments.back();
+    }
+}
+
 // Ctrl-C as a console control event: the run ends within a second or so with exit status 130,
 // keeps the rows written so far, and leaves no temp folder.
 TEST_F(FetchExeTest, CtrlCStopsTheRunAndKeepsItsRows) {
