@@ -21,7 +21,7 @@ class PageLinesTest : public ::testing::Test {
         LoadPageLines(lines, path);
         std::vector<std::string> out;
         for (int i = 0; i < lines.Count(); ++i)
-            out.push_back(lines.Line(i));
+            out.emplace_back(lines.Line(i));
         return out;
     }
 

@@ -281,6 +281,25 @@ TEST_F(CarryOutRunTest, StopAfterASpotArrivedKeepsItsWholeRowAndStartsNoFurtherS
     EXPECT_EQ(Csv(), HeaderLine() + GoldenLine("full", site.Host()));
 }
 
+// A giant page (more than a million lines) does not hold a stop while it is parsed: the spot
+// then gets no row, as when the stop comes during its download.
+TEST_F(CarryOutRunTest, AStopEndsTheParseOfAGiantSpotPage) {
+    site.ServeBody(SearchTarget(BuildQuery(0, 0)), ResultsPage("<h3>1件</h3>", {"spot/giant"}));
+    const std::string page(std::size_t{3} << 20, '\n');
+    site.ServeBody("/spot/giant", page);
+    const std::filesystem::path tempFile = Settings().tempFile;
+    observer.stopWhen = [&] {
+        std::error_code ec;
+        return std::filesystem::file_size(tempFile, ec) == page.size() && !ec;
+    };
+
+    const RunResult result = Run(Pick({0, 1}, {0, 1}));
+
+    EXPECT_EQ(result.Outcome(), RunOutcome::Stopped);
+    EXPECT_EQ(result.rowsWritten, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
+}
+
 // A stop raised after the last spot, before the run has ended, still ends it as stopped: the
 // engine looks at its stop flag once more when the searches are over. Its rows are kept.
 TEST_F(CarryOutRunTest, AStopAfterTheLastSpotEndsTheRunAsStoppedWithEveryRow) {
