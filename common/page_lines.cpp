@@ -47,29 +47,52 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
     throw PageFileError("cannot read " + PathText(path));
 }
 
-// Whether a line starts right after data[at]: a line runs up to the next CR or LF, and CR LF,
-// a lone CR and a lone LF each end one. Asked for every byte but the last, which nothing
-// follows (a last line break adds no line).
-bool StartsALineAfter(std::string_view data, std::size_t at) {
-    const char c = data[at];
-    return c == '\n' || (c == '\r' && data[at + 1] != '\n');
+// The number of lines: one, and one more after every line break that is not the data's last
+// bytes. CR LF, a lone CR and a lone LF each end a line. Written without branches, so the
+// compiler can take many bytes a step.
+std::size_t CountLines(std::string_view data) {
+    if (data.empty())
+        return 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    std::size_t breaks = 0;
+    for (std::size_t at = 0; at + 1 < data.size(); ++at) {
+        const unsigned lf = bytes[at] == '\n';
+        const unsigned loneCr = (bytes[at] == '\r') & (bytes[at + 1] != '\n');
+        breaks += lf | loneCr;
+    }
+    return breaks + 1;
 }
 
-// The offset of every line's first byte. Two plain passes over the bytes, one counting, one
-// filling exactly the room counted: a page of nothing but line breaks costs no more per byte
-// than one of long lines.
+// The first `c` in data from `from` on, or the data's size: a few bytes are looked at in place
+// first (on a page of short lines the next one is close), memchr takes the rest.
+std::size_t NextOf(std::string_view data, char c, std::size_t from) {
+    const std::size_t near = std::min(from + 16, data.size());
+    for (std::size_t at = from; at < near; ++at) {
+        if (data[at] == c)
+            return at;
+    }
+    return std::min(data.find(c, near), data.size());
+}
+
+// The offset of every line's first byte, in exactly the room they need. The next CR and the
+// next LF are each looked up and kept until passed, so any mix of them costs one pass.
 std::vector<std::uint32_t> LineStarts(std::string_view data) {
     std::vector<std::uint32_t> starts;
-    if (data.empty())
-        return starts;
-    std::size_t count = 1;
-    for (std::size_t at = 0; at + 1 < data.size(); ++at)
-        count += StartsALineAfter(data, at) ? 1 : 0;
-    starts.reserve(count + 1);
-    starts.push_back(0);
-    for (std::size_t at = 0; at + 1 < data.size(); ++at) {
-        if (StartsALineAfter(data, at))
-            starts.push_back(static_cast<std::uint32_t>(at + 1));
+    starts.reserve(CountLines(data) + 1);
+    std::size_t nextCr = NextOf(data, '\r', 0);
+    std::size_t nextLf = NextOf(data, '\n', 0);
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        starts.push_back(static_cast<std::uint32_t>(pos));
+        if (nextCr < pos)
+            nextCr = NextOf(data, '\r', pos);
+        if (nextLf < pos)
+            nextLf = NextOf(data, '\n', pos);
+        pos = std::min(nextCr, nextLf);
+        if (pos < data.size() && data[pos] == '\r')
+            ++pos;
+        if (pos < data.size() && data[pos] == '\n')
+            ++pos;
     }
     return starts;
 }
