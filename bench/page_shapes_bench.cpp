@@ -8,15 +8,15 @@
 //                between lines
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "bench/page_file.h"
 #include "common/page_lines.h"
 #include "fetch/search_page.h"
 #include "fetch/spot_page.h"
@@ -76,27 +76,6 @@ std::int64_t ResetPeak() {
     return StatusKilobytes("VmRSS:");
 }
 
-class PageFile {
-  public:
-    explicit PageFile(const std::string& bytes) {
-        std::string dir =
-            (std::filesystem::temp_directory_path() / "kestrova-bench-XXXXXX").string();
-        if (::mkdtemp(dir.data()) != nullptr)
-            dir_ = dir;
-        std::ofstream(Path(), std::ios::binary) << bytes;
-    }
-    ~PageFile() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    PageFile(const PageFile&) = delete;
-    PageFile& operator=(const PageFile&) = delete;
-    std::filesystem::path Path() const { return dir_ / "tmp.dat"; }
-
-  private:
-    std::filesystem::path dir_;
-};
-
 using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point start) {
@@ -151,21 +130,21 @@ void BM_Page(benchmark::State& state, const Shape& shape, bool search) {
 }
 
 void RegisterShapes() {
-    for (const Shape& shape : kSearchShapes) {
-        benchmark::RegisterBenchmark(
-            (std::string("BM_SearchPage/") + shape.name).c_str(),
-            [&shape](benchmark::State& state) { BM_Page(state, shape, true); })
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-    }
-    for (const Shape& shape : kSpotShapes) {
-        benchmark::RegisterBenchmark(
-            (std::string("BM_SpotPage/") + shape.name).c_str(),
-            [&shape](benchmark::State& state) { BM_Page(state, shape, false); })
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+    const struct {
+        const char* name;
+        std::span<const Shape> shapes;
+        bool search;
+    } kinds[] = {{"BM_SearchPage/", kSearchShapes, true}, {"BM_SpotPage/", kSpotShapes, false}};
+    for (const auto& kind : kinds) {
+        for (const Shape& shape : kind.shapes) {
+            benchmark::RegisterBenchmark((kind.name + std::string(shape.name)).c_str(),
+                                         [&shape, search = kind.search](benchmark::State& state) {
+                                             BM_Page(state, shape, search);
+                                         })
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     }
 }
 

@@ -82,6 +82,15 @@ ContractResult Stopped(std::size_t requests) {
     return Ended(DownloadStatus::Stopped, false, std::nullopt, "stopped", NoFile(), requests);
 }
 
+// The check that the site received `count` requests, the last one for `target`.
+std::function<void(const ContractSites&)> LastTargetIs(std::size_t count, std::string target) {
+    return [count, target](const ContractSites& s) {
+        const std::vector<RecordedRequest> requests = s.site.Requests();
+        ASSERT_EQ(requests.size(), count);
+        EXPECT_EQ(requests.back().target, target);
+    };
+}
+
 // Every request carries exactly these header lines (the server lists them sorted by name).
 std::vector<std::pair<std::string, std::string>> FixedHeaders(const std::string& host) {
     return {
@@ -339,45 +348,31 @@ void AddFailureCases(std::vector<ContractCase>& cases) {
             return Get(s.site.Url("/cut"));
         },
         Failure(true, "cut off after 2,500 of 3,455 bytes", 200, 1)));
-    cases.push_back(Case(
-        "ChunksEndEarly",
-        [](ContractSites& s) {
-            s.hostile.Script("/chunks-end-early", {testsite::RawAnswer(kChunkedHead)});
-            return Get(s.hostile.Url("/chunks-end-early"));
-        },
-        Failure(true, "cut off after 5 bytes", 200, 1)));
-    cases.push_back(Case(
-        "ChunkCutInItsMiddle",
-        [](ContractSites& s) {
-            s.hostile.Script("/chunk-cut", {testsite::RawAnswer(kChunkedHead + "a\r\nfgh")});
-            return Get(s.hostile.Url("/chunk-cut"));
-        },
-        Failure(true, "cut off after 8 bytes", 200, 1)));
-    // The size line promises more than comes before the connection's end.
-    cases.push_back(Case(
-        "ChunkLongerThanItsData",
-        [](ContractSites& s) {
-            s.hostile.Script("/chunk-long",
-                             {testsite::RawAnswer(kChunkedHead + "10\r\nabc\r\n0\r\n\r\n")});
-            return Get(s.hostile.Url("/chunk-long"));
-        },
-        Failure(true, "cut off after 15 bytes", 200, 1)));
-    cases.push_back(Case(
-        "ChunksEndedByTheLastChunk",
-        [](ContractSites& s) {
-            s.hostile.Script("/chunks",
-                             {testsite::RawAnswer(kChunkedHead + "3\r\nfgh\r\n0\r\n\r\n")});
-            return Get(s.hostile.Url("/chunks"));
-        },
-        Whole(FileWith("abcdefgh"))));
-    cases.push_back(Case(
-        "BadChunkSize",
-        [](ContractSites& s) {
-            s.hostile.Script("/bad-chunk-size",
-                             {testsite::RawAnswer(kChunkedHead + "zz\r\nabc\r\n0\r\n\r\n")});
-            return Get(s.hostile.Url("/bad-chunk-size"));
-        },
-        Failure(true, "broken chunked encoding after 5 bytes", 200, 1)));
+    // A chunked body is whole only when its last chunk ends it; the connection's end before it
+    // cuts it off, in a chunk or between chunks, and a size line the promised bytes do not
+    // follow is no end either.
+    const struct {
+        const char* name;
+        const char* moreChunks;  // after one of "abcde"
+        ContractResult expected;
+    } chunked[] = {
+        {"ChunksEndEarly", "", Failure(true, "cut off after 5 bytes", 200, 1)},
+        {"ChunkCutInItsMiddle", "a\r\nfgh", Failure(true, "cut off after 8 bytes", 200, 1)},
+        {"ChunkLongerThanItsData", "10\r\nabc\r\n0\r\n\r\n",
+         Failure(true, "cut off after 15 bytes", 200, 1)},
+        {"BadChunkSize", "zz\r\nabc\r\n0\r\n\r\n",
+         Failure(true, "broken chunked encoding after 5 bytes", 200, 1)},
+        {"ChunksEndedByTheLastChunk", "3\r\nfgh\r\n0\r\n\r\n", Whole(FileWith("abcdefgh"))},
+    };
+    for (const auto& c : chunked) {
+        cases.push_back(Case(
+            c.name,
+            [more = std::string(c.moreChunks)](ContractSites& s) {
+                s.hostile.Script("/chunked", {testsite::RawAnswer(kChunkedHead + more)});
+                return Get(s.hostile.Url("/chunked"));
+            },
+            c.expected));
+    }
     cases.push_back(Case(
         "SilentAfterTheHeaders",
         [stall](ContractSites& s) {
@@ -432,12 +427,7 @@ void AddFailureCases(std::vector<ContractCase>& cases) {
             s.site.ServeBody("/c/d", "resolved");
             return Get(s.site.Url("/a/b"));
         },
-        Whole(FileWith("resolved"), 2),
-        [](const ContractSites& s) {
-            const std::vector<RecordedRequest> requests = s.site.Requests();
-            ASSERT_EQ(requests.size(), 2u);
-            EXPECT_EQ(requests[1].target, "/c/d?x=1");
-        }));
+        Whole(FileWith("resolved"), 2), LastTargetIs(2, "/c/d?x=1")));
     cases.push_back(Case(
         "RedirectToAnAddressWithATab",
         [](ContractSites& s) {
@@ -466,24 +456,14 @@ void AddFailureCases(std::vector<ContractCase>& cases) {
             s.site.ServeBody("/spot/日本", "encoded");  // the server matches the decoded path
             return Get(s.site.Url("/spot/日本?q=東"));
         },
-        Whole(FileWith("encoded")),
-        [](const ContractSites& s) {
-            const std::vector<RecordedRequest> requests = s.site.Requests();
-            ASSERT_EQ(requests.size(), 1u);
-            EXPECT_EQ(requests[0].target, "/spot/%E6%97%A5%E6%9C%AC?q=%E6%9D%B1");
-        }));
+        Whole(FileWith("encoded")), LastTargetIs(1, "/spot/%E6%97%A5%E6%9C%AC?q=%E6%9D%B1")));
     cases.push_back(Case(
         "FragmentInTheAddress",
         [](ContractSites& s) {
             s.site.ServeBody("/page", "fragment");
             return Get(s.site.Url("/page#part"));
         },
-        Whole(FileWith("fragment")),
-        [](const ContractSites& s) {
-            const std::vector<RecordedRequest> requests = s.site.Requests();
-            ASSERT_EQ(requests.size(), 1u);
-            EXPECT_EQ(requests[0].target, "/page");
-        }));
+        Whole(FileWith("fragment")), LastTargetIs(1, "/page")));
     // A head over 100 KiB is refused, in one line or in many, and asked once.
     const struct {
         const char* name;

@@ -87,6 +87,15 @@ class CarryOutRunTest : public ::testing::Test {
     }
     RunResult Run(const Selection& selection) { return Run(selection, Settings()); }
 
+    // Raises the stop once a spot page has arrived whole: the stored file reaches the page's
+    // size only then.
+    void StopOnceArrived(const std::string& page) {
+        observer.stopWhen = [tempFile = Settings().tempFile, size = page.size()] {
+            std::error_code ec;
+            return std::filesystem::file_size(tempFile, ec) == size && !ec;
+        };
+    }
+
     std::vector<std::string> Targets() const {
         std::vector<std::string> targets;
         for (const auto& request : site.Requests())
@@ -263,12 +272,7 @@ TEST_F(CarryOutRunTest, StopAfterASpotArrivedKeepsItsWholeRowAndStartsNoFurtherS
                    ResultsPage("<h3>2件</h3>", {"spot/full", "spot/2"}));
     const std::string page = ReadFileBytes(kDataDir / "full.html");
     site.ServeBody("/spot/full", page);
-    // Raised once the spot page has arrived whole: the stored file reaches its size only then.
-    const std::filesystem::path tempFile = Settings().tempFile;
-    observer.stopWhen = [&] {
-        std::error_code ec;
-        return std::filesystem::file_size(tempFile, ec) == page.size() && !ec;
-    };
+    StopOnceArrived(page);
 
     const RunResult result = Run(Pick({0, 1}, {0, 1}));
 
@@ -287,11 +291,7 @@ TEST_F(CarryOutRunTest, AStopEndsTheParseOfAGiantSpotPage) {
     site.ServeBody(SearchTarget(BuildQuery(0, 0)), ResultsPage("<h3>1件</h3>", {"spot/giant"}));
     const std::string page(std::size_t{3} << 20, '\n');
     site.ServeBody("/spot/giant", page);
-    const std::filesystem::path tempFile = Settings().tempFile;
-    observer.stopWhen = [&] {
-        std::error_code ec;
-        return std::filesystem::file_size(tempFile, ec) == page.size() && !ec;
-    };
+    StopOnceArrived(page);
 
     const RunResult result = Run(Pick({0, 1}, {0, 1}));
 
