@@ -28,8 +28,23 @@ InstanceLock::InstanceLock(InstanceLock&& other) noexcept = default;
 InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept = default;
 InstanceLock::~InstanceLock() = default;
 
+namespace {
+
+// A folder of this user's that no one else can write into, looked at itself (never through a
+// link): a lock in any other folder could have been planted there by someone else.
+bool PrivateFolder(const std::filesystem::path& folder) {
+    struct stat status {};
+    return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::getuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace
+
 std::optional<InstanceLock> InstanceLock::TryAcquire(const std::filesystem::path& path) {
-    // O_NOFOLLOW: in a shared temp folder a planted symlink must not redirect the lock file.
+    if (!PrivateFolder(path.parent_path())) {
+        return std::nullopt;
+    }
+    // O_NOFOLLOW: not even a link of our own may redirect the lock file.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         return std::nullopt;
@@ -42,6 +57,9 @@ std::optional<InstanceLock> InstanceLock::TryAcquire(const std::filesystem::path
 }
 
 bool LockHeldElsewhere(const std::filesystem::path& path) {
+    if (!PrivateFolder(path.parent_path())) {
+        return false;  // a lock someone else could have planted holds nothing for us
+    }
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         return false;
@@ -53,13 +71,9 @@ bool LockHeldElsewhere(const std::filesystem::path& path) {
 
 namespace {
 
-// A runtime folder that is really this user's: a folder, owned by the user, writable.
+// A runtime folder that is really this user's: private (see PrivateFolder), and writable.
 bool UsableRuntimeFolder(const char* folder) {
-    if (folder == nullptr || *folder == '\0') {
-        return false;
-    }
-    struct stat status {};
-    return ::stat(folder, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid() &&
+    return folder != nullptr && *folder != '\0' && PrivateFolder(folder) &&
            ::access(folder, W_OK | X_OK) == 0;
 }
 
@@ -75,7 +89,11 @@ std::filesystem::path DefaultInstanceLockPath() {
     if (error) {
         tempDir = "/tmp";
     }
-    return tempDir / ("kestrova-" + std::to_string(::getuid()) + ".lock");
+    // A folder of the user's own in the shared temp folder, made private; one that is already
+    // there is checked when the lock is taken.
+    const std::filesystem::path folder = tempDir / ("kestrova-" + std::to_string(::getuid()));
+    (void)::mkdir(folder.c_str(), 0700);
+    return folder / "kestrova.lock";
 }
 
 }  // namespace kestrova

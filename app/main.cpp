@@ -3,64 +3,71 @@
 #include <QString>
 #include <QTranslator>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/application.h"
+#include "app/arguments.h"
 #include "app/instance_lock.h"
+#include "app/program_text.h"
 #include "common/path_text.h"
+#include "common/standard_streams.h"
 #include "fetch/engine_settings.h"
 #include "kestrova_config.h"
 #include "settings/resolved_settings.h"
 #include "ui/dialogs.h"
+#include "ui/form_style.h"
 #include "ui/main_window.h"
 
 namespace {
 
-// The version and the site this copy harvests: the build's default, and what the tvr.ini the
-// window reads says instead. Needs no display.
-void PrintVersion(const kestrova::ResolvedSettings& settings) {
-    std::printf("kestrova %s\ndefault site: %s\n", kestrova::kVersion, kestrova::kDefaultSiteHost);
-    if (!settings.fileRead) {
-        return;
+constexpr int kUsageExit = 2;
+
+// Held for the program's life, or nothing when another instance holds it (the caller ends) or
+// none can be had (the window starts without it, as a second window is a lesser harm than none,
+// and each run still locks its own output file).
+std::optional<kestrova::InstanceLock> TakeInstanceLock(bool& heldElsewhere) {
+    const std::filesystem::path lockPath = kestrova::DefaultInstanceLockPath();
+    std::optional<kestrova::InstanceLock> lock = kestrova::InstanceLock::TryAcquire(lockPath);
+    heldElsewhere = !lock && kestrova::LockHeldElsewhere(lockPath);
+    if (!lock && !heldElsewhere) {
+        std::fprintf(stderr,
+                     "kestrova: cannot create the single-instance lock %s (its folder must be "
+                     "this user's alone); starting without it\n",
+                     kestrova::PathText(lockPath).c_str());
     }
-    const kestrova::SiteSettings& site = settings.site;
-    const std::string file = kestrova::PathText(*settings.fileRead);
-    if (site.hostFromFile) {
-        std::printf("site in %s: %s\n", file.c_str(), site.host.c_str());
-    }
-    if (!site.proxy.empty()) {
-        std::printf("proxy in %s: %s\n", file.c_str(), site.proxy.c_str());
-    }
-    for (const kestrova::InvalidSetting& invalid : site.invalid) {
-        std::printf("%s: %s=%s is not valid; the default is used\n", file.c_str(),
-                    invalid.key.c_str(), invalid.value.c_str());
-    }
+    return lock;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Found once: the window and --version show the same settings.
+    // Before any file is opened: a closed standard stream must not become another file.
+    kestrova::OpenClosedStandardStreams();
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const kestrova::Arguments request = kestrova::ReadArguments(arguments);
+    if (request.request == kestrova::StartRequest::UsageError) {
+        std::fputs(kestrova::UsageErrorText(request.stray).c_str(), stderr);
+        return kUsageExit;
+    }
+    // Found once: the window, --help and --version show the same settings, without a display.
     const kestrova::ResolvedSettings settings =
         kestrova::ResolveSettings(kestrova::ProgramFolder(argv[0]), kestrova::kDefaultSiteHost);
-    if (argc > 1 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0)) {
-        PrintVersion(settings);
+    if (request.request != kestrova::StartRequest::Window) {
+        const std::string text = request.request == kestrova::StartRequest::Help
+                                     ? kestrova::HelpText(settings)
+                                     : kestrova::VersionText(settings);
+        std::fputs(text.c_str(), stdout);
         return 0;
     }
-    const std::filesystem::path lockPath = kestrova::DefaultInstanceLockPath();
-    const auto instanceLock = kestrova::InstanceLock::TryAcquire(lockPath);
-    if (!instanceLock) {
-        if (kestrova::LockHeldElsewhere(lockPath)) {
-            return 1;  // Kestrova already runs in this session
-        }
-        // Nowhere to keep the lock (a full or read-only temp folder): a second window is a lesser
-        // harm than no window at all, and each run still locks its own output file.
-        std::fprintf(stderr,
-                     "kestrova: cannot create the single-instance lock %s; starting without it\n",
-                     lockPath.c_str());
+    bool heldElsewhere = false;
+    const auto instanceLock = TakeInstanceLock(heldElsewhere);
+    if (heldElsewhere) {
+        return 1;  // Kestrova already runs in this session
     }
     kestrova::KestrovaApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrova"));
@@ -68,6 +75,8 @@ int main(int argc, char** argv) {
     // No application display name: Qt would append it to every dialog's caption.
     // The dock matches the window to kestrova.desktop, which also names the taskbar entry.
     QApplication::setDesktopFileName(QStringLiteral("kestrova"));
+    // Every window and box carries the program's icon, also one shown before the window is up.
+    QApplication::setWindowIcon(kestrova::form::ProgramIcon());
     QTranslator japanese;
     kestrova::InstallJapaneseTranslation(japanese, settings.programFolder);
 

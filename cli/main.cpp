@@ -8,8 +8,11 @@
 #include "cli/console.h"
 #include "cli/fetch_command.h"
 #include "cli/stop_signal.h"
+#include "common/standard_streams.h"
 
 int main(int argc, char** argv) {
+    // Before any file is opened: a closed standard stream must not become the CSV.
+    kestrova::OpenClosedStandardStreams();
     // Japanese messages and progress read correctly in the console.
     const kestrova::CommandConsole console;
     // A reader that goes away (| head -1) must not end the run before its closing steps.

@@ -109,7 +109,7 @@ spreadsheet opens directly. It has a window, kestrova, and a command for
 terminals and cron, kestrova-fetch. Both are installed in /opt/kestrova; the
 window keeps its settings in ~/.config/kestrova.")
   # Qt, libcurl and the C++ runtime come from the binaries; the window's texts need a Japanese
-  # font, and opening the finished CSV needs xdg-open.
+  # font (the icon is compiled in as PNGs), and opening the finished CSV needs xdg-open.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-noto-cjk")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")

@@ -36,7 +36,7 @@ std::string CsvLine(std::span<const std::string> fields) {
 CsvFile::CsvFile(std::optional<LockedFile> file, std::FILE* stream, std::filesystem::path name)
     : file_(std::move(file)), stream_(stream), name_(std::move(name)) {}
 
-std::optional<CsvFile> CsvFile::Open(const std::filesystem::path& path, std::string& error) {
+std::optional<CsvFile> CsvFile::Open(const std::filesystem::path& path, OutputOpenError& error) {
     std::optional<LockedFile> file = LockedFile::Open(path, error);
     if (!file)
         return std::nullopt;

@@ -28,8 +28,8 @@ class CsvFile {
   public:
     // Opens the file for a run without changing it (creating it when missing) and locks it for
     // as long as this object lives: a second run on the same file, in any process, is refused
-    // with kOutputBusyError. Otherwise `error` gets the system's text.
-    static std::optional<CsvFile> Open(const std::filesystem::path& path, std::string& error);
+    // with kOutputBusyError. Otherwise `error` gets the system's text and its kind.
+    static std::optional<CsvFile> Open(const std::filesystem::path& path, OutputOpenError& error);
     // Writes to a borrowed stream (standard output): no lock, never closed here.
     static CsvFile OnStream(std::FILE* stream);
 

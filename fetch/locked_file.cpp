@@ -6,11 +6,36 @@
 #include <utility>
 
 namespace kestrova {
+namespace {
+
+// What the system's error code says about the output, for the user: the file in use, the
+// folder missing, no permission (for a new file the folder's, else the file's), or another
+// failure.
+RunError OpenErrorKind(int code, bool creating) {
+    switch (code) {
+        case EBUSY:
+        case ETXTBSY:
+        case EAGAIN:
+            return RunError::OutputBusy;
+        case ENOENT:
+        case ENOTDIR:
+            return creating ? RunError::OutputFolderMissing : RunError::OutputNotOpened;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return creating ? RunError::OutputFolderDenied : RunError::OutputFileDenied;
+        default:
+            return RunError::OutputNotOpened;
+    }
+}
+
+}  // namespace
 
 LockedFile::LockedFile(std::FILE* file, std::filesystem::path path, bool created)
     : file_(file), path_(std::move(path)), created_(created) {}
 
-std::optional<LockedFile> LockedFile::Open(const std::filesystem::path& path, std::string& error) {
+std::optional<LockedFile> LockedFile::Open(const std::filesystem::path& path,
+                                           OutputOpenError& error) {
     // An existing file is opened without truncating it; a missing one is created, never one
     // made meanwhile by someone else.
     std::error_code ec;
@@ -22,12 +47,13 @@ std::optional<LockedFile> LockedFile::Open(const std::filesystem::path& path, st
         file = OpenStream(path, false);
     }
     if (file == nullptr) {
-        error = std::strerror(errno != 0 ? errno : EACCES);
+        const int code = errno != 0 ? errno : EACCES;
+        error = {OpenErrorKind(code, created), std::strerror(code)};
         return std::nullopt;
     }
     LockedFile locked(file, path, created);
     if (!LockForThisRun(file)) {
-        error = kOutputBusyError;
+        error = {RunError::OutputBusy, kOutputBusyError};
         return std::nullopt;  // the file is another run's: it must not be removed here
     }
     std::setvbuf(file, nullptr, _IONBF, 0);

@@ -11,16 +11,25 @@
 #include <optional>
 #include <string>
 
+#include "fetch/run_error.h"
+
 namespace kestrova {
 
 // What another run gets for a file a run is writing.
 inline constexpr const char* kOutputBusyError = "another run is writing this file";
 
+// Why the output file could not be opened.
+struct OutputOpenError {
+    RunError kind = RunError::None;  // one of the Output... kinds
+    std::string text;                // the system's words, or kOutputBusyError
+};
+
 class LockedFile {
   public:
-    // Nothing when the file cannot be opened or created (`error` gets the system's text) or
-    // another run holds it (`error` gets kOutputBusyError).
-    static std::optional<LockedFile> Open(const std::filesystem::path& path, std::string& error);
+    // Nothing when the file cannot be opened or created (`error` gets the system's text and
+    // what kind of failure it is) or another run holds it (kOutputBusyError, OutputBusy).
+    static std::optional<LockedFile> Open(const std::filesystem::path& path,
+                                          OutputOpenError& error);
 
     // Binary and unbuffered: each write goes straight to the file, and a failed one leaves
     // nothing behind in a buffer that closing would try to write again.

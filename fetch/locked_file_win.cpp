@@ -25,6 +25,9 @@ int ErrnoOf(DWORD error) {
             return ENOSPC;
         case ERROR_WRITE_PROTECT:
             return EROFS;
+        case ERROR_SHARING_VIOLATION:  // another program has it open without sharing (in use)
+        case ERROR_LOCK_VIOLATION:
+            return EBUSY;
         default:
             return EACCES;
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "fetch/csv_file.h"
 #include "fetch/item_lists.h"
@@ -51,6 +52,25 @@ void RemoveTempFile(const EngineSettings& settings) {
         std::filesystem::remove(settings.tempFile, ignored);
 }
 
+// The first error that ends the run is the one told.
+void EndWithError(RunResult& result, RunError kind, std::string text) {
+    if (!result.error.empty())
+        return;
+    result.error = std::move(text);
+    result.errorKind = kind;
+}
+
+void EndWithError(RunResult& result, const std::exception& error) {
+    RunError kind = RunError::Unexpected;
+    if (dynamic_cast<const PageStoreError*>(&error) != nullptr)
+        kind = RunError::PageNotStored;
+    else if (dynamic_cast<const PageFileError*>(&error) != nullptr)
+        kind = RunError::PageNotRead;
+    else if (dynamic_cast<const CsvWriteError*>(&error) != nullptr)
+        kind = RunError::OutputNotWritten;
+    EndWithError(result, kind, error.what());
+}
+
 // Runs the searches; an error inside ends them and lands in result.error. With every prefecture
 // and category ticked, the site is searched once, with no query.
 void RunSearches(const EngineSettings& settings, const Selection& selection, RunObserver& observer,
@@ -63,9 +83,9 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Run
         else
             SearchEachPair(*run, selection);
     } catch (const std::exception& error) {
-        result.error = error.what();
+        EndWithError(result, error);
     } catch (...) {
-        result.error = "unexpected error";
+        EndWithError(result, RunError::Unexpected, "unexpected error");
     }
     if (run) {
         result.rowsWritten = run->RowsWritten();
@@ -74,7 +94,7 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Run
 }
 
 // The run's CSV: the borrowed stream, or the output file opened and locked for the run.
-std::optional<CsvFile> OpenOutput(const EngineSettings& settings, std::string& error) {
+std::optional<CsvFile> OpenOutput(const EngineSettings& settings, OutputOpenError& error) {
     if (settings.outputStream != nullptr)
         return CsvFile::OnStream(settings.outputStream);
     return CsvFile::Open(settings.outputPath, error);
@@ -124,22 +144,20 @@ RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection
                       RunObserver& observer) noexcept {
     RunResult result;
     try {
-        std::string openError;
+        OutputOpenError openError;
         std::optional<CsvFile> csv = OpenOutput(settings, openError);
         if (!csv) {
             result.outputNotWritable = true;
-            result.error = openError;
+            EndWithError(result, openError.kind, openError.text);
         } else {
             RunSearches(settings, selection, observer, *csv, result);
             result.stopRequested = observer.StopRequested();
             FinishOutput(*csv, result);
         }
     } catch (const std::exception& error) {
-        if (result.error.empty())
-            result.error = error.what();
+        EndWithError(result, error);
     } catch (...) {
-        if (result.error.empty())
-            result.error = "unexpected error";
+        EndWithError(result, RunError::Unexpected, "unexpected error");
     }
     RemoveTempFile(settings);
     return result;

@@ -8,6 +8,7 @@
 
 #include "fetch/engine_settings.h"
 #include "fetch/page_failure.h"
+#include "fetch/run_error.h"
 #include "fetch/run_observer.h"
 #include "fetch/selection.h"
 
@@ -34,6 +35,7 @@ struct RunResult {
     std::vector<PageFailure> failures{};
     std::string error{};  // what ended the run early (the closing steps still ran); with
                           // outputNotWritable, why the file cannot be written
+    RunError errorKind = RunError::None;  // what `error` says, as a kind; None without one
 
     // When several outcomes apply: OutputNotWritable, then Failed, then Stopped, then the rest.
     RunOutcome Outcome() const;

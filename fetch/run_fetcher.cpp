@@ -33,8 +33,8 @@ RunFetcher::Load RunFetcher::LoadPage(const std::string& url, PageKind kind, Pag
             return Load::Stopped;
         case DownloadStatus::StoreFailed:
             // A page the disk cannot hold would only give wrong or missing rows from here on.
-            throw std::runtime_error("cannot store the page in " + PathText(settings_.tempFile) +
-                                     " (is the disk full?)");
+            throw PageStoreError("cannot store the page in " + PathText(settings_.tempFile) +
+                                 " (is the disk full?)");
         case DownloadStatus::Failed:
             break;
     }

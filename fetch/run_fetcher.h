@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,13 @@
 #include "fetch/run_observer.h"
 
 namespace kestrova {
+
+// Raised when a downloaded page cannot be stored in the page file (a full disk): every page
+// after it would give wrong or missing rows.
+class PageStoreError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 class RunFetcher {
   public:

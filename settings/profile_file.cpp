@@ -21,13 +21,12 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-// A line without its own "\n" or "\r\n".
+// A line without its own line end: "\r\n", "\n" or a lone "\r".
 std::string_view Content(std::string_view line) {
-    if (line.ends_with('\n')) {
+    if (line.ends_with('\n'))
         line.remove_suffix(1);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-    }
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
     return line;
 }
 
@@ -62,11 +61,16 @@ struct LineMeaning {
     std::string_view value;  // key lines only, blanks around it removed
 };
 
-LineMeaning Classify(const std::vector<std::string>& lines, std::size_t index) {
+// A line's text: no line end, no blanks around it, no byte-order mark.
+std::string_view LineText(const std::vector<std::string>& lines, std::size_t index) {
     std::string_view text = Content(lines[index]);
     if (index == 0 && text.starts_with(kUtf8Bom))
         text.remove_prefix(kUtf8Bom.size());
-    text = TrimBlanks(text);
+    return TrimBlanks(text);
+}
+
+LineMeaning Classify(const std::vector<std::string>& lines, std::size_t index) {
+    const std::string_view text = LineText(lines, index);
     if (text.starts_with('[')) {
         const std::size_t close = text.find(']');
         if (close != std::string_view::npos)
@@ -123,36 +127,43 @@ std::size_t EndOfSectionContent(const std::vector<std::string>& lines, std::size
 // no line end yet).
 std::string FileLineEnd(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
-        if (line.ends_with('\n'))
-            return std::string(LineEndOf(line));
+        if (const std::string_view end = LineEndOf(line); !end.empty())
+            return std::string(end);
     }
     return "\r\n";
 }
 
 void EnsureLineEnd(std::string& line, std::string_view lineEnd) {
-    if (!line.ends_with('\n'))
+    if (LineEndOf(line).empty())
         line.append(lineEnd);
 }
 
-std::vector<std::string> SplitKeepingLineEnds(std::string_view bytes) {
+// Lines end in "\r\n", "\n" or a lone "\r", as files saved by any editor may.
+std::vector<std::string> SplitKeepingLineEnds(std::string_view text) {
     std::vector<std::string> lines;
-    while (!bytes.empty()) {
-        const std::size_t lf = bytes.find('\n');
-        const std::size_t length = lf == std::string_view::npos ? bytes.size() : lf + 1;
-        lines.emplace_back(bytes.substr(0, length));
-        bytes.remove_prefix(length);
+    while (!text.empty()) {
+        std::size_t end = text.find_first_of("\r\n");
+        if (end == std::string_view::npos)
+            end = text.size();
+        else if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            end += 2;
+        else
+            end += 1;
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(end);
     }
     return lines;
 }
 
-// The file's bytes; empty when it is missing or cannot be read.
-std::string ReadBytes(const fs::path& path) {
+// The file's bytes: empty when it is missing or not a regular file, nothing when it is there
+// but cannot be read.
+std::optional<std::string> ReadBytes(const fs::path& path) {
     std::error_code error;
     if (!fs::is_regular_file(path, error))
-        return {};
+        return std::string();
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return {};
+        return std::nullopt;
     try {
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in.bad())
@@ -160,7 +171,7 @@ std::string ReadBytes(const fs::path& path) {
     } catch (const std::exception&) {
         // some read errors surface as exceptions from the stream buffer
     }
-    return {};
+    return std::nullopt;
 }
 
 void RequireOneLine(std::string_view text, std::string_view what) {
@@ -201,10 +212,15 @@ class TempFileGuard {
 }  // namespace
 
 ProfileFile::ProfileFile(std::filesystem::path path) : path_(std::move(path)) {
-    const std::string bytes = ReadBytes(path_);
-    // A zero byte never occurs in a text file: such a file is garbage and reads as empty.
-    if (bytes.find('\0') == std::string::npos)
-        lines_ = SplitKeepingLineEnds(bytes);
+    const std::optional<std::string> bytes = ReadBytes(path_);
+    if (!bytes) {
+        problem_ = ProfileProblem::CannotRead;
+        return;
+    }
+    if (std::optional<ProfileText> text = DecodeProfile(*bytes, problem_)) {
+        encoding_ = text->encoding;
+        lines_ = SplitKeepingLineEnds(text->utf8);
+    }
 }
 
 std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
@@ -216,11 +232,31 @@ std::string ProfileFile::ReadString(std::string_view section, std::string_view k
     return std::string(defaultValue);
 }
 
+std::vector<std::string> ProfileFile::KeyLinesOutside(std::string_view section,
+                                                      std::string_view key) const {
+    section = TrimBlanks(section);
+    key = TrimBlanks(key);
+    std::vector<std::string> found;
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const LineMeaning m = Classify(lines_, i);
+        if (m.kind == LineMeaning::Kind::Section)
+            inSection = EqualsNoCase(m.name, section);
+        else if (!inSection && m.kind == LineMeaning::Kind::Key && EqualsNoCase(m.name, key))
+            found.emplace_back(LineText(lines_, i));
+    }
+    return found;
+}
+
 void ProfileFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
     RequireOneLine(section, "section name");
     RequireOneLine(key, "key name");
     RequireOneLine(value, "value");
+    if (!EncodingHolds(encoding_, section) || !EncodingHolds(encoding_, key) ||
+        !EncodingHolds(encoding_, value)) {
+        throw std::invalid_argument("text that the file's encoding cannot hold");
+    }
     section = TrimBlanks(section);
     key = TrimBlanks(key);
     // A key line must read back as one: not empty, no "=" in the name, not taken for a section
@@ -251,6 +287,8 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
 
 void ProfileFile::Save() const {
     const std::string failure = PathText(path_) + " に書き込めません";
+    if (problem_ != ProfileProblem::None)
+        throw ProfileWriteError(failure);  // what could not be read must not be replaced
     std::error_code error;
     // Write through a link to the file it names, and honour a file marked read-only: the
     // rename below would otherwise replace either without asking.
@@ -268,9 +306,11 @@ void ProfileFile::Save() const {
     const fs::path temp = TempPathBeside(target);
     TempFileGuard guard(temp);
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        ProfileText text{encoding_, {}};
         for (const std::string& line : lines_)
-            out << line;
+            text.utf8 += line;
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << EncodeProfile(text);
         out.close();
         if (!out)
             throw ProfileWriteError(failure);

@@ -12,8 +12,9 @@ ResolvedSettings ResolveSettings(std::filesystem::path programFolder,
     settings.fileRead = SettingsToRead(settings.place);
     // No file reads as an empty one: every value is the default.
     const ProfileFile file(settings.fileRead.value_or(std::filesystem::path()));
+    settings.fileProblem = file.Problem();
     settings.site = ReadSiteSettings(file, defaultHost);
-    if (settings.fileRead) {
+    if (settings.fileRead && settings.fileProblem == ProfileProblem::None) {
         settings.checks = ReadSavedChecks(file);
     }
     return settings;

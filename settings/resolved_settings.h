@@ -17,6 +17,9 @@ struct ResolvedSettings {
     std::filesystem::path programFolder;
     SettingsPlace place;
     std::optional<std::filesystem::path> fileRead;  // the tvr.ini whose values these are
+    // Why `fileRead` could not be understood: then every value is the default, and the file is
+    // kept as it is (nothing is saved over it).
+    ProfileProblem fileProblem = ProfileProblem::None;
     SiteSettings site;
     std::optional<SavedChecks> checks;  // nothing without a file
 };

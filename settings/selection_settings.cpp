@@ -30,6 +30,9 @@ void SaveChecks(const SettingsPlace& place, const SavedChecks& checks) {
     }
     // The first save in the user's folder starts from the program folder's copy.
     ProfileFile file(SettingsToRead(place).value_or(place.file));
+    if (file.Problem() != ProfileProblem::None) {
+        return;  // a file that could not be read is kept as it is (told at start)
+    }
     file.SetPath(place.file);
     file.WriteString(kSettingsSection, kCategoryKey, checks.categories);
     file.WriteString(kSettingsSection, kPrefectureKey, checks.prefectures);

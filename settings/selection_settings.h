@@ -18,8 +18,9 @@ struct SavedChecks {
 SavedChecks ReadSavedChecks(const ProfileFile& file);
 
 // Writes Category, then Area, keeping every other line of the file it started from. Does nothing
-// when the program's folder is gone; creates the user's settings folder when the file lives
-// there; throws ProfileWriteError when the file cannot be written.
+// when the program's folder is gone or the file to start from cannot be understood; creates the
+// user's settings folder when the file lives there; throws ProfileWriteError when the file cannot
+// be written.
 void SaveChecks(const SettingsPlace& place, const SavedChecks& checks);
 
 }  // namespace kestrova

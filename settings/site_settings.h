@@ -1,8 +1,10 @@
 // The site a copy harvests and the proxy it goes through, as tvr.ini names them under [Config]:
 // Host (host or host:port) and Proxy (an http:// URL). An absent or empty key keeps the default;
-// a value that is not valid is reported and the default is used instead.
+// a value that is not valid is reported and the default is used instead, and so is a Host or
+// Proxy line outside [Config], which the window never reads.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +13,12 @@
 
 namespace kestrova {
 
+// Longer values are refused unread: no host name or proxy address comes near this.
+inline constexpr std::size_t kLongestSettingValue = 300;
+
 struct InvalidSetting {
     std::string key;    // "Host" or "Proxy"
-    std::string value;  // as written in the file
+    std::string value;  // as written in the file, shortened by ShortenedForDisplay
 };
 
 struct SiteSettings {
@@ -21,8 +26,14 @@ struct SiteSettings {
     bool hostFromFile = false;  // the file named a valid host (else `host` is the default)
     std::string proxy;          // "http://host:port" (normalised once, here), empty for direct
     std::vector<InvalidSetting> invalid;
+    // Host and Proxy lines outside [Config], as written (shortened), which are not used.
+    std::vector<std::string> misplaced;
 };
 
 SiteSettings ReadSiteSettings(const ProfileFile& file, std::string_view defaultHost);
+
+// `text` (UTF-8) cut to its first few dozen characters, with "…" in place of the rest, so that
+// a message tells a value without growing with it.
+std::string ShortenedForDisplay(std::string_view text);
 
 }  // namespace kestrova

@@ -4,7 +4,7 @@
 BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-translations-l10n
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libxlsxwriter-dev
   fonts-ipafont-gothic
   dpkg-dev file
 )
@@ -21,7 +21,15 @@ TEST_PACKAGES=(
 
 # The Windows cross build (tools/windows-build) and its tests under Wine.
 WINDOWS_PACKAGES=(
-  cmake ninja-build g++-mingw-w64-x86-64-posix libgtest-dev wine64 wine bsdutils python3
+  cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgtest-dev wine64 wine bsdutils
+  python3
+)
+
+# tools/windows-deps: Qt and libxlsxwriter for Windows, built from Debian's source packages with
+# the host's Qt tools (moc, rcc, uic) of the same version.
+WINDOWS_DEPS_PACKAGES=(
+  cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  qt6-base-dev qt6-base-dev-tools dpkg-dev patch xz-utils python3
 )
 
 DEMO_PACKAGES=(

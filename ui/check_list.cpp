@@ -11,6 +11,26 @@
 
 namespace kestrova {
 
+namespace {
+
+// The current row of the list that has the focus: a dotted frame inside the row, in the colour
+// of the row's text, so a keyboard user sees where Space acts (the styles' own cue can be a
+// one-pixel edge hardly darker than the highlight).
+void DrawFocusFrame(QPainter& painter, const QStyleOptionViewItem& row) {
+    const bool highlighted = (row.state & QStyle::State_Selected) != 0;
+    QPen pen(row.palette.color(highlighted ? QPalette::HighlightedText : QPalette::Text));
+    pen.setWidth(1);
+    pen.setDashPattern({1.0, 1.0});  // every other pixel, as desktop focus frames are drawn
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(row.rect.adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
+}  // namespace
+
 // Rows of one fixed height: the check mark in its own column, then the text, which alone takes
 // the highlight.
 class CheckRowDelegate : public QStyledItemDelegate {
@@ -37,12 +57,16 @@ class CheckRowDelegate : public QStyledItemDelegate {
         check.state |= item.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
         style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
 
-        // The highlight and the focus frame, from the check column's end to the row's end.
+        // The highlight, from the check column's end to the row's end.
         QStyleOptionViewItem panel(item);
         panel.rect = option.rect.adjusted(width, 0, 0, 0);
         panel.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        panel.state &= ~QStyle::State_HasFocus;
         panel.text.clear();
         style->drawControl(QStyle::CE_ItemViewItem, &panel, painter, widget);
+        if (item.state & QStyle::State_HasFocus) {
+            DrawFocusFrame(*painter, panel);
+        }
 
         // The text where the style puts it beside a check mark, over the highlight just drawn.
         const QRect textBeside = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);

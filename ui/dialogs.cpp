@@ -39,9 +39,10 @@ class YesNoBox : public QMessageBox {
 MessageAnswer QtDialogs::ShowMessage(const QString& text, const QString& caption,
                                      MessageStyle style) {
     const QString lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (style == MessageStyle::Information) {
-        QMessageBox box(QMessageBox::Information, caption, lines, QMessageBox::NoButton,
-                        DialogOwner());
+    if (style == MessageStyle::Information || style == MessageStyle::Error) {
+        const QMessageBox::Icon icon =
+            style == MessageStyle::Error ? QMessageBox::Warning : QMessageBox::Information;
+        QMessageBox box(icon, caption, lines, QMessageBox::NoButton, DialogOwner());
         box.setWindowModality(Qt::ApplicationModal);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.addButton(QMessageBox::Ok)->setText(QStringLiteral("OK"));

@@ -9,6 +9,7 @@ namespace kestrova {
 
 enum class MessageStyle {
     Information,        // information icon, OK
+    Error,              // warning icon, OK: every box captioned "Error"
     Question,           // question icon, Yes and No, Yes is the default
     QuestionNoDefault,  // question icon, Yes and No, No is the default
 };

@@ -13,4 +13,12 @@ QFont GothicFont(int pixels) {
     return font;
 }
 
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/kestrova/icons/kestrova-%1.png").arg(size),
+                     QSize(size, size));
+    return icon;
+}
+
 }  // namespace kestrova::form

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 #include <QRect>
 
 namespace kestrova::form {
@@ -29,5 +30,9 @@ inline constexpr int kStatusHeight = 12;
 // The Japanese Gothic face at `pixels` height: the Windows face where installed, else the IPA or
 // Noto face that Debian ships.
 QFont GothicFont(int pixels);
+
+// The program's own icon: the packaged one, compiled in, so that window managers without the
+// desktop entry show it too (PNGs drawn from the SVG by tools/render-icon: no SVG plugin needed).
+QIcon ProgramIcon();
 
 }  // namespace kestrova::form

@@ -14,6 +14,7 @@
 #include "ui/form_style.h"
 #include "ui/run_controller.h"
 #include "ui/select_all.h"
+#include "ui/settings_text.h"
 #include "ui/status_label.h"
 
 namespace kestrova {
@@ -73,10 +74,12 @@ MainWindow::MainWindow(ResolvedSettings settings, EngineSettings engine, Dialogs
       savedChecks_(std::move(settings.checks)),
       engine_(std::move(engine)),
       dialogs_(dialogs),
+      startMessages_(SettingsMessages(settings)),
       saveDialog_(MakeSaveDialogSettings()),
       controller_(new RunController(this)) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Kestrova"));
+    setWindowIcon(form::ProgramIcon());
     setFixedSize(form::kClientWidth, form::kClientHeight);
     setFont(form::GothicFont(form::kFormFontPixels));
     QPalette colors = palette();
@@ -92,12 +95,6 @@ MainWindow::MainWindow(ResolvedSettings settings, EngineSettings engine, Dialogs
 void MainWindow::ApplySiteSettings(const SiteSettings& site) {
     engine_.siteHost = site.host;
     engine_.proxy = site.proxy;
-    for (const InvalidSetting& invalid : site.invalid) {
-        startMessages_.push_back(
-            QString::fromUtf8(
-                "tvr.ini の %1 の値「%2」は正しくありません。\n既定の設定を使用します。")
-                .arg(QString::fromStdString(invalid.key), QString::fromStdString(invalid.value)));
-    }
     QString target = QString::fromUtf8("取得先: %1").arg(QString::fromStdString(engine_.siteHost));
     if (!engine_.proxy.empty()) {
         target +=
@@ -187,7 +184,7 @@ void MainWindow::LoadSettings() {
         LoadList(savedChecks_->categories, *selectAllCategories_, *categoryList_);
     }
     for (const QString& message : std::exchange(startMessages_, {})) {
-        ShowInformation(message, QStringLiteral("Error"));
+        ShowError(message);
     }
 }
 
@@ -203,9 +200,8 @@ void MainWindow::SaveSettingsTellingErrors() {
     try {
         SaveChecks(settingsPlace_, CurrentChecks());
     } catch (const std::exception& error) {
-        ShowInformation(QString::fromUtf8("設定を保存できませんでした。\n%1")
-                            .arg(QString::fromUtf8(error.what())),
-                        QStringLiteral("Error"));
+        ShowError(QString::fromUtf8("設定を保存できませんでした。\n%1")
+                      .arg(QString::fromUtf8(error.what())));
     }
 }
 

@@ -62,6 +62,8 @@ class MainWindow : public QWidget {
     bool OutputReady();
     void ShowOutcome(const RunResult& result);
     void ShowInformation(const QString& text, const QString& caption);
+    // A box captioned "Error", with the icon that goes with it.
+    void ShowError(const QString& text);
     std::optional<std::filesystem::path> PreparePageFile();
     void ApplySiteSettings(const SiteSettings& site);
 
@@ -70,7 +72,7 @@ class MainWindow : public QWidget {
     std::optional<SavedChecks> savedChecks_;  // applied once the window is up
     EngineSettings engine_;
     Dialogs& dialogs_;
-    std::vector<QString> startMessages_;  // told once the window is up
+    std::vector<QString> startMessages_;  // about the settings file, told once the window is up
     const SaveDialogSettings saveDialog_;
     TaskbarProgress taskbar_;
 

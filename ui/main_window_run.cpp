@@ -13,6 +13,7 @@
 #include "ui/main_window.h"
 #include "ui/path_qstring.h"
 #include "ui/run_controller.h"
+#include "ui/run_error_text.h"
 #include "ui/run_start.h"
 #include "ui/status_label.h"
 
@@ -24,10 +25,7 @@ QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-const char* const kErrorCaption = "Error";
 const char* const kProposedFileName = "保険代理店一覧.csv";
-const char* const kFileInUse =
-    "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。";
 
 }  // namespace
 
@@ -55,24 +53,27 @@ void MainWindow::ShowInformation(const QString& text, const QString& caption) {
     dialogs_.ShowMessage(text, caption, MessageStyle::Information);
 }
 
+void MainWindow::ShowError(const QString& text) {
+    dialogs_.ShowMessage(text, QStringLiteral("Error"), MessageStyle::Error);
+}
+
 // The selection, the page file and the output file, checked and asked in the user's order.
 bool MainWindow::OutputReady() {
     if (!categoryList_->AnyChecked()) {
-        ShowInformation(Text("分類は1つ以上を選択してください。"), Text(kErrorCaption));
+        ShowError(Text("分類は1つ以上を選択してください。"));
         return false;
     }
     if (!prefectureList_->AnyChecked()) {
-        ShowInformation(Text("都道府県は1つ以上を選択してください。"), Text(kErrorCaption));
+        ShowError(Text("都道府県は1つ以上を選択してください。"));
         return false;
     }
     pageFile_ = PreparePageFile();
     if (!pageFile_) {
-        ShowInformation(
+        ShowError(
             Text("作業ファイル tmp.dat を作成できません。\n"
                  "プログラムのフォルダー: %1\n一時フォルダー: %2\n"
                  "どちらかのフォルダーに書き込めるようにしてから実行してください。")
-                .arg(QStringFromPath(programFolder_), QDir::toNativeSeparators(QDir::tempPath())),
-            Text(kErrorCaption));
+                .arg(QStringFromPath(programFolder_), QDir::toNativeSeparators(QDir::tempPath())));
         return false;
     }
     outputPath_ = Text(kProposedFileName);
@@ -171,11 +172,10 @@ void MainWindow::ShowOutcome(const RunResult& result) {
                                      MessageStyle::QuestionNoDefault) == MessageAnswer::Yes) {
                 if (QFileInfo::exists(outputPath_)) {
                     if (!dialogs_.OpenDocument(outputPath_)) {
-                        ShowInformation(OpenFailedMessage(outputPath_), Text(kErrorCaption));
+                        ShowError(OpenFailedMessage(outputPath_));
                     }
                 } else {
-                    ShowInformation(Text("該当するファイルが見つかりませんでした。"),
-                                    Text(kErrorCaption));
+                    ShowError(Text("該当するファイルが見つかりませんでした。"));
                 }
             }
             break;
@@ -183,23 +183,21 @@ void MainWindow::ShowOutcome(const RunResult& result) {
             ShowInformation(Text("該当する代理店情報は見つかりませんでした。"), Text("検索終了"));
             break;
         case RunOutcome::SiteUnreachable:
-            ShowInformation(Text("サイトへのアクセスができませんでした。\r\n"
-                                 "しばらく時間を置いてから再度実行してください。"),
-                            Text(kErrorCaption));
+            ShowError(
+                Text("サイトへのアクセスができませんでした。\r\n"
+                     "しばらく時間を置いてから再度実行してください。"));
             break;
         case RunOutcome::SearchesFailed:
-            ShowInformation(Text("サイトから検索結果を取得できませんでした（") +
-                                QString::fromStdString(result.FirstAnsweredFailure()->reason) +
-                                Text("）。\r\nしばらく時間を置いてから再度実行してください。"),
-                            Text(kErrorCaption));
+            ShowError(Text("サイトから検索結果を取得できませんでした（") +
+                      QString::fromStdString(result.FirstAnsweredFailure()->reason) +
+                      Text("）。\r\nしばらく時間を置いてから再度実行してください。"));
             break;
         case RunOutcome::OutputNotWritable:
-            ShowInformation(Text(kFileInUse), Text(kErrorCaption));
+            ShowError(OutputErrorMessage(result.errorKind, outputPath_));
             break;
         case RunOutcome::Failed:
-            ShowInformation(
-                Text("取得処理中にエラーが発生しました。\n") + QString::fromStdString(result.error),
-                Text(kErrorCaption));
+            ShowError(RunErrorMessage(result, outputPath_,
+                                      pageFile_ ? QStringFromPath(*pageFile_) : QString()));
             break;
         case RunOutcome::Stopped:  // the user asked for it: no message
             break;

@@ -76,11 +76,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        std::string error;
+        kestrova::OutputOpenError error;
         std::optional<kestrova::CsvFile> csv = kestrova::CsvFile::Open(args->output, error);
         if (!csv) {
             std::fprintf(stderr, "peer_parse_pages: cannot write %s: %s\n", args->output.c_str(),
-                         error.c_str());
+                         error.text.c_str());
             return 1;
         }
         csv->WriteHeader();

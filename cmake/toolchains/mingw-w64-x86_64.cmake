@@ -24,6 +24,21 @@ set(ENV{PKG_CONFIG_PATH} "")
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
+# Qt and libxlsxwriter for Windows from the per-user cache that tools/windows-deps fills: their
+# folders join the search roots, so find_package(Qt6) and find_package(XlsxWriter) need no
+# arguments. Qt's build tools (moc, rcc, uic) are the host's, of the same version.
+include(${CMAKE_CURRENT_LIST_DIR}/../WindowsDeps.cmake)
+foreach(kestrova_windows_dep IN ITEMS ${KESTROVA_WINDOWS_QT_DIR} ${KESTROVA_WINDOWS_XLSXWRITER_DIR})
+  list(APPEND CMAKE_FIND_ROOT_PATH ${kestrova_windows_dep})
+  list(APPEND CMAKE_PREFIX_PATH ${kestrova_windows_dep})
+endforeach()
+list(REMOVE_DUPLICATES CMAKE_FIND_ROOT_PATH)
+list(REMOVE_DUPLICATES CMAKE_PREFIX_PATH)
+if(KESTROVA_WINDOWS_QT_DIR)
+  set(QT_HOST_PATH ${KESTROVA_QT_HOST_PATH})
+  set(QT_HOST_PATH_CMAKE_DIR ${KESTROVA_QT_HOST_PATH_CMAKE_DIR})
+endif()
+
 # Tests run under Wine when it is there (Debian's wine package puts the wine64 loader on PATH).
 find_program(KESTROVA_WINE NAMES wine wine64 NO_CMAKE_FIND_ROOT_PATH)
 if(KESTROVA_WINE)

@@ -1,17 +1,21 @@
 // One instance per session: the lock in-process, and the built program started twice.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/instance_lock.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
 namespace kestrova::test {
@@ -37,6 +41,37 @@ TEST(InstanceLockTest, AnUnusablePathIsARefusal) {
     EXPECT_FALSE(InstanceLock::TryAcquire(folder.Path() / "missing" / "x.lock").has_value());
     fs::create_symlink(folder.Path() / "elsewhere", folder.Path() / "link.lock");
     EXPECT_FALSE(InstanceLock::TryAcquire(folder.Path() / "link.lock").has_value());
+}
+
+// A lock anyone else could have planted and hold is never taken, nor counted as held: its folder
+// must be the user's own, that no one else can write into, and no link.
+TEST(InstanceLockTest, ALockOutsideAPrivateFolderOfTheUsersIsRefused) {
+    TempFolder folder;
+    fs::create_directory(folder / "shared");
+    fs::permissions(folder / "shared", fs::perms::all);
+    fs::create_directory(folder / "group-writable");
+    fs::permissions(folder / "group-writable", fs::perms::owner_all | fs::perms::group_write);
+    fs::create_directory(folder / "private");
+    fs::permissions(folder / "private", fs::perms::owner_all);
+    fs::create_directory_symlink(folder / "private", folder / "link");
+    std::vector<fs::path> refused = {folder / "shared", folder / "group-writable", folder / "link"};
+    if (::geteuid() == 0) {
+        fs::create_directory(folder / "someone-elses");
+        fs::permissions(folder / "someone-elses", fs::perms::owner_all);
+        ASSERT_EQ(::chown((folder / "someone-elses").c_str(), 4242, 4242), 0);
+        refused.push_back(folder / "someone-elses");
+    }
+    for (const fs::path& place : refused) {
+        const fs::path lockPath = place / "kestrova.lock";
+        EXPECT_FALSE(InstanceLock::TryAcquire(lockPath).has_value()) << place;
+        // Held by someone else: still nobody's lock for us.
+        const int planted = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(planted, 0) << place;
+        ASSERT_EQ(::flock(planted, LOCK_EX | LOCK_NB), 0) << place;
+        EXPECT_FALSE(LockHeldElsewhere(lockPath)) << place;
+        ::close(planted);
+    }
+    EXPECT_TRUE(InstanceLock::TryAcquire(folder / "private" / "kestrova.lock").has_value());
 }
 
 // Sets XDG_RUNTIME_DIR (or unsets it, for nothing) for the life of the object.
@@ -67,10 +102,16 @@ class RuntimeDirSetting {
     std::optional<std::string> saved_;
 };
 
+// kestrova.lock in the user's own private folder under the temp folder.
+fs::path FallbackLock(const fs::path& tempFolder) {
+    return tempFolder / ("kestrova-" + std::to_string(::getuid())) / "kestrova.lock";
+}
+
 TEST(InstanceLockTest, DefaultPathFollowsAUsableRuntimeFolderAndFallsBackToTheTempFolder) {
     TempFolder runtime;
-    const fs::path fallback =
-        fs::temp_directory_path() / ("kestrova-" + std::to_string(::getuid()) + ".lock");
+    TempFolder temp;
+    const ScopedEnv tempHome("TMPDIR", temp.Path().string());
+    const fs::path fallback = FallbackLock(temp.Path());
     {
         const RuntimeDirSetting setting(runtime.Path());
         EXPECT_EQ(DefaultInstanceLockPath(), runtime.Path() / "kestrova.lock");
@@ -83,6 +124,8 @@ TEST(InstanceLockTest, DefaultPathFollowsAUsableRuntimeFolderAndFallsBackToTheTe
     }
     fs::create_directory(runtime / "read-only");
     fs::permissions(runtime / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::create_directory(runtime / "shared");
+    fs::permissions(runtime / "shared", fs::perms::all);
     struct Case {
         const char* name;
         std::optional<fs::path> folder;
@@ -94,6 +137,7 @@ TEST(InstanceLockTest, DefaultPathFollowsAUsableRuntimeFolderAndFallsBackToTheTe
         {"not a folder", runtime / "a-file", true},
         {"not the user's", runtime / "someone-elses", root},
         {"not writable", runtime / "read-only", !root},
+        {"others may write", runtime / "shared", true},
     };
     for (const Case& c : cases) {
         if (!c.applies) {
@@ -102,6 +146,8 @@ TEST(InstanceLockTest, DefaultPathFollowsAUsableRuntimeFolderAndFallsBackToTheTe
         const RuntimeDirSetting setting(c.folder);
         EXPECT_EQ(DefaultInstanceLockPath(), fallback) << c.name;
     }
+    // The fallback's folder is made for the user alone.
+    EXPECT_EQ(fs::symlink_status(fallback.parent_path()).permissions(), fs::perms::owner_all);
 }
 
 TEST(InstanceLockTest, OnlyALockThatIsTakenCountsAsHeldElsewhere) {
@@ -172,7 +218,7 @@ TEST(ProgramTest, AnUnusableRuntimeFolderFallsBackToTheTempFolder) {
     fs::create_directory(folder / "tmp");
     Program first(folder / "not-a-folder", folder / "tmp");
     ASSERT_FALSE(first.ExitCode(kSettle).has_value());
-    EXPECT_TRUE(fs::exists(folder / "tmp" / ("kestrova-" + std::to_string(::getuid()) + ".lock")));
+    EXPECT_TRUE(fs::exists(FallbackLock(folder / "tmp")));
 
     // The fallback lock still keeps a second instance out.
     Program second(folder / "missing", folder / "tmp");
@@ -180,19 +226,50 @@ TEST(ProgramTest, AnUnusableRuntimeFolderFallsBackToTheTempFolder) {
     EXPECT_FALSE(first.ExitCode(std::chrono::milliseconds(200)).has_value());
 }
 
+// Where the fallback lock's folder would be, another user (or a link) planted one and holds a
+// lock in it: the window starts all the same, without the lock, and says so.
 TEST(ProgramTest, StartsAndSaysSoWhenNoLockCanBeCreatedAnywhere) {
-    TempFolder folder;
-    WriteFileBytes(folder / "not-a-folder", "x");
-    // A link where the fallback lock would be: the lock never follows one, so it cannot be made.
-    fs::create_directory(folder / "tmp");
-    fs::create_symlink(folder / "elsewhere",
-                       folder / "tmp" / ("kestrova-" + std::to_string(::getuid()) + ".lock"));
-    Program program(folder / "not-a-folder", folder / "tmp", folder / "log");
-    EXPECT_FALSE(program.ExitCode(kSettle).has_value());
-    program.Kill(SIGTERM);
-    EXPECT_NE(ReadFileBytes(folder / "log").find("cannot create the single-instance lock"),
-              std::string::npos)
-        << ReadFileBytes(folder / "log");
+    struct Case {
+        const char* name;
+        bool applies;  // only root can give a folder to another user
+        std::function<void(const fs::path& lockFolder)> plant;
+    } cases[] = {
+        {"a link", true,
+         [](const fs::path& lockFolder) {
+             fs::create_directory(lockFolder.parent_path() / "elsewhere");
+             fs::create_directory_symlink(lockFolder.parent_path() / "elsewhere", lockFolder);
+         }},
+        {"a folder others may write", true,
+         [](const fs::path& lockFolder) {
+             fs::create_directory(lockFolder);
+             fs::permissions(lockFolder, fs::perms::all);
+         }},
+        {"another user's folder", ::geteuid() == 0,
+         [](const fs::path& lockFolder) {
+             fs::create_directory(lockFolder);
+             ASSERT_EQ(::chown(lockFolder.c_str(), 4242, 4242), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        if (!c.applies) {
+            continue;
+        }
+        TempFolder folder;
+        WriteFileBytes(folder / "not-a-folder", "x");
+        fs::create_directory(folder / "tmp");
+        const fs::path lockPath = FallbackLock(folder / "tmp");
+        c.plant(lockPath.parent_path());
+        const int planted = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(planted, 0) << c.name;
+        ASSERT_EQ(::flock(planted, LOCK_EX | LOCK_NB), 0) << c.name;
+        Program program(folder / "not-a-folder", folder / "tmp", folder / "log");
+        EXPECT_FALSE(program.ExitCode(kSettle).has_value()) << c.name;
+        program.Kill(SIGTERM);
+        EXPECT_NE(ReadFileBytes(folder / "log").find("cannot create the single-instance lock"),
+                  std::string::npos)
+            << c.name << ": " << ReadFileBytes(folder / "log");
+        ::close(planted);
+    }
 }
 
 }  // namespace

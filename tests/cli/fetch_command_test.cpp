@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +92,19 @@ class FetchCommandTest : public ::testing::Test {
     std::string Output() const { return (dir / "out.csv").string(); }
     std::vector<std::string> Run(const std::string& host, const std::string& output) const {
         return {"--area", "1", "--category", "1", "-o", output, "--host", host, "--delay-ms", "0"};
+    }
+    // The bytes the engine itself writes for the selection: what the command must write too.
+    std::string EngineCsv(const std::string& host, std::span<const std::int32_t> categories,
+                          std::span<const std::int32_t> prefectures) const {
+        EngineSettings settings;
+        settings.siteHost = host;
+        settings.tempFile = dir / "tmp.dat";
+        settings.outputPath = dir / "run.csv";
+        settings.spotPause = std::chrono::milliseconds(0);
+        NullObserver observer;
+        EXPECT_EQ(CarryOutRun(settings, MakeSelection(categories, prefectures), observer).Outcome(),
+                  RunOutcome::RowsWritten);
+        return ReadFileBytes(settings.outputPath);
     }
 
     TempFolder dir;
@@ -219,17 +233,9 @@ TEST_F(FetchCommandTest, FileAndStandardOutputGetTheRunsBytesAndALogGetsALinePer
     EXPECT_EQ(CountOf(log, "件\n"), 4u) << log;
     EXPECT_EQ(log.find("取得中"), std::string::npos) << log;
 
-    EngineSettings settings;
-    settings.siteHost = site.Host();
-    settings.tempFile = dir / "tmp.dat";
-    settings.outputPath = dir / "run.csv";
-    settings.spotPause = std::chrono::milliseconds(0);
-    NullObserver observer;
     const std::int32_t prefectures[] = {0, 12};
     const std::int32_t categories[] = {0, 1};
-    ASSERT_EQ(CarryOutRun(settings, MakeSelection(categories, prefectures), observer).Outcome(),
-              RunOutcome::RowsWritten);
-    const std::string expected = ReadFileBytes(dir / "run.csv");
+    const std::string expected = EngineCsv(site.Host(), categories, prefectures);
     EXPECT_GT(expected.size(), 1000u);
     EXPECT_EQ(ReadFileBytes(Output()), expected);
 
@@ -369,6 +375,30 @@ TEST_F(FetchCommandTest, ARunRemovesTheTempFoldersOfKilledRunsOnly) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_TRUE(std::filesystem::exists(linked / "tmp.dat"));
     EXPECT_EQ(std::filesystem::exists(otherUser / "tmp.dat"), chowned);
+}
+
+// Started with standard input, output or error closed (`2>&-`): the CSV never takes the closed
+// descriptor, so no progress line or closing line ends up among its rows.
+TEST_F(FetchCommandTest, AClosedStandardStreamNeverBecomesTheCsv) {
+    SiteServer site;
+    const std::int32_t first[] = {0};
+    const std::string expected = EngineCsv(site.Host(), first, first);
+
+    std::filesystem::create_directories(dir / "tmp");
+    for (const char* closing : {"0<&-", "1>&-", "2>&-"}) {
+        std::filesystem::remove(Output());
+        std::vector<std::string> arguments = {"-c", std::string("exec \"$0\" \"$@\" ") + closing,
+                                              KESTROVA_FETCH_BIN};
+        for (const std::string& argument : Run(site.Host(), Output()))
+            arguments.push_back(argument);
+        const ChildOptions options{
+            {"TMPDIR=" + (dir / "tmp").string(), "LC_ALL=C.UTF-8"}, dir / "stdout", dir / "stderr"};
+        EXPECT_EQ(RunToEnd("/bin/sh", arguments, options), 0) << closing;
+        const std::string written = ReadFileBytes(Output());
+        EXPECT_TRUE(written == expected)
+            << closing << ": " << written.size() << " bytes, expected " << expected.size();
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp")) << closing;
+    }
 }
 
 }  // namespace

@@ -100,6 +100,14 @@ TEST_P(DiskFull, RunEndsOnTheErrorWithWholeRowsKept) {
 
     EXPECT_FALSE(result.error.empty()) << "a write that failed went unreported";
     EXPECT_EQ(result.Outcome(), RunOutcome::Failed);
+    // Either file may be the one that found the disk full when they share it.
+    if (GetParam()) {
+        EXPECT_TRUE(result.errorKind == RunError::OutputNotWritten ||
+                    result.errorKind == RunError::PageNotStored)
+            << result.error;
+    } else {
+        EXPECT_EQ(result.errorKind, RunError::OutputNotWritten) << result.error;
+    }
     EXPECT_GT(result.rowsWritten, 0);
     ExpectWholeRows(world_, result.rowsWritten);
     EXPECT_FALSE(std::filesystem::exists(world_.tempFile)) << "the temp file was left behind";

@@ -27,9 +27,9 @@ TEST(CsvLine, QuotesEveryFieldAndDoublesQuotesInside) {
 
 TEST_F(CsvFileTest, WritesTheHeaderThenEachRowWithCrLf) {
     const auto path = dir_ / "out.csv";
-    std::string error;
+    OutputOpenError error;
     auto csv = CsvFile::Open(path, error);
-    ASSERT_TRUE(csv) << error;
+    ASSERT_TRUE(csv) << error.text;
     csv->WriteHeader();
     // Rows reach the file as soon as they are written, before the file is closed.
     const std::string headerOnly = ReadFileBytes(path);
@@ -56,14 +56,17 @@ TEST_F(CsvFileTest, WritesTheHeaderThenEachRowWithCrLf) {
 }
 
 TEST_F(CsvFileTest, FailuresAreReportedNotHidden) {
-    std::string error;
+    OutputOpenError error;
     EXPECT_FALSE(CsvFile::Open(dir_ / "missing" / "out.csv", error));
-    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_EQ(error.text, "No such file or directory");
+    EXPECT_EQ(error.kind, RunError::OutputFolderMissing);
     EXPECT_FALSE(CsvFile::Open(dir_, error));
 #ifdef _WIN32
-    EXPECT_EQ(error, "Permission denied");  // all Windows tells of a folder opened as a file
+    EXPECT_EQ(error.text, "Permission denied");  // all Windows tells of a folder opened as a file
+    EXPECT_EQ(error.kind, RunError::OutputFileDenied);
 #else
-    EXPECT_EQ(error, "Is a directory");
+    EXPECT_EQ(error.text, "Is a directory");
+    EXPECT_EQ(error.kind, RunError::OutputNotOpened);
 #endif
 
     auto csv = CsvFile::Open(dir_ / "out.csv", error);
@@ -74,7 +77,7 @@ TEST_F(CsvFileTest, FailuresAreReportedNotHidden) {
     // A full device: the row cannot reach the file, and the writer says so.
     if (std::filesystem::exists("/dev/full")) {
         auto full = CsvFile::Open("/dev/full", error);
-        ASSERT_TRUE(full) << error;
+        ASSERT_TRUE(full) << error.text;
         EXPECT_THROW(full->WriteHeader(), CsvWriteError);
     }
 }
@@ -85,10 +88,10 @@ TEST_F(CsvFileTest, TheFileChangesOnlyWhenTheFirstLineIsWritten) {
     const auto existing = dir_ / "existing.csv";
     WriteFileBytes(existing, "old rows\r\n");
     const auto fresh = dir_ / "fresh.csv";
-    std::string error;
+    OutputOpenError error;
     for (const auto& path : {existing, fresh}) {
         auto csv = CsvFile::Open(path, error);
-        ASSERT_TRUE(csv) << error;
+        ASSERT_TRUE(csv) << error.text;
         csv->Close();
     }
     EXPECT_EQ(ReadFileBytes(existing), "old rows\r\n");
@@ -110,12 +113,13 @@ TEST_F(CsvFileTest, ASecondOpenOfALockedFileIsRefused) {
     std::filesystem::create_symlink(path, dir_ / "link.csv");
     names.push_back(dir_ / "link.csv");
 #endif
-    std::string error;
+    OutputOpenError error;
     auto first = CsvFile::Open(path, error);
-    ASSERT_TRUE(first) << error;
+    ASSERT_TRUE(first) << error.text;
     for (const auto& other : names) {
         EXPECT_FALSE(CsvFile::Open(other, error)) << other;
-        EXPECT_EQ(error, kOutputBusyError);
+        EXPECT_EQ(error.text, kOutputBusyError);
+        EXPECT_EQ(error.kind, RunError::OutputBusy);
     }
     first->WriteHeader();
     first->Close();

@@ -364,6 +364,7 @@ TEST_F(CarryOutRunTest, AnOutputThatCannotBeOpenedEndsTheRunAtOnce) {
 
     EXPECT_EQ(result.Outcome(), RunOutcome::OutputNotWritable);
     EXPECT_EQ(result.error, "No such file or directory");
+    EXPECT_EQ(result.errorKind, RunError::OutputFolderMissing);
     EXPECT_TRUE(Targets().empty());
     EXPECT_TRUE(observer.calls.empty());
 }
@@ -379,6 +380,7 @@ TEST_F(CarryOutRunTest, AnUnreadableTempFileEndsTheRunThroughItsClosingSteps) {
     const RunResult result = CarryOutRun(settings, Pick({0}, {0, 1}), observer);
 
     EXPECT_NE(result.error.find("busy"), std::string::npos) << result.error;
+    EXPECT_EQ(result.errorKind, RunError::PageNotStored);
     EXPECT_EQ(Targets().size(), 1u);
     EXPECT_EQ(observer.calls, std::vector<std::string>{"search 1/2 01 北海道 01 代理店"});
     EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));

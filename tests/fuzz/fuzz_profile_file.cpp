@@ -55,12 +55,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     constexpr std::string_view kUnset = "\x01unset";
 
     ProfileFile before(path);
+    if (before.Problem() != ProfileProblem::None) {
+        // A file whose text is not understood is never saved over.
+        bool refused = false;
+        try {
+            before.Save();
+        } catch (const ProfileWriteError&) {
+            refused = true;
+        }
+        Require(refused && ReadFileBytes(path) == input, "a file not understood was replaced");
+        return 0;
+    }
     const std::string probeBefore = before.ReadString(section, "Probe", kUnset);
     const std::string elsewhereBefore = before.ReadString("Elsewhere", key, kUnset);
     try {
         before.WriteString(section, key, value);
     } catch (const std::invalid_argument&) {
-        return 0;  // a key no caller could use: "=" in it, or blanks only
+        return 0;  // a key no caller could use ("=" in it, or blanks only), or not UTF-8 for a
+                   // UTF-16 file
     }
     before.Save();
 

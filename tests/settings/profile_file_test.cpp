@@ -7,10 +7,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/path_text.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/utf16_file.h"
 
 namespace kestrova::test {
 namespace {
@@ -67,19 +69,76 @@ TEST_F(ProfileFileTest, ReadsKeysOfTheNamedSectionWhateverTheirCase) {
     }
 }
 
-TEST_F(ProfileFileTest, MissingUnreadableAndBinaryFilesReadAsEmpty) {
+TEST_F(ProfileFileTest, MissingFilesAndFoldersReadAsEmpty) {
     EXPECT_EQ(ProfileFile(path_).ReadString("Config", "Area", "d"), "d");
+    EXPECT_EQ(ProfileFile(path_).Problem(), ProfileProblem::None);
     fs::create_directory(path_);
     EXPECT_EQ(ProfileFile(path_).ReadString("Config", "Area", "d"), "d");
-    fs::remove(path_);
+    EXPECT_EQ(ProfileFile(path_).Problem(), ProfileProblem::None);
+}
 
-    Put(std::string("[Config]\nArea=1\n\0\x01\xFF", 19));
-    ProfileFile garbage(path_);
-    EXPECT_EQ(garbage.ReadString("Config", "Area", "d"), "d");
-    garbage.WriteString("Config", "Area", "0");
-    garbage.Save();
-    // Nothing of the garbage is kept, its line ends included: it is written as a new file.
-    EXPECT_EQ(Get(), "[Config]\r\nArea=0\r\n");
+// Notepad's "Unicode" and "Unicode big endian": read as text, written back in the same
+// encoding and line ends, every unchanged character as it was (a surrogate pair too).
+TEST_F(ProfileFileTest, Utf16FilesWithAByteOrderMarkAreReadAndWrittenInTheirOwnEncoding) {
+    const std::u16string before =
+        u"; 設定 \U0001F600\r\n[Config]\r\nHost=directory.example.jp\r\nArea=1\r\n[Other]\nx=y";
+    const std::u16string after =
+        u"; 設定 \U0001F600\r\n[Config]\r\nHost=directory.example.jp\r\nArea=01\r\n"
+        u"Category=都\r\n[Other]\nx=y";
+    for (const bool bigEndian : {false, true}) {
+        Put(Utf16File(before, bigEndian));
+        ProfileFile profile(path_);
+        EXPECT_EQ(profile.Problem(), ProfileProblem::None) << bigEndian;
+        EXPECT_EQ(profile.ReadString("Config", "Host", ""), "directory.example.jp") << bigEndian;
+        EXPECT_EQ(profile.ReadString("Other", "x", ""), "y") << bigEndian;
+        profile.WriteString("Config", "Area", "01");
+        profile.WriteString("Config", "Category", "都");
+        EXPECT_THROW(profile.WriteString("Config", "Category", "\xFF"), std::invalid_argument);
+        profile.Save();
+        EXPECT_EQ(Get(), Utf16File(after, bigEndian)) << bigEndian;
+        EXPECT_EQ(ProfileFile(path_).ReadString("Config", "Category", ""), "都") << bigEndian;
+    }
+}
+
+// A file whose text cannot be understood reads as empty, says why, and is never saved over.
+TEST_F(ProfileFileTest, AFileThatIsNotUnderstoodIsToldAndKeptAsItIs) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        ProfileProblem problem;
+    } cases[] = {
+        {"a zero byte", "[Config]\nHost=h\nArea=1\n" + std::string(1, '\0') + "\x01\xFF",
+         ProfileProblem::ZeroByte},
+        {"UTF-16 without its byte-order mark", std::string("[\0C\0]\0", 6),
+         ProfileProblem::ZeroByte},
+        {"UTF-16 holding U+0000", Utf16File(std::u16string(u"[Config]\0", 9), false),
+         ProfileProblem::ZeroByte},
+        {"UTF-16 of an odd length", Utf16File(u"[Config]", false) + "x", ProfileProblem::BadUtf16},
+        {"an unpaired surrogate",
+         Utf16File(u"[Config]\nHost=h\n", true) + std::string("\xD8\x00", 2),
+         ProfileProblem::BadUtf16},
+        {"a low surrogate first", Utf16File(u"a", false) + std::string("\x00\xDC\x00\xD8", 4),
+         ProfileProblem::BadUtf16},
+    };
+    for (const Case& c : cases) {
+        Put(c.bytes);
+        ProfileFile profile(path_);
+        EXPECT_EQ(profile.Problem(), c.problem) << c.name;
+        EXPECT_EQ(profile.ReadString("Config", "Host", "d"), "d") << c.name;
+        profile.WriteString("Config", "Area", "0");
+        EXPECT_THROW(profile.Save(), ProfileWriteError) << c.name;
+        EXPECT_EQ(Get(), c.bytes) << c.name;
+        EXPECT_EQ(FolderEntries(), std::vector<fs::path>{"tvr.ini"}) << c.name;
+    }
+}
+
+// Lines of a key outside the named section: before any section, or in another one.
+TEST_F(ProfileFileTest, KeyLinesOutsideASectionAreFound) {
+    Put("\xEF\xBB\xBF host = a \r\n[Config]\r\nHost=b\r\n[Other]\r\nHOST=c\r\n;Host=d\r\n"
+        "[config]\r\nHost=e\r\n");
+    EXPECT_EQ(ProfileFile(path_).KeyLinesOutside("Config", "Host"),
+              (std::vector<std::string>{"host = a", "HOST=c"}));
+    EXPECT_EQ(ProfileFile(path_).KeyLinesOutside("Config", "Proxy"), std::vector<std::string>{});
 }
 
 TEST_F(ProfileFileTest, WritesChangeOnlyTheirOwnLines) {
@@ -116,6 +175,14 @@ TEST_F(ProfileFileTest, WritesChangeOnlyTheirOwnLines) {
          "[Z]\r\nq=1",
          {{"Config", "Category", "0"}, {"Config", "Area", "1"}},
          "[Z]\r\nq=1\r\n[Config]\r\nCategory=0\r\nArea=1\r\n"},
+        {"lone CR line ends kept, and taken for new lines",
+         "[Config]\rArea=1\rx=y\r",
+         {{"Config", "Area", "0"}, {"Config", "Category", "1"}},
+         "[Config]\rArea=0\rx=y\rCategory=1\r"},
+        {"mixed line ends kept",
+         "[Config]\r\nArea=1\rx=y\n[Z]\rq=1",
+         {{"Config", "Area", "0"}},
+         "[Config]\r\nArea=0\rx=y\n[Z]\rq=1"},
         {"byte-order mark kept",
          "\xEF\xBB\xBF[Config]\r\nArea=1\r\n",
          {{"Config", "Area", "0"}},

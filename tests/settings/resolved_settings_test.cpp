@@ -89,5 +89,43 @@ TEST(ResolvedSettingsTest, SavingTheSelectionKeepsEveryOtherLine) {
               "[Config]\r\nHost=a b\r\nProxy=http://gate\r\nArea=00\r\nCategory=11\r\n");
 }
 
+// A value far longer than any host or proxy is refused unread, and told shortened; Host and
+// Proxy lines outside [Config] are told, since the window never reads them.
+TEST(ResolvedSettingsTest, LongValuesAndLinesOutsideConfigAreToldShortened) {
+    TempFolder program;
+    const std::string longHost(1'000'000, 'a');
+    const std::string longProxy = "http://" + std::string(kLongestSettingValue, 'p') + ":8080";
+    WriteFileBytes(program / "tvr.ini", "Host=first.example\r\n[Config]\r\nHost=" + longHost +
+                                            "\r\nProxy=" + longProxy +
+                                            "\r\n[Other]\r\nproxy = http://gate:1\r\n");
+    const ResolvedSettings settings = ResolveSettings(program.Path(), "default.example");
+    EXPECT_EQ(settings.site.host, "default.example");
+    EXPECT_EQ(settings.site.proxy, "");
+    EXPECT_EQ(Texts(settings.site.invalid),
+              (std::vector<std::string>{"Host=" + std::string(60, 'a') + "…",
+                                        "Proxy=http://" + std::string(53, 'p') + "…"}));
+    EXPECT_EQ(settings.site.misplaced,
+              (std::vector<std::string>{"Host=first.example", "proxy = http://gate:1"}));
+    // Shortened by characters, never inside one.
+    EXPECT_EQ(ShortenedForDisplay(std::string(59, 'x') + "東京都"), std::string(59, 'x') + "東…");
+    EXPECT_EQ(ShortenedForDisplay(std::string(58, 'x') + "東京"), std::string(58, 'x') + "東京");
+}
+
+// A file whose text cannot be understood gives the defaults, says why, and is left as it is
+// when the selection is saved.
+TEST(ResolvedSettingsTest, AFileNotUnderstoodGivesTheDefaultsAndIsNotSavedOver) {
+    TempFolder program;
+    const std::string bytes =
+        "[Config]\r\nHost=directory.example.jp\r\n" + std::string(1, '\0') + "Area=1\r\n";
+    WriteFileBytes(program / "tvr.ini", bytes);
+    const ResolvedSettings settings = ResolveSettings(program.Path(), "default.example");
+    EXPECT_EQ(settings.fileRead, program / "tvr.ini");
+    EXPECT_EQ(settings.fileProblem, ProfileProblem::ZeroByte);
+    EXPECT_EQ(settings.site.host, "default.example");
+    EXPECT_FALSE(settings.checks.has_value());
+    SaveChecks(settings.place, {"11", "00"});
+    EXPECT_EQ(ReadFileBytes(program / "tvr.ini"), bytes);
+}
+
 }  // namespace
 }  // namespace kestrova::test

@@ -1,4 +1,5 @@
-// The real question boxes, answered with the keys a user presses.
+// The real message boxes: their icons, and the question boxes answered with the keys a user
+// presses.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -67,6 +68,36 @@ TEST(QuestionBoxTest, YAndNAnswerAndNeitherEscapeNorTheCloseButtonDoes) {
                       QTest::keyClick(&box, Qt::Key_Y);
                   }),
               MessageAnswer::Yes);
+}
+
+// An "Error" box warns; an information box informs; a question asks. Each has the icon of its
+// kind, and an OK box ends with its one button.
+TEST(MessageBoxTest, EachStyleCarriesTheIconOfItsKind) {
+    const struct {
+        MessageStyle style;
+        QMessageBox::Icon icon;
+        int buttons;
+    } cases[] = {
+        {MessageStyle::Information, QMessageBox::Information, 1},
+        {MessageStyle::Error, QMessageBox::Warning, 1},
+        {MessageStyle::Question, QMessageBox::Question, 2},
+        {MessageStyle::QuestionNoDefault, QMessageBox::Question, 2},
+    };
+    for (const auto& c : cases) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            EXPECT_EQ(box->icon(), c.icon);
+            EXPECT_FALSE(box->iconPixmap().isNull());
+            EXPECT_EQ(box->buttons().size(), c.buttons);
+            box->buttons().constLast()->click();
+        });
+        QtDialogs dialogs;
+        dialogs.ShowMessage(Utf8("分類は1つ以上を選択してください。"), Utf8("Error"), c.style);
+        EXPECT_TRUE(seen);
+    }
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_P(CompletionTest, TheQuestionTellsRowsFileAndFailedPages) {
                        "CSVファイルを開くアプリケーションが見つかりません。\n") +
                       QString::fromStdString(path));
         EXPECT_EQ(dialogs_.messages[1].caption, Utf8("Error"));
-        EXPECT_EQ(dialogs_.messages[1].style, MessageStyle::Information);
+        EXPECT_EQ(dialogs_.messages[1].style, MessageStyle::Error);
     }
     if (param.failSpot) {
         // The failed spot keeps its row: its code first, its URL last, nothing between.

@@ -11,6 +11,7 @@
 #include "fetch/csv_file.h"
 #include "fetch/item_lists.h"
 #include "run_fixture.h"
+#include "tests/support/file_rights.h"
 #include "tests/support/scoped_env.h"
 
 namespace kestrova::test {
@@ -178,9 +179,12 @@ TEST_P(RunFailureTest, FailuresEndWithTheirOwnMessage) {
         EXPECT_EQ(ReadFile(path), old);  // a run that fetched nothing leaves it as it was
     }
     ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].text, GetParam().message);
+    QString message = GetParam().message;
+    message.replace(QStringLiteral("FOLDER"),
+                    QString::fromStdString((Folder() / "missing").string()));
+    EXPECT_EQ(dialogs_.messages[0].text, message);
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
-    EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Information);
+    EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Error);
     EXPECT_FALSE(TempFileLeft());
     ExpectIdle();
 }
@@ -193,7 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"SearchesFailed", Fault::SearchesAnswerWithAnError,
                                   Utf8("サイトから検索結果を取得できませんでした（HTTP 500）。\r\n"
                                        "しばらく時間を置いてから再度実行してください。")},
-                      FailureCase{"OutputNotWritable", Fault::OutputFolderMissing, kInUse}),
+                      // The save dialog takes a typed path in a folder that is not there.
+                      FailureCase{"OutputNotWritable", Fault::OutputFolderMissing,
+                                  Utf8("保存先のフォルダーが見つかりません。\nFOLDER\n"
+                                       "フォルダーを確かめてから、もう一度実行してください。")}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(WindowRunTest, StartNeedsACategoryFirstThenAPrefecture) {
@@ -222,9 +229,10 @@ TEST_F(WindowRunTest, NothingStartsWhenTheSaveDialogIsCancelled) {
     EXPECT_EQ(Ends(), 0);
 }
 
-// A file that cannot be opened, or that another run is writing (it holds the file's lock): the
-// run fetches nothing, the file keeps its content, and the in-use message is shown.
-TEST_F(WindowRunTest, AnOutputThatCannotBeOpenedOrIsBeingWrittenIsRefusedUntouched) {
+// An output that cannot be opened says why: the in-use message only for a file another run
+// holds (its lock), its own message for a folder or file the user may not write, and for
+// anything else. The run fetches nothing and the file keeps its content.
+TEST_F(WindowRunTest, AnOutputThatCannotBeOpenedSaysWhyAndIsLeftUntouched) {
     ShownWindow();
     Tick({PairWithHits(1)});
     const std::string folderInTheWay = OutputFile("busy.csv");
@@ -234,21 +242,81 @@ TEST_F(WindowRunTest, AnOutputThatCannotBeOpenedOrIsBeingWrittenIsRefusedUntouch
     const int lockHolder = ::open(locked.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(lockHolder, 0);
     ASSERT_EQ(::flock(lockHolder, LOCK_EX | LOCK_NB), 0);
-
-    for (const std::string& path : {folderInTheWay, locked}) {
-        dialogs_.messages.clear();
-        Start(path);
-        ASSERT_TRUE(WaitForEnd());
-        EXPECT_EQ(LastResult().Outcome(), RunOutcome::OutputNotWritable) << path;
-        ASSERT_EQ(dialogs_.messages.size(), 1u);
-        EXPECT_EQ(dialogs_.messages[0].text, kInUse);
-        EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
-        ExpectIdle();
+    const std::filesystem::path readOnly = Folder() / "read-only";
+    std::filesystem::create_directory(readOnly);
+    WriteFileBytes(readOnly / "old.csv", "old rows\r\n");
+    std::filesystem::permissions(readOnly / "old.csv", std::filesystem::perms::owner_read);
+    std::filesystem::permissions(
+        readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    auto path = [](const std::filesystem::path& file) {
+        return QString::fromStdString(file.string());
+    };
+    const struct {
+        std::string file;
+        QString message;
+        const char* error;
+    } cases[] = {
+        {folderInTheWay,
+         Utf8("選択されたファイルを開くことができませんでした。\n%1\n"
+              "別の名前か別のフォルダーを選んでください。")
+             .arg(path(folderInTheWay)),
+         "Is a directory"},
+        {locked, kInUse, kOutputBusyError},
+        {(readOnly / "new.csv").string(),
+         Utf8("保存先のフォルダーにファイルを作成できません（書き込みの権限がないか、読み取り専用で"
+              "す）。\n%1\n別のフォルダーを選んでください。")
+             .arg(path(readOnly)),
+         "Permission denied"},
+        {(readOnly / "old.csv").string(),
+         Utf8("選択されたファイルに書き込めません（書き込みの権限がないか、読み取り専用です）。\n%"
+              "1\n"
+              "別のファイルを選んでください。")
+             .arg(path(readOnly / "old.csv")),
+         "Permission denied"},
+    };
+    {
+        const WithoutFileOverride asAnOrdinaryUser;
+        for (const auto& c : cases) {
+            dialogs_.messages.clear();
+            Start(c.file);
+            ASSERT_TRUE(WaitForEnd());
+            EXPECT_EQ(LastResult().Outcome(), RunOutcome::OutputNotWritable) << c.file;
+            EXPECT_EQ(LastResult().error, c.error) << c.file;
+            ASSERT_EQ(dialogs_.messages.size(), 1u);
+            EXPECT_EQ(dialogs_.messages[0].text, c.message);
+            EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
+            EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Error);
+            ExpectIdle();
+        }
     }
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
     EXPECT_TRUE(server_.Requests().empty());
-    EXPECT_EQ(LastResult().error, kOutputBusyError);
     EXPECT_EQ(ReadFile(locked), "rows another run is writing\r\n");
+    EXPECT_EQ(ReadFile((readOnly / "old.csv").string()), "old rows\r\n");
+    EXPECT_FALSE(std::filesystem::exists(readOnly / "new.csv"));
     ::close(lockHolder);
+}
+
+// A run that cannot write its rows (the disk is full) ends on an error told in Japanese; the
+// engine's English reason is not shown.
+TEST_F(WindowRunTest, AnOutputThatFillsUpEndsTheRunWithItsOwnMessage) {
+    ShownWindow();
+    Tick({PairWithHits(1)});
+    const std::string full = OutputFile("full.csv");
+    std::filesystem::create_symlink("/dev/full", full);
+    Start(full);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::Failed);
+    EXPECT_EQ(LastResult().errorKind, RunError::OutputNotWritten);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text,
+              Utf8("取得処理中にエラーが発生しました。\n"
+                   "ファイルに書き込めませんでした。ディスクの空き容量を確かめてください。\n%1\n"
+                   "書き込みが済んだ行はファイルに残っています。")
+                  .arg(QString::fromStdString(full)));
+    EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Error);
+    EXPECT_FALSE(TempFileLeft());
+    ExpectIdle();
 }
 
 TEST_F(WindowRunTest, APageFileThatFitsNeitherFolderIsReportedBeforeAnythingIsAsked) {

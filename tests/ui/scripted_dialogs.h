@@ -1,6 +1,8 @@
 // Answers the window's dialogs from a script and records what was asked.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <deque>
 #include <functional>
@@ -20,7 +22,8 @@ struct AskedMessage {
 
 class ScriptedDialogs : public Dialogs {
   public:
-    // The answers to the next questions (Yes/No boxes), in order; information boxes take none.
+    // The answers to the next questions (Yes/No boxes), in order; information and error boxes
+    // take none.
     // A question beyond the script is answered No and counted as unexpected.
     std::deque<MessageAnswer> answers;
     // The next save dialogs' results; nothing means the user cancels. None left: cancelled.
@@ -39,7 +42,10 @@ class ScriptedDialogs : public Dialogs {
     MessageAnswer ShowMessage(const QString& text, const QString& caption,
                               MessageStyle style) override {
         messages.push_back({text, caption, style});
-        if (style == MessageStyle::Information) {
+        // A box captioned "Error" carries the error icon, and only such a box does.
+        EXPECT_EQ(caption == QStringLiteral("Error"), style == MessageStyle::Error)
+            << text.toStdString();
+        if (style == MessageStyle::Information || style == MessageStyle::Error) {
             return MessageAnswer::Ok;
         }
         if (whileAsking) {

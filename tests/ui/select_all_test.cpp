@@ -170,6 +170,45 @@ TEST_P(SelectAllTest, OneRowStaysHighlightedWhateverTheUserPresses) {
     EXPECT_EQ(list_->HighlightedRow(), 5);
 }
 
+// How many pixels of the outline of `row`'s text part (past the check column) have the
+// highlighted text's colour: the focus frame is drawn there.
+int FramePixels(CheckList& list, int row) {
+    const QImage image = list.viewport()->grab().toImage();
+    const QRect panel = list.visualRect(list.model()->index(row, 0))
+                            .adjusted(CheckList::kCheckColumnWidth, 0, 0, 0);
+    const QColor frame = list.palette().color(QPalette::Active, QPalette::HighlightedText);
+    const qreal ratio = image.devicePixelRatio();
+    int count = 0;
+    auto look = [&](int x, int y) {
+        count += image.pixelColor(QPoint(x, y) * ratio) == frame ? 1 : 0;
+    };
+    for (int x = panel.left(); x <= panel.right(); ++x) {
+        look(x, panel.top());
+        look(x, panel.bottom());
+    }
+    for (int y = panel.top() + 1; y < panel.bottom(); ++y) {
+        look(panel.left(), y);
+        look(panel.right(), y);
+    }
+    return count;
+}
+
+// A keyboard user sees which list Space acts on: the list with the focus frames its current
+// row; the other list shows its highlight alone.
+TEST_P(SelectAllTest, TheListWithTheFocusFramesItsCurrentRow) {
+    list_->HighlightRow(2);
+    list_->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list_->hasFocus(); }, 2000));
+    const QRect panel = RowRect(2).adjusted(CheckList::kCheckColumnWidth, 0, 0, 0);
+    const int outline = 2 * (panel.width() + panel.height());
+    EXPECT_GE(FramePixels(*list_, 2), outline / 3);
+
+    box_->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box_->hasFocus(); }, 2000));
+    EXPECT_EQ(list_->HighlightedRow(), 2);
+    EXPECT_LT(FramePixels(*list_, 2), outline / 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     BothLists, SelectAllTest,
     ::testing::Values(ListAndBox{"Categories", "categoryList", "selectAllCategories"},

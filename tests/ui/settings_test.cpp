@@ -1,11 +1,14 @@
 // The remembered selection: loaded once the window is shown, saved in tvr.ini beside the program.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kestrova_config.h"
 #include "settings/profile_file.h"
 #include "settings/selection_settings.h"
+#include "tests/support/file_rights.h"
+#include "tests/support/utf16_file.h"
 #include "ui/path_qstring.h"
 #include "window_fixture.h"
 
@@ -149,7 +152,7 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenIsToldAndTheWindowClosesAllTheSame)
     EXPECT_EQ(dialogs_.messages[0].text.toStdString(),
               "設定を保存できませんでした。\n" + SettingsFile().string() + " に書き込めません");
     EXPECT_EQ(dialogs_.messages[0].caption, QStringLiteral("Error"));
-    EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Information);
+    EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Error);
 }
 
 struct SiteCase {
@@ -177,6 +180,7 @@ TEST_P(SiteSettingsTest, HostAndProxyComeFromTheFileAndStayInIt) {
     for (const AskedMessage& message : dialogs_.messages) {
         texts.push_back(message.text.toStdString());
         EXPECT_EQ(message.caption, QStringLiteral("Error"));
+        EXPECT_EQ(message.style, MessageStyle::Error);
     }
     EXPECT_EQ(texts, GetParam().messages);
     EXPECT_TRUE(window.close());
@@ -214,8 +218,129 @@ INSTANTIATE_TEST_SUITE_P(
         SiteCase{"BadBoth",
                  "Host=a b\r\nProxy=https://gate:8443\r\n",
                  DefaultTarget(),
-                 {Invalid("Host", "a b"), Invalid("Proxy", "https://gate:8443")}}),
+                 {Invalid("Host", "a b"), Invalid("Proxy", "https://gate:8443")}},
+        // Refused unread, and told in a box of a readable width.
+        SiteCase{"MillionCharacterHost",
+                 "Host=" + std::string(1'000'000, 'a') + "\r\n",
+                 DefaultTarget(),
+                 {Invalid("Host", (std::string(60, 'a') + "…").c_str())}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+const std::string kFirstPrefecture = "1" + std::string(46, '0');
+const std::u16string kFirstPrefecture16 = u"1" + std::u16string(46, u'0');
+const std::u16string kNoCategories16(9, u'0');
+
+struct FileCase {
+    const char* name;
+    std::string before;
+    std::string prefectures;            // ticked once the window is up
+    std::vector<std::string> messages;  // "FILE" for the file's path
+    std::string after;                  // once the window has closed
+};
+
+void PrintTo(const FileCase& fileCase, std::ostream* out) {
+    *out << fileCase.name;
+}
+
+class SettingsFileTest : public WindowTest, public ::testing::WithParamInterface<FileCase> {};
+
+// A file in another encoding or with other line ends is read and saved in its own; one that
+// cannot be read is told and left as it was; Host and Proxy lines outside [Config] are told.
+TEST_P(SettingsFileTest, TheFileIsReadAsWrittenToldWhenItCannotBeAndNeverLost) {
+    const FileCase& param = GetParam();
+    WriteSettings(param.before);
+    MainWindow& window = ShownWindow();
+    EXPECT_EQ(Checks(Prefectures()), param.prefectures);
+    std::vector<std::string> expected = param.messages;
+    for (std::string& text : expected) {
+        for (std::size_t at; (at = text.find("FILE")) != std::string::npos;)
+            text.replace(at, 4, SettingsFile().string());
+    }
+    std::vector<std::string> texts;
+    for (const AskedMessage& message : dialogs_.messages) {
+        texts.push_back(message.text.toStdString());
+        EXPECT_EQ(message.caption, QStringLiteral("Error"));
+        EXPECT_EQ(message.style, MessageStyle::Error);
+    }
+    EXPECT_EQ(texts, expected);
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(dialogs_.messages.size(), expected.size()) << "nothing more at close";
+    EXPECT_EQ(ReadSettings(), param.after);
+}
+
+const char* const kNotReadable =
+    "設定ファイルを読み取れません（%1）。\nFILE\n既定の設定で起動します。"
+    "このファイルは書き換えずに残すため、選択内容は保存されません。";
+
+std::string NotReadable(const char* why) {
+    return QString::fromUtf8(kNotReadable).arg(QString::fromUtf8(why)).toStdString();
+}
+
+const std::string kZeroByteFile =
+    "[Config]\r\nHost=directory.example.jp\r\nArea=1\r\n" + std::string(1, '\0');
+const std::string kBrokenUtf16 = Utf16File(u"[Config]\r\nArea=1\r\n", false) + std::string(1, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsFileTest,
+    ::testing::Values(
+        FileCase{"Utf16LittleEndian",
+                 Utf16File(u"; 設定\r\n[Config]\r\nArea=1\r\n", false),
+                 kFirstPrefecture,
+                 {},
+                 Utf16File(u"; 設定\r\n[Config]\r\nArea=" + kFirstPrefecture16 + u"\r\nCategory=" +
+                               kNoCategories16 + u"\r\n",
+                           false)},
+        FileCase{"Utf16BigEndian",
+                 Utf16File(u"[Config]\nArea=1\n", true),
+                 kFirstPrefecture,
+                 {},
+                 Utf16File(u"[Config]\nArea=" + kFirstPrefecture16 + u"\nCategory=" +
+                               kNoCategories16 + u"\n",
+                           true)},
+        FileCase{"LoneCarriageReturns",
+                 "[Config]\rArea=1\r; kept\r",
+                 kFirstPrefecture,
+                 {},
+                 "[Config]\rArea=" + kFirstPrefecture + "\r; kept\rCategory=000000000\r"},
+        FileCase{"ZeroByte",
+                 kZeroByteFile,
+                 std::string(47, '0'),
+                 {NotReadable("NUL 文字が含まれています")},
+                 kZeroByteFile},
+        FileCase{"BrokenUtf16",
+                 kBrokenUtf16,
+                 std::string(47, '0'),
+                 {NotReadable("UTF-16 の文字が壊れています")},
+                 kBrokenUtf16},
+        FileCase{"HostAndProxyOutsideConfig",
+                 "Host=directory.example.jp\r\n[Config]\r\nArea=1\r\n[Other]\r\nProxy=x\r\n",
+                 kFirstPrefecture,
+                 {"tvr.ini の「Host=directory.example.jp」の行は [Config] の外にあるため使用されま"
+                  "せん。\n[Config] の行の下に移してください。",
+                  "tvr.ini の「Proxy=x」の行は [Config] の外にあるため使用されません。\n"
+                  "[Config] の行の下に移してください。"},
+                 "Host=directory.example.jp\r\n[Config]\r\nArea=" + kFirstPrefecture +
+                     "\r\nCategory=000000000\r\n[Other]\r\nProxy=x\r\n"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(SettingsTest, AFileThatCannotBeOpenedIsToldAndLeftAsItWas) {
+    const std::string bytes = "[Config]\r\nArea=1\r\n";
+    WriteSettings(bytes);
+    std::filesystem::permissions(SettingsFile(), std::filesystem::perms::owner_write);
+    {
+        const WithoutFileOverride asAnOrdinaryUser;
+        MainWindow& window = ShownWindow();
+        EXPECT_EQ(Checks(Prefectures()), std::string(47, '0'));
+        ASSERT_EQ(dialogs_.messages.size(), 1u);
+        std::string expected = NotReadable("ファイルを開けません");
+        expected.replace(expected.find("FILE"), 4, SettingsFile().string());
+        EXPECT_EQ(dialogs_.messages[0].text.toStdString(), expected);
+        EXPECT_TRUE(window.close());
+        EXPECT_EQ(dialogs_.messages.size(), 1u);
+    }
+    std::filesystem::permissions(SettingsFile(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(ReadSettings(), bytes);
+}
 
 TEST(SettingsFolderTest, AMissingProgramFolderIsLeftAlone) {
     QTemporaryDir parent;

@@ -31,6 +31,14 @@ TEST_F(WindowLayoutTest, WindowIsAFixedDialogFaceOfTheLayoutSize) {
     EXPECT_TRUE(window.autoFillBackground());
 }
 
+// The packaged icon, compiled in: its teal ground left of the list marks.
+TEST_F(WindowLayoutTest, TheWindowCarriesTheProgramsOwnIcon) {
+    MainWindow& window = ShownWindow();
+    const QImage icon = window.windowIcon().pixmap(QSize(32, 32)).toImage();
+    ASSERT_FALSE(icon.isNull()) << "no icon compiled in";
+    EXPECT_EQ(icon.pixelColor(QPoint(2, 16) * icon.devicePixelRatio()), QColor(0x1f, 0x5f, 0x6b));
+}
+
 TEST_F(WindowLayoutTest, EveryControlHasItsPlaceTextAndInitialState) {
     ShownWindow();
     struct Expected {

@@ -16,6 +16,14 @@ if(NOT KESTROVA_WINDOWS_TESTS)
   return()
 endif()
 
+# Qt for Windows, which the window's Windows tests will need: built by tools/windows-deps, not here.
+include(${PROJECT_SOURCE_DIR}/cmake/WindowsDeps.cmake)
+if(KESTROVA_WINDOWS_QT_DIR)
+  message(STATUS "Windows window tests: Qt for Windows in ${KESTROVA_WINDOWS_QT_DIR}")
+else()
+  message(STATUS "Windows window tests skipped: Qt for Windows is missing (tools/windows-deps builds it)")
+endif()
+
 # The cross tree is configured and built by a set-up test, so that only runs of this label pay
 # for it (a plain build of the test tree, or `tools/test -L common`, does not).
 set(kestrova_windows_dir ${CMAKE_BINARY_DIR}/windows)

@@ -1,0 +1,22 @@
+// What ended a run early, or kept it from starting, as a kind the front ends word for
+// themselves: the window in Japanese from the kind, the command and logs from
+// RunResult::error's English.
+#pragma once
+
+namespace kestrova {
+
+enum class RunError {
+    None,
+    OutputBusy,           // another run, or the system, holds the output file (it is in use)
+    OutputFolderMissing,  // the output's folder does not exist
+    OutputFolderDenied,   // no new file may be made in the output's folder (or its disk is
+                          // read-only)
+    OutputFileDenied,     // the existing output file may not be written
+    OutputNotOpened,      // the output file cannot be opened for another reason
+    PageNotStored,        // a page could not be stored in the page file (a full disk)
+    PageNotRead,          // the page file could not be read back
+    OutputNotWritten,     // a row could not be written to the output (a full disk)
+    Unexpected,           // anything else
+};
+
+}  // namespace kestrova

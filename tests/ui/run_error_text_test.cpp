@@ -1,0 +1,44 @@
+// The window's words for a run an error ended: one Japanese sentence per kind, naming the file
+// concerned; the engine's English reason only where no sentence can say more.
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include "ui/run_error_text.h"
+
+namespace kestrova::test {
+namespace {
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+TEST(RunErrorTextTest, EachKindHasItsOwnSentence) {
+    const QString output = QStringLiteral("/home/user/list.csv");
+    const QString pageFile = QStringLiteral("/opt/kestrova/tmp.dat");
+    const QString failed = Utf8("取得処理中にエラーが発生しました。\n");
+    const struct {
+        RunError kind;
+        QString message;
+    } cases[] = {
+        {RunError::PageNotStored,
+         failed +
+             Utf8("作業ファイルに書き込めませんでした。ディスクの空き容量を確かめてください。\n"
+                  "/opt/kestrova/tmp.dat")},
+        {RunError::PageNotRead,
+         failed + Utf8("作業ファイルを読み込めませんでした。\n/opt/kestrova/tmp.dat")},
+        {RunError::OutputNotWritten,
+         failed + Utf8("ファイルに書き込めませんでした。ディスクの空き容量を確かめてください。\n"
+                       "/home/user/list.csv\n書き込みが済んだ行はファイルに残っています。")},
+        {RunError::Unexpected, failed + Utf8("予期しないエラーです。\n詳細: the reason")},
+    };
+    for (const auto& c : cases) {
+        RunResult result;
+        result.error = "the reason";
+        result.errorKind = c.kind;
+        EXPECT_EQ(RunErrorMessage(result, output, pageFile), c.message);
+    }
+}
+
+}  // namespace
+}  // namespace kestrova::test

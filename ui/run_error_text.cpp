@@ -1,0 +1,77 @@
+#include "ui/run_error_text.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kestrova {
+namespace {
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QString FolderOf(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+}
+
+}  // namespace
+
+QString OutputErrorMessage(RunError kind, const QString& outputPath) {
+    const QString file = QDir::toNativeSeparators(outputPath);
+    switch (kind) {
+        case RunError::OutputBusy:
+            // Only for a file another run or program really holds.
+            return Text(
+                "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした"
+                "。");
+        case RunError::OutputFolderMissing:
+            return Text(
+                       "保存先のフォルダーが見つかりません。\n%1\n"
+                       "フォルダーを確かめてから、もう一度実行してください。")
+                .arg(FolderOf(outputPath));
+        case RunError::OutputFolderDenied:
+            return Text(
+                       "保存先のフォルダーにファイルを作成できません"
+                       "（書き込みの権限がないか、読み取り専用です）。\n%1\n"
+                       "別のフォルダーを選んでください。")
+                .arg(FolderOf(outputPath));
+        case RunError::OutputFileDenied:
+            return Text(
+                       "選択されたファイルに書き込めません"
+                       "（書き込みの権限がないか、読み取り専用です）。\n%1\n"
+                       "別のファイルを選んでください。")
+                .arg(file);
+        default:
+            return Text(
+                       "選択されたファイルを開くことができませんでした。\n%1\n"
+                       "別の名前か別のフォルダーを選んでください。")
+                .arg(file);
+    }
+}
+
+QString RunErrorMessage(const RunResult& result, const QString& outputPath,
+                        const QString& pageFile) {
+    QString text = Text("取得処理中にエラーが発生しました。\n");
+    switch (result.errorKind) {
+        case RunError::PageNotStored:
+            return text + Text(
+                              "作業ファイルに書き込めませんでした。"
+                              "ディスクの空き容量を確かめてください。\n%1")
+                              .arg(QDir::toNativeSeparators(pageFile));
+        case RunError::PageNotRead:
+            return text + Text("作業ファイルを読み込めませんでした。\n%1")
+                              .arg(QDir::toNativeSeparators(pageFile));
+        case RunError::OutputNotWritten:
+            return text + Text(
+                              "ファイルに書き込めませんでした。"
+                              "ディスクの空き容量を確かめてください。\n%1\n"
+                              "書き込みが済んだ行はファイルに残っています。")
+                              .arg(QDir::toNativeSeparators(outputPath));
+        default:
+            // Nothing the user can mend: the engine's words help whoever looks into it.
+            return text + Text("予期しないエラーです。\n詳細: %1")
+                              .arg(QString::fromStdString(result.error));
+    }
+}
+
+}  // namespace kestrova

@@ -1,0 +1,19 @@
+// The window's words for a run that its output file kept from starting, or that an error ended
+// early: one Japanese sentence for each kind of failure the engine reports. The engine's English
+// reason stays for the command and its log.
+#pragma once
+
+#include <QString>
+
+#include "fetch/run.h"
+
+namespace kestrova {
+
+// For an output the run could not open: in use, folder missing, no permission, or otherwise.
+QString OutputErrorMessage(RunError kind, const QString& outputPath);
+
+// For a run an error ended (RunOutcome::Failed); `pageFile` is the run's page file.
+QString RunErrorMessage(const RunResult& result, const QString& outputPath,
+                        const QString& pageFile);
+
+}  // namespace kestrova

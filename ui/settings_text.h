@@ -1,0 +1,14 @@
+// What the window tells about its settings file once it is up, in Japanese: a file it could not
+// read (kept as it is), values not valid, and Host or Proxy lines outside [Config].
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "settings/resolved_settings.h"
+
+namespace kestrova {
+
+std::vector<QString> SettingsMessages(const ResolvedSettings& settings);
+
+}  // namespace kestrova
