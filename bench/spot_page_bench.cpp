@@ -2,13 +2,10 @@
 // to the size of a real directory page (about 30 KB: long navigation, related entries).
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "bench/page_file.h"
 #include "common/page_lines.h"
 #include "fetch/spot_page.h"
 #include "testsite/site_model.h"
@@ -35,28 +32,6 @@ std::string RealSizedPage() {
     page.insert(page.rfind("</body>"), related);
     return page;
 }
-
-// PageLines come from a file, as in a run.
-class PageFile {
-  public:
-    explicit PageFile(const std::string& html) {
-        std::string dir =
-            (std::filesystem::temp_directory_path() / "kestrova-bench-XXXXXX").string();
-        if (::mkdtemp(dir.data()) != nullptr)
-            dir_ = dir;
-        std::ofstream(Path(), std::ios::binary) << html;
-    }
-    ~PageFile() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    PageFile(const PageFile&) = delete;
-    PageFile& operator=(const PageFile&) = delete;
-    std::filesystem::path Path() const { return dir_ / "spot.html"; }
-
-  private:
-    std::filesystem::path dir_;
-};
 
 void BM_ParseSpotPage(benchmark::State& state, const std::string& html) {
     const PageFile file(html);

@@ -179,11 +179,14 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
     bool haveCategory = false;
     bool haveOutput = false;
     std::optional<OutputFormat> format;
+    // --help and --version win over the other options, but the whole line must still be one
+    // the command reads: a stray argument is an error wherever it stands.
+    std::optional<ArgsAction> asked;
     for (OptionCursor option(arguments); option.Next();) {
         if (option.Is("--help", "-h") || option.Is("--version", "-V")) {
             option.NoValue();
-            parsed.action = option.Is("--help", "-h") ? ArgsAction::Help : ArgsAction::Version;
-            return parsed;
+            if (!asked)
+                asked = option.Is("--help", "-h") ? ArgsAction::Help : ArgsAction::Version;
         } else if (option.Is("--quiet", "-q")) {
             option.NoValue();
             args.quiet = true;
@@ -213,6 +216,10 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
                                                                  ? ": unknown option"
                                                                  : ": unexpected argument")};
         }
+    }
+    if (asked) {
+        parsed.action = *asked;
+        return parsed;
     }
     if (!havePrefecture)
         throw UsageFailure{"--area is required"};
@@ -260,8 +267,9 @@ std::string CategoryCodeList() {
 }  // namespace
 
 std::string UsageText() {
-    return R"(Usage: kestrova-fetch --area LIST --category LIST --output FILE [--format csv|xlsx]
-                      [--host HOST[:PORT]] [--proxy URL] [--delay-ms N] [--quiet]
+    return R"(Usage: kestrova-fetch --area LIST --category LIST --output FILE
+                      [--format csv|xlsx] [--host HOST[:PORT]] [--proxy URL]
+                      [--delay-ms N] [--quiet]
 
 Harvests the directory site's entries for the chosen prefectures and categories
 into a CSV file (CP932, CR LF) or an Excel workbook (.xlsx, every cell text), the
@@ -269,7 +277,8 @@ same files the Kestrova window writes.
 
   --area LIST         "all", or prefecture numbers 1-47 separated by commas
                       (1 北海道 ... 13 東京都 ... 47 沖縄県)
-  --category LIST     "all", or category codes separated by commas ("1" is "01"):
+  --category LIST     "all", or category codes separated by commas
+                      ("1" is "01"):
                       )" +
            CategoryCodeList() + R"(
   -o, --output FILE   the file to write, or - for standard output (CSV only); an
@@ -280,23 +289,28 @@ same files the Kestrova window writes.
            std::string(kDefaultSiteHost) + R"()
   --proxy URL         reach the site through this proxy, http://HOST[:PORT]
                       (default: direct access)
-  --delay-ms N        pause after each entry page, in milliseconds (default: )" +
+  --delay-ms N        pause after each entry page, in milliseconds
+                      (default: )" +
            std::to_string(kDefaultSpotPause.count()) + R"()
   -q, --quiet         print only errors and the pages that could not be fetched
   -h, --help          show this text
   -V, --version       show the version and the site used by default
 
-Options also take their value after "=" (--output=FILE). Progress and messages go to
-standard error; each page that cannot be fetched is told there as it happens.
+Options also take their value after "=" (--output=FILE). Progress and messages
+go to standard error; each page that cannot be fetched is told there as it
+happens.
 
 )" + std::string(StopKeysText()) +
-           R"( stops the run; every row fetched so far stays in the file.
-A second Ctrl-C ends the program at once.
+           R"( stops the run;
+every row fetched so far stays in the file. A second Ctrl-C ends the program
+at once.
 
-Exit status: 0 rows written, 1 nothing found, 2 usage error, 3 the site could not be
-reached, 4 the output file could not be written (or another run is writing it), 5 the
-run ended on an error, 6 rows written but some pages could not be fetched,
-130 interrupted (the rows fetched so far are kept).
+Exit status: 0 rows written, 1 nothing found, 2 usage error, 3 the site could
+not be reached, 4 the output file could not be written (or another run is
+writing it), 5 the run ended on an error, 6 rows written but some pages could
+not be fetched, 7 the site answered but no search could be fetched (an error
+status, a page too large...), 130 interrupted (the rows fetched so far are
+kept).
 )";
 }
 

@@ -32,6 +32,8 @@ int ExitStatusOf(RunOutcome outcome) {
             return exit_status::kNothingFound;
         case RunOutcome::SiteUnreachable:
             return exit_status::kSiteUnreachable;
+        case RunOutcome::SearchesFailed:
+            return exit_status::kSearchesFailed;
         case RunOutcome::OutputNotWritable:
             return exit_status::kOutputNotWritable;
         case RunOutcome::Stopped:
@@ -62,6 +64,9 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
         case RunOutcome::SiteUnreachable:
             return "the site " + Site(run) +
                    " could not be reached: " + result.failures.front().reason;
+        case RunOutcome::SearchesFailed:
+            return "the site " + Site(run) + " answered, but no search could be fetched: " +
+                   result.FirstAnsweredFailure()->reason;
         case RunOutcome::NothingFound:
             break;
     }

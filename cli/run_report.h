@@ -17,6 +17,7 @@ inline constexpr int kSiteUnreachable = 3;
 inline constexpr int kOutputNotWritable = 4;
 inline constexpr int kRunError = 5;
 inline constexpr int kRowsWithFailures = 6;
+inline constexpr int kSearchesFailed = 7;
 inline constexpr int kInterrupted = 130;
 }  // namespace exit_status
 

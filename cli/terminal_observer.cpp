@@ -104,6 +104,9 @@ void TerminalObserver::PrintSearchLine() {
 }
 
 void TerminalObserver::PageFailed(const PageFailure& failure) {
+    // In a log a spot's failure comes under its search's line, which it would otherwise precede.
+    if (failure.kind == PageKind::Spot && barColumns_ == 0 && !quiet_ && searchLineDue_)
+        PrintSearchLine();
     // The message takes the bar's line; the bar comes back below it at its next update.
     if (barShown_) {
         std::fputs("\r\x1b[K", out_);

@@ -5,25 +5,30 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrova {
 
+// The page is kept as one buffer and the offsets where its lines start, so its memory stays a
+// small multiple of its size whatever its lines are like (a page of line breaks alone too).
 class PageLines {
   public:
-    std::int32_t Count() const { return static_cast<std::int32_t>(lines_.size()); }
-    // 0 <= index < Count().
-    const std::string& Line(std::int32_t index) const {
-        return lines_.at(static_cast<std::size_t>(index));
-    }
-    void Clear() { lines_.clear(); }
+    std::int32_t Count() const { return static_cast<std::int32_t>(starts_.size()) - 1; }
+    // 0 <= index < Count(). The view lives as long as this list is neither reloaded nor gone.
+    std::string_view Line(std::int32_t index) const;
+    void Clear();
 
   private:
     friend void LoadPageLines(PageLines& lines, const std::filesystem::path& path);
-    std::vector<std::string> lines_;
+    std::string bytes_;  // the page up to its first NUL
+    // Where each line starts in bytes_, then the end of the data: a line runs up to the next
+    // start, less the line break before it.
+    std::vector<std::uint32_t> starts_{0};
 };
 
-// Raised when a page file exists but cannot be read; the list is then left as it was.
+// Raised when a page file exists but cannot be read (or is 4 GiB or more); the list is then
+// left as it was.
 class PageFileError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;

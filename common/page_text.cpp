@@ -1,5 +1,6 @@
 #include "common/page_text.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -65,7 +66,12 @@ std::string CopyText(std::string_view text, std::int32_t index, std::int32_t cou
 }
 
 bool HeadIs(std::string_view text, std::int32_t index, std::string_view literal) {
-    return CopyText(text, index, ToInt32(literal.size())) == literal;
+    // CopyText(text, index, literal's length) == literal, without the copy: the parsers ask
+    // this of every page line.
+    if (literal.empty() || index > ToInt32(text.size()))
+        return literal.empty();
+    const auto from = static_cast<std::size_t>(std::max(index, 1) - 1);
+    return text.substr(from, literal.size()) == literal;
 }
 
 std::int32_t TextPos(std::string_view needle, std::string_view text) {

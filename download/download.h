@@ -41,10 +41,14 @@ struct DownloadResult {
     // Plain words, the same from every backend (download_reason.h): "connection refused",
     // "HTTP 503", "no data for 60 s"...
     std::string reason;
+    // No answer came back: no connection, no such host, or a time bound ran out. Any answer,
+    // even a broken or an error one, shows the site was reached.
+    bool unreachable = false;
 };
 
 // GETs request.url with the fixed user-agent and four request headers and stores the body at
-// `path` in 1000-byte blocks, each cut at its first NUL byte.
+// `path` in 1000-byte blocks, each cut at its first NUL byte. The address is checked, and
+// redirects followed, the same way for every backend (download_address.h).
 DownloadResult DownloadToFile(const DownloadRequest& request, const std::filesystem::path& path,
                               const StopCheck& stopRequested);
 

@@ -10,6 +10,18 @@ namespace {
 
 constexpr std::size_t kBlockSize = 1000;
 
+// An encoding that leaves the body as it is: none, or "identity" (in any case, any blanks).
+bool IsIdentity(std::string_view encoding) {
+    while (!encoding.empty() && (encoding.front() == ' ' || encoding.front() == '\t'))
+        encoding.remove_prefix(1);
+    while (!encoding.empty() && (encoding.back() == ' ' || encoding.back() == '\t'))
+        encoding.remove_suffix(1);
+    constexpr std::string_view kIdentity = "identity";
+    return encoding.empty() || (encoding.size() == kIdentity.size() &&
+                                std::equal(encoding.begin(), encoding.end(), kIdentity.begin(),
+                                           [](char a, char b) { return (a | 0x20) == b; }));
+}
+
 }  // namespace
 
 bool BlockFileWriter::Take(std::string_view bytes, std::int64_t maxBytes) {
@@ -71,7 +83,21 @@ void BlockFileWriter::Store(std::string_view part) {
     failed_ = failed_ || file_.fail();
 }
 
-TransferWatch::TransferWatch(const DownloadLimits& limits) : limits_(limits) {}
+std::optional<DownloadResult> RefusedHead(const AnswerHead& head) {
+    if (head.headerBytes > kMaxHeaderBytes)
+        return failed::HeadersTooLarge(kMaxHeaderBytes);
+    const bool whole = head.status >= 200 && head.status <= 299;
+    if (whole && !IsIdentity(head.contentEncoding))
+        return failed::UnaskedEncoding();
+    return std::nullopt;
+}
+
+bool IsFollowedRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+TransferWatch::TransferWatch(const DownloadLimits& limits, Clock::time_point attemptStart)
+    : limits_(limits), start_(attemptStart) {}
 
 void TransferWatch::Arrived(std::size_t bytes) {
     lastByte_ = Clock::now();

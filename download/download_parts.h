@@ -1,5 +1,6 @@
 // The parts of a download attempt that do not depend on the HTTP library, for every backend:
-// the body stored as the site's text, and the time bounds watched while the answer arrives.
+// the body stored as the site's text, the checks on an answer's head, and the time bounds
+// watched while the answer arrives.
 #pragma once
 
 #include <chrono>
@@ -26,6 +27,26 @@ inline constexpr const char* kRequestHeaders[] = {
     "Connection: Keep-Alive",
     "Content-Encoding: gzip",
 };
+
+// An answer's status line and header lines together may not be larger than this. libcurl
+// refuses a single header line over 100 KiB by itself; the bound makes every backend refuse
+// the same answers, however their lines are cut.
+inline constexpr std::int64_t kMaxHeaderBytes = 100 * 1024;
+
+// What an answer's head says, once its headers have ended.
+struct AnswerHead {
+    int status = 0;
+    std::int64_t headerBytes = 0;      // the status line and header lines as received
+    std::string_view contentEncoding;  // the Content-Encoding header's value; empty when none
+};
+
+// Why an answer with this head cannot be taken: headers over kMaxHeaderBytes, or a page sent
+// compressed (the request offers no encoding, so a compressed body would be read as text);
+// nothing when it can.
+std::optional<DownloadResult> RefusedHead(const AnswerHead& head);
+
+// The statuses whose Location is followed: 301, 302, 303, 307 and 308.
+bool IsFollowedRedirect(int status);
 
 // Stores the body as the site's text: in 1000-byte blocks counted from the body's start, each
 // block cut at its first NUL byte. The file is created when the first body byte arrives.
@@ -59,19 +80,20 @@ class BlockFileWriter {
 // The time bounds of one attempt, fed with every byte that arrives (headers and body).
 class TransferWatch {
   public:
-    explicit TransferWatch(const DownloadLimits& limits);
+    using Clock = std::chrono::steady_clock;
+
+    // `attemptStart`: the whole time bound counts from there (redirects included).
+    TransferWatch(const DownloadLimits& limits, Clock::time_point attemptStart);
 
     void Arrived(std::size_t bytes);
     // The failure for the bound the attempt has gone past; nothing while it is within them.
     std::optional<DownloadResult> Exceeded();
 
   private:
-    using Clock = std::chrono::steady_clock;
-
     DownloadLimits limits_;
-    Clock::time_point start_ = Clock::now();
-    Clock::time_point lastByte_ = start_;
-    Clock::time_point windowStart_ = start_;
+    Clock::time_point start_;
+    Clock::time_point lastByte_ = Clock::now();
+    Clock::time_point windowStart_ = lastByte_;
     std::int64_t windowBytes_ = 0;
 };
 

@@ -29,6 +29,13 @@ DownloadResult Retryable(std::string reason) {
     return {DownloadStatus::Failed, true, 0, std::move(reason)};
 }
 
+// No answer came back at all: the site was not reached.
+DownloadResult Unreachable(std::string reason) {
+    DownloadResult result = Retryable(std::move(reason));
+    result.unreachable = true;
+    return result;
+}
+
 // "1,800": the decimal digits of a count with a comma every three digits.
 std::string GroupedNumber(std::int64_t number) {
     std::string digits = std::to_string(number < 0 ? -number : number);
@@ -92,37 +99,45 @@ DownloadResult TooLarge(std::int64_t maxBytes) {
     return Final("larger than " + GroupedNumber(maxBytes) + " bytes");
 }
 
+DownloadResult NotAnHttpAnswer() {
+    return Final("not an HTTP answer");
+}
+
+DownloadResult HeadersTooLarge(std::int64_t maxBytes) {
+    return Final("headers " + TooLarge(maxBytes).reason);
+}
+
+DownloadResult UnaskedEncoding() {
+    return Final("compressed answer that was not asked for");
+}
+
 DownloadResult HttpStatus(int status) {
     return {DownloadStatus::Failed, IsRetryableHttpStatus(status), status,
             "HTTP " + std::to_string(status)};
 }
 
 DownloadResult HostNotFound(bool viaProxy) {
-    return Retryable(viaProxy ? "proxy host name not found" : "host name not found");
+    return Unreachable(viaProxy ? "proxy host name not found" : "host name not found");
 }
 
 DownloadResult ConnectionRefused(bool viaProxy) {
-    return Retryable(viaProxy ? "connection refused (proxy)" : "connection refused");
+    return Unreachable(viaProxy ? "connection refused (proxy)" : "connection refused");
 }
 
 DownloadResult CannotConnect(std::string_view why) {
-    return Retryable("cannot connect: " + std::string(why));
+    return Unreachable("cannot connect: " + std::string(why));
 }
 
 DownloadResult SecureConnectionFailed() {
-    return Retryable("the secure connection failed");
+    return Unreachable("the secure connection failed");
 }
 
 DownloadResult ConnectTimedOut(const DownloadLimits& limits) {
-    return Retryable("timed out after " + DurationText(limits.connectTimeout) + " connecting");
+    return Unreachable("timed out after " + DurationText(limits.connectTimeout) + " connecting");
 }
 
 DownloadResult ClosedBeforeAnswer() {
-    return Retryable("connection closed before any answer");
-}
-
-DownloadResult UnreadableAnswer() {
-    return Retryable("the server's answer could not be read");
+    return Unreachable("connection closed before any answer");
 }
 
 DownloadResult BrokenAnswer(std::string_view why) {
@@ -136,21 +151,25 @@ DownloadResult CutOff(std::int64_t received, std::int64_t announced) {
     return Retryable(reason + " bytes");
 }
 
+DownloadResult CutOffInHeaders() {
+    return Retryable("cut off in the headers");
+}
+
 DownloadResult BrokenChunks(std::int64_t received) {
     return Retryable("broken chunked encoding after " + GroupedNumber(received) + " bytes");
 }
 
 DownloadResult NoData(const DownloadLimits& limits) {
-    return Retryable("no data for " + DurationText(limits.stallTimeout));
+    return Unreachable("no data for " + DurationText(limits.stallTimeout));
 }
 
 DownloadResult TotalTime(const DownloadLimits& limits) {
-    return Retryable("not finished after " + DurationText(limits.totalTimeout));
+    return Unreachable("not finished after " + DurationText(limits.totalTimeout));
 }
 
 DownloadResult LowSpeed(const DownloadLimits& limits) {
-    return Retryable("slower than " + GroupedNumber(limits.lowSpeedBytesPerSecond) +
-                     " bytes/s for " + DurationText(limits.lowSpeedWindow));
+    return Unreachable("slower than " + GroupedNumber(limits.lowSpeedBytesPerSecond) +
+                       " bytes/s for " + DurationText(limits.lowSpeedWindow));
 }
 
 }  // namespace failed

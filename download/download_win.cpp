@@ -1,6 +1,7 @@
-// The Windows download backend, on WinHTTP in asynchronous mode: this thread issues each step
-// of the exchange and waits for its completion in slices of 100 ms, so a stop request and every
-// time bound are seen however silent the site is.
+// The Windows download backend, on WinHTTP in asynchronous mode: one request, no redirect
+// followed (DownloadToFile follows them). This thread issues each step of the exchange and waits
+// for its completion in slices of 100 ms, so a stop request and every time bound are seen
+// however silent the site is.
 #include <windows.h>
 #include <winhttp.h>
 
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "download/download.h"
+#include "download/download_hop.h"
 #include "download/download_parts.h"
 #include "download/download_reason.h"
 #include "download/download_win_exchange.h"
@@ -31,6 +33,12 @@ constexpr auto kPollSlice = std::chrono::milliseconds(100);
 // WinHTTP confirms a closed request at once unless a step is stuck in one of its threads; then
 // the exchange is left to it rather than holding up a stop.
 constexpr auto kClosingWait = std::chrono::milliseconds(300);
+// WinHTTP reads the answer in pieces: the piece that ends the head brings at most this much of
+// the body along (Wine reads 8 KiB at a time).
+constexpr std::int64_t kBodyReadWithHead = 16 * 1024;
+// A count of available bytes no receive can give: Wine's mark of a receive that failed while
+// it read the head, whose error it does not pass on.
+constexpr DWORD kImpossibleCount = 0x80000000u;
 
 // The four request header lines as WinHTTP takes them: one block, CR LF between the lines.
 std::wstring RequestHeaderBlock() {
@@ -56,7 +64,7 @@ struct Target {
     bool secure = false;
 };
 
-// Nothing when the URL is one to fetch; otherwise why not.
+// Nothing when the URL (checked by AddressToSend) can be cracked; otherwise why not.
 std::optional<DownloadResult> CrackUrl(const std::wstring& url, Target& target) {
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
@@ -97,29 +105,31 @@ std::optional<std::wstring> ProxyName(const std::string& proxy) {
     return winhttp::Widen(name);
 }
 
-// One attempt: the session, the exchange with WinHTTP's callback, the clocks and the file.
-class Attempt {
+bool ContainsNoCase(std::string_view text, std::string_view word) {
+    const auto lower = [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    };
+    return std::search(text.begin(), text.end(), word.begin(), word.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
+}
+
+// One request: the session, the exchange with WinHTTP's callback and the clocks.
+class Hop {
   public:
-    Attempt(const DownloadRequest& request, const std::filesystem::path& path,
-            const StopCheck& stopRequested)
-        : request_(request), stopRequested_(stopRequested), file_(path) {}
+    Hop(const HopRequest& request, BlockFileWriter& file, const StopCheck& stopRequested)
+        : request_(request),
+          limits_(request.download->limits),
+          stopRequested_(stopRequested),
+          file_(file),
+          exchange_(std::make_unique<winhttp::Exchange>(request.attemptStart)) {}
 
-    ~Attempt() { CloseRequest(); }
-    Attempt(const Attempt&) = delete;
-    Attempt& operator=(const Attempt&) = delete;
+    ~Hop() { CloseRequest(); }
+    Hop(const Hop&) = delete;
+    Hop& operator=(const Hop&) = delete;
 
-    DownloadResult Run() {
-        DownloadResult result = Transfer();
+    HopResult Run() {
+        HopResult result{Transfer(), std::move(location_)};
         CloseRequest();
-        if (result.status == DownloadStatus::Complete) {
-            file_.FinishComplete();
-            // A local write failure is not the site's: the caller must not take it for a bad
-            // answer.
-            if (file_.Failed())
-                result = WithStatus(failed::StoreFailed(), result.httpStatus);
-        }
-        if (result.status != DownloadStatus::Complete)
-            file_.Discard();
         return result;
     }
 
@@ -143,15 +153,15 @@ class Attempt {
             return FromError(GetLastError());
         if (DownloadResult ended; !Await(ended))
             return ended;
-        exchange_->HeadersArrived(winhttp::RawHeaderBytes(request_handle_.get()));
         return ReadAnswer();
     }
 
     bool Open(const Target& target, DownloadResult& ended) {
-        const bool viaProxy = !request_.proxy.empty();
-        const std::optional<std::wstring> proxy = ProxyName(request_.proxy);
+        const std::string& proxyUrl = request_.download->proxy;
+        const bool viaProxy = !proxyUrl.empty();
+        const std::optional<std::wstring> proxy = ProxyName(proxyUrl);
         if (viaProxy && !proxy)
-            return (ended = failed::NotHttpProxy(request_.proxy), false);
+            return (ended = failed::NotHttpProxy(proxyUrl), false);
         session_.reset(
             WinHttpOpen(winhttp::Widen(kUserAgent).c_str(),
                         viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
@@ -163,10 +173,9 @@ class Attempt {
         const auto backstop = [](std::chrono::milliseconds limit) {
             return static_cast<int>(limit.count() + 1000);
         };
-        const DownloadLimits& limits = request_.limits;
-        WinHttpSetTimeouts(session_.get(), backstop(limits.connectTimeout),
-                           backstop(limits.connectTimeout), backstop(limits.stallTimeout),
-                           backstop(limits.stallTimeout));
+        WinHttpSetTimeouts(session_.get(), backstop(limits_.connectTimeout),
+                           backstop(limits_.connectTimeout), backstop(limits_.stallTimeout),
+                           backstop(limits_.stallTimeout));
         connection_.reset(WinHttpConnect(session_.get(), target.host.c_str(), target.port, 0));
         if (!connection_)
             return (ended = FromError(GetLastError()), false);
@@ -185,12 +194,13 @@ class Attempt {
 
     bool Configure() {
         HINTERNET request = request_handle_.get();
-        DWORD redirects = static_cast<DWORD>(request_.limits.maxRedirects);
-        DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;  // http and https both ways
+        DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;  // DownloadToFile follows them
         DWORD disabled = WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION;
-        return WinHttpSetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects,
-                                sizeof redirects) &&
-               WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy) &&
+        // Windows refuses a larger head at once (Wine takes the option but not the bound).
+        DWORD maxHead = static_cast<DWORD>(kMaxHeaderBytes);
+        return WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy) &&
+               WinHttpSetOption(request, WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, &maxHead,
+                                sizeof maxHead) &&
                WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &disabled,
                                 sizeof disabled) &&
                WinHttpAddRequestHeaders(request, RequestHeaderBlock().c_str(),
@@ -198,12 +208,32 @@ class Attempt {
                                         WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE);
     }
 
+    // The head's checks, then the body of a 2xx answer into the file.
     DownloadResult ReadAnswer() {
-        const int status = winhttp::StatusCode(request_handle_.get());
+        HINTERNET request = request_handle_.get();
+        const std::int64_t rawHead = winhttp::RawHeaderBytes(request);
+        const std::int64_t receivedWithHead = exchange_->HeadersArrived(rawHead);
+        if (!winhttp::HasHttpStatusLine(request))
+            return failed::NotAnHttpAnswer();
+        const int status = winhttp::StatusCode(request);
+        // Wine cuts a header line at 1,459 bytes and keeps the rest of the head: the bytes
+        // received tell its size then.
+        const std::int64_t headBytes = std::max(rawHead, receivedWithHead - kBodyReadWithHead);
+        const std::string encoding = winhttp::HeaderText(request, WINHTTP_QUERY_CONTENT_ENCODING);
+        if (std::optional<DownloadResult> refused = RefusedHead({status, headBytes, encoding}))
+            return WithStatus(std::move(*refused), status);
+        if (IsFollowedRedirect(status))
+            location_ = winhttp::HeaderText(request, WINHTTP_QUERY_LOCATION);
         if (status < 200 || status > 299)
             return failed::HttpStatus(status);
+        chunked_ = ContainsNoCase(winhttp::HeaderText(request, WINHTTP_QUERY_TRANSFER_ENCODING),
+                                  "chunked");
+        return ReadBody(status);
+    }
+
+    DownloadResult ReadBody(int status) {
         const std::int64_t announced = winhttp::ContentLength(request_handle_.get());
-        const std::int64_t cap = request_.limits.maxBodyBytes;
+        const std::int64_t cap = limits_.maxBodyBytes;
         if (announced > cap)
             return WithStatus(failed::TooLarge(cap), status);
 
@@ -219,6 +249,8 @@ class Attempt {
                 return Ended(ended, announced, status);
             if (*available == 0)
                 break;
+            if (*available >= kImpossibleCount)
+                return WithStatus(failed::CutOffInHeaders(), status);
             exchange_->ExpectStep();
             if (!WinHttpReadData(request_handle_.get(), exchange_->ReadBuffer(),
                                  std::min(*available, Exchange::kReadSize), nullptr))
@@ -235,6 +267,10 @@ class Attempt {
         }
         if (announced >= 0 && file_.Received() < announced)
             return WithStatus(failed::CutOff(file_.Received(), announced), status);
+        // WinHTTP ends a chunked body at the connection's end as if whole (Wine does): only
+        // the last chunk, which it stops at, makes it whole.
+        if (chunked_ && exchange_->PeerClosed())
+            return WithStatus(failed::CutOff(file_.Received(), -1), status);
         return {DownloadStatus::Complete, false, status, {}};
     }
 
@@ -247,11 +283,14 @@ class Attempt {
     }
 
     DownloadResult BodyBroken(DWORD error, std::int64_t announced, int status) {
-        // Whatever ended the body early (a reset reaches us as WinHTTP's error or as the
+        if (error == ERROR_WINHTTP_TIMEOUT || error == ERROR_WINHTTP_OPERATION_CANCELLED)
+            return WithStatus(FromError(error), status);
+        // Windows tells a malformed chunk as an answer it cannot read.
+        if (chunked_ && error == ERROR_WINHTTP_INVALID_SERVER_RESPONSE)
+            return WithStatus(failed::BrokenChunks(file_.Received()), status);
+        // Whatever else ended the body early (a reset reaches us as WinHTTP's error or as the
         // socket's own), the reader's word for it is where it was cut off.
-        if (error != ERROR_WINHTTP_TIMEOUT && error != ERROR_WINHTTP_OPERATION_CANCELLED)
-            return WithStatus(failed::CutOff(file_.Received(), announced), status);
-        return WithStatus(FromError(error), status);
+        return WithStatus(failed::CutOff(file_.Received(), announced), status);
     }
 
     // Waits for the step issued last: its byte count when it succeeded; nothing when it
@@ -261,11 +300,6 @@ class Attempt {
         stepError_ = 0;
         for (;;) {
             const std::optional<StepResult> step = exchange_->WaitForStep(kPollSlice);
-            // WinHTTP itself may follow (or misread) a redirect to another scheme.
-            if (exchange_->RedirectOffScheme()) {
-                ended = failed::NotHttp();
-                return std::nullopt;
-            }
             if (step && !step->succeeded) {
                 stepError_ = step->error;
                 ended = FromError(step->error);
@@ -277,7 +311,7 @@ class Attempt {
                 ended = failed::Stopped();
                 return std::nullopt;
             }
-            if (std::optional<DownloadResult> bound = exchange_->BoundRunOut(request_.limits)) {
+            if (std::optional<DownloadResult> bound = exchange_->BoundRunOut(limits_)) {
                 ended = std::move(*bound);
                 return std::nullopt;
             }
@@ -288,8 +322,8 @@ class Attempt {
 
     DownloadResult FromError(DWORD error) const {
         const winhttp::ErrorContext context{exchange_->Phase(), exchange_->BytesSeen(),
-                                            exchange_->Redirects(), !request_.proxy.empty()};
-        return winhttp::FailureOf(error, context, request_.limits);
+                                            !request_.download->proxy.empty()};
+        return winhttp::FailureOf(error, context, limits_);
     }
 
     // Closes the request and waits for WinHTTP's last call on it, which ends any step in
@@ -304,23 +338,25 @@ class Attempt {
         }
     }
 
-    const DownloadRequest& request_;
+    const HopRequest& request_;
+    const DownloadLimits& limits_;
     const StopCheck& stopRequested_;
-    BlockFileWriter file_;
-    std::unique_ptr<winhttp::Exchange> exchange_ =
-        std::make_unique<winhttp::Exchange>(Clock::now());
+    BlockFileWriter& file_;
+    std::unique_ptr<winhttp::Exchange> exchange_;
     InternetHandle session_;
     InternetHandle connection_;
     InternetHandle request_handle_;
     DWORD stepError_ = 0;
+    bool chunked_ = false;
+    std::string location_;
 };
 
 }  // namespace
 
-DownloadResult DownloadToFile(const DownloadRequest& request, const std::filesystem::path& path,
-                              const StopCheck& stopRequested) {
-    Attempt attempt(request, path, stopRequested);
-    return attempt.Run();
+HopResult RequestOnce(const HopRequest& request, BlockFileWriter& file,
+                      const StopCheck& stopRequested) {
+    Hop hop(request, file, stopRequested);
+    return hop.Run();
 }
 
 }  // namespace kestrova

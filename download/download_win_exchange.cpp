@@ -2,33 +2,17 @@
 
 #include "download/download_reason.h"
 
-#include <cwctype>
+#include <algorithm>
 #include <string>
-#include <string_view>
 #include <utility>
 
 namespace kestrova::winhttp {
-namespace {
 
-// Whether a redirect's target (absolute, or relative to the page) names a scheme other than
-// http or https.
-bool NamesOtherScheme(std::wstring_view target) {
-    const std::size_t colon = target.find(L':');
-    if (colon == std::wstring_view::npos || colon == 0 || !std::iswalpha(target[0]))
-        return false;
-    std::wstring scheme;
-    for (wchar_t c : target.substr(0, colon)) {
-        if (!std::iswalnum(c) && c != L'+' && c != L'-' && c != L'.')
-            return false;  // a colon in a relative path, not a scheme
-        scheme += static_cast<wchar_t>(std::towlower(c));
-    }
-    return scheme != L"http" && scheme != L"https";
-}
-
-}  // namespace
-
-Exchange::Exchange(Clock::time_point start)
-    : start_(start), connectStart_(start), lastByte_(start), windowStart_(start) {}
+Exchange::Exchange(Clock::time_point attemptStart)
+    : start_(attemptStart),
+      connectStart_(Clock::now()),
+      lastByte_(connectStart_),
+      windowStart_(connectStart_) {}
 
 bool Exchange::Attach(HINTERNET request) {
     DWORD_PTR context = Context();
@@ -55,11 +39,13 @@ bool Exchange::WaitForClosing(std::chrono::milliseconds bound) {
     return changed_.wait_for(lock, bound, [this] { return closing_; });
 }
 
-void Exchange::HeadersArrived(std::int64_t headerBytes) {
+std::int64_t Exchange::HeadersArrived(std::int64_t headerBytes) {
     std::lock_guard lock(mutex_);
     headersDone_ = true;
+    const std::int64_t received = bytes_;
     if (bytes_ < headerBytes)
         SawBytes(headerBytes - bytes_, Clock::now());
+    return received;
 }
 
 std::optional<DownloadResult> Exchange::BoundRunOut(const DownloadLimits& limits) {
@@ -85,14 +71,9 @@ std::optional<DownloadResult> Exchange::BoundRunOut(const DownloadLimits& limits
     return std::nullopt;
 }
 
-bool Exchange::RedirectOffScheme() const {
+bool Exchange::PeerClosed() const {
     std::lock_guard lock(mutex_);
-    return redirectOffScheme_;
-}
-
-int Exchange::Redirects() const {
-    std::lock_guard lock(mutex_);
-    return redirects_;
+    return peerClosed_;
 }
 
 std::int64_t Exchange::BytesSeen() const {
@@ -116,13 +97,6 @@ void Exchange::Record(DWORD status, LPVOID info, DWORD length) {
     std::lock_guard lock(mutex_);
     const Clock::time_point now = Clock::now();
     switch (status) {
-        case WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER:
-        case WINHTTP_CALLBACK_STATUS_RESOLVING_NAME:
-            if (phase_ != AttemptPhase::Connecting) {
-                phase_ = AttemptPhase::Connecting;  // a redirect to another server
-                connectStart_ = now;
-            }
-            break;
         case WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER:
             if (phase_ == AttemptPhase::Connecting) {
                 phase_ = AttemptPhase::Connected;
@@ -131,16 +105,18 @@ void Exchange::Record(DWORD status, LPVOID info, DWORD length) {
                     windowStart_ = now;
             }
             break;
-        case WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED:
-            if (!headersDone_ && info != nullptr && length >= sizeof(DWORD))
-                SawBytes(*static_cast<const DWORD*>(info), now);
-            lastByte_ = now;
-            break;
-        case WINHTTP_CALLBACK_STATUS_REDIRECT: {
-            ++redirects_;
-            const std::wstring_view target =
-                info != nullptr ? static_cast<const wchar_t*>(info) : L"";
-            redirectOffScheme_ = redirectOffScheme_ || NamesOtherScheme(target);
+        case WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED: {
+            // The count of one receive: 0 when it found the connection's end, and all ones
+            // (Wine) when it failed, which the step's error then tells.
+            if (info == nullptr || length < sizeof(DWORD))
+                return;
+            const DWORD received = *static_cast<const DWORD*>(info);
+            if (received == 0)
+                peerClosed_ = true;
+            else if (received != static_cast<DWORD>(-1) && !headersDone_)
+                SawBytes(received, now);
+            if (received != static_cast<DWORD>(-1))
+                lastByte_ = now;
             break;
         }
         case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
@@ -219,6 +195,20 @@ std::int64_t ContentLength(HINTERNET request) {
 
 std::int64_t RawHeaderBytes(HINTERNET request) {
     return static_cast<std::int64_t>(QueryText(request, WINHTTP_QUERY_RAW_HEADERS_CRLF).size());
+}
+
+std::string HeaderText(HINTERNET request, DWORD what) {
+    std::string text;
+    for (const wchar_t c : QueryText(request, what))
+        text += c < 0x80 ? static_cast<char>(c) : '?';
+    return text;
+}
+
+bool HasHttpStatusLine(HINTERNET request) {
+    const std::string version = HeaderText(request, WINHTTP_QUERY_VERSION);
+    const std::string status = HeaderText(request, WINHTTP_QUERY_STATUS_CODE);
+    return version.starts_with("HTTP/1.") && status.size() == 3 &&
+           std::all_of(status.begin(), status.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace kestrova::winhttp

@@ -32,7 +32,8 @@ struct StepResult {
 class Exchange {
   public:
     using Clock = std::chrono::steady_clock;
-    explicit Exchange(Clock::time_point start);
+    // `attemptStart`: the whole time bound counts from there (redirects included).
+    explicit Exchange(Clock::time_point attemptStart);
 
     // Routes the request handle's status calls here.
     bool Attach(HINTERNET request);
@@ -44,16 +45,18 @@ class Exchange {
     // True once WinHTTP has made its last call for the closed request.
     bool WaitForClosing(std::chrono::milliseconds bound);
 
-    // The response headers are in: `headerBytes` of them count for the speed bound.
-    void HeadersArrived(std::int64_t headerBytes);
+    // The response headers are in: `headerBytes` of them count for the speed bound. Gives the
+    // bytes received so far: WinHTTP reads the whole head before it tells any, and may read a
+    // little of the body along with it.
+    std::int64_t HeadersArrived(std::int64_t headerBytes);
     // The failure when a time or speed bound has run out, checked as time passes.
     std::optional<DownloadResult> BoundRunOut(const DownloadLimits& limits);
     AttemptPhase Phase() const;
     // Bytes of the answer seen so far (headers and body).
     std::int64_t BytesSeen() const;
-    // Redirects followed so far, and whether one of them named a scheme other than http/https.
-    int Redirects() const;
-    bool RedirectOffScheme() const;
+    // The connection ended (a receive found its end) before WinHTTP called the answer whole:
+    // in a chunked body, the last chunk never came.
+    bool PeerClosed() const;
 
     // The buffer reads land in: it lives as long as the exchange, which outlives any read.
     static constexpr DWORD kReadSize = 16 * 1024;
@@ -77,8 +80,7 @@ class Exchange {
     Clock::time_point windowStart_;
     std::int64_t bytes_ = 0;
     std::int64_t windowBytes_ = 0;
-    int redirects_ = 0;
-    bool redirectOffScheme_ = false;
+    bool peerClosed_ = false;
     std::unique_ptr<char[]> readBuffer_ = std::make_unique<char[]>(kReadSize);
 };
 
@@ -86,5 +88,10 @@ class Exchange {
 int StatusCode(HINTERNET request);               // 0 when unreadable
 std::int64_t ContentLength(HINTERNET request);   // -1 when not announced
 std::int64_t RawHeaderBytes(HINTERNET request);  // the header block's length
+// A header's value as text (ASCII); empty when absent.
+std::string HeaderText(HINTERNET request, DWORD what);
+// Whether the status line reads "HTTP/1.x NNN ...": WinHTTP takes any line with a three-byte
+// word after a blank for one.
+bool HasHttpStatusLine(HINTERNET request);
 
 }  // namespace kestrova::winhttp

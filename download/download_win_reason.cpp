@@ -2,6 +2,7 @@
 
 #include <winhttp.h>
 
+#include "download/download_parts.h"
 #include "download/download_reason.h"
 
 namespace kestrova::winhttp {
@@ -16,18 +17,18 @@ DownloadResult FailureOf(DWORD error, const ErrorContext& context, const Downloa
         case ERROR_WINHTTP_TIMEOUT:
             return context.phase == AttemptPhase::Connecting ? failed::ConnectTimedOut(limits)
                                                              : failed::NoData(limits);
+        // Errors in the body are told by the backend itself: these end the head.
         case ERROR_WINHTTP_CONNECTION_ERROR:
         case WSAECONNRESET:
         case WSAECONNABORTED:
-            return failed::ClosedBeforeAnswer();
+            return context.bytesSeen == 0 ? failed::ClosedBeforeAnswer()
+                                          : failed::CutOffInHeaders();
         case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
             // WinHTTP calls a connection closed before any byte an answer it cannot read.
             return context.bytesSeen == 0 ? failed::ClosedBeforeAnswer()
-                                          : failed::UnreadableAnswer();
-        case ERROR_WINHTTP_REDIRECT_FAILED:
-            // One error for both refused redirects: the count followed tells which it was.
-            return context.redirects >= limits.maxRedirects ? failed::TooManyRedirects()
-                                                            : failed::NotHttp();
+                                          : failed::NotAnHttpAnswer();
+        case ERROR_WINHTTP_HEADER_SIZE_OVERFLOW:
+            return failed::HeadersTooLarge(kMaxHeaderBytes);
         case ERROR_WINHTTP_SECURE_FAILURE:
             return failed::SecureConnectionFailed();
         case ERROR_WINHTTP_INVALID_URL:

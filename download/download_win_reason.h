@@ -19,7 +19,6 @@ enum class AttemptPhase { Connecting, Connected };
 struct ErrorContext {
     AttemptPhase phase = AttemptPhase::Connecting;
     std::int64_t bytesSeen = 0;  // of the answer, headers and body
-    int redirects = 0;           // followed so far
     bool viaProxy = false;
 };
 

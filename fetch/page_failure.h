@@ -11,6 +11,9 @@ struct PageFailure {
     std::string url;
     PageKind kind = PageKind::Spot;
     std::string reason;  // in plain words, e.g. "HTTP 503"
+    // No answer came: no connection, no such host, or a time bound ran out. A site that
+    // answered, even with an error, was reached.
+    bool unreachable = false;
 };
 
 }  // namespace kestrova

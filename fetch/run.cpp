@@ -113,7 +113,17 @@ RunOutcome RunResult::Outcome() const {
         return RunOutcome::Stopped;
     if (rowsWritten > 0)
         return failures.empty() ? RunOutcome::RowsWritten : RunOutcome::RowsWithFailures;
-    return failures.empty() ? RunOutcome::NothingFound : RunOutcome::SiteUnreachable;
+    if (failures.empty())
+        return RunOutcome::NothingFound;
+    // A site that answered, even with errors only, was reached.
+    return FirstAnsweredFailure() == nullptr ? RunOutcome::SiteUnreachable
+                                             : RunOutcome::SearchesFailed;
+}
+
+const PageFailure* RunResult::FirstAnsweredFailure() const {
+    const auto answered = std::find_if(failures.begin(), failures.end(),
+                                       [](const PageFailure& f) { return !f.unreachable; });
+    return answered == failures.end() ? nullptr : &*answered;
 }
 
 std::int32_t RunResult::FailedSearches() const {

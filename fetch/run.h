@@ -18,7 +18,9 @@ enum class RunOutcome {
     RowsWritten,        // rows written, no page failed
     RowsWithFailures,   // rows written, and some pages could not be fetched
     NothingFound,       // no row and no failure: the site has nothing for the selection
-    SiteUnreachable,    // no row, and at least one page could not be fetched
+    SiteUnreachable,    // no row, and no page got any answer: the site could not be reached
+    SearchesFailed,     // no row, and the site answered, but no search page could be taken
+                        // (an error status, a page too large...)
     OutputNotWritable,  // the output file could not be opened, or another run is writing it:
                         // nothing was fetched
     Stopped,            // a stop request ended the run; the rows so far are kept
@@ -39,6 +41,8 @@ struct RunResult {
     RunOutcome Outcome() const;
     std::int32_t FailedSearches() const;
     std::int32_t FailedSpots() const;
+    // The first failure that got an answer from the site; null when none did.
+    const PageFailure* FirstAnsweredFailure() const;
 };
 
 // Never throws: the output is finished and the temp file removed whatever happens, and an error

@@ -38,7 +38,7 @@ RunFetcher::Load RunFetcher::LoadPage(const std::string& url, PageKind kind, Pag
         case DownloadStatus::Failed:
             break;
     }
-    failures_.push_back({url, kind, result.reason});
+    failures_.push_back({url, kind, result.reason, result.unreachable});
     observer_.PageFailed(failures_.back());
     return Load::Failed;
 }
@@ -81,8 +81,10 @@ void RunFetcher::FetchSpot(std::string_view spotPath) {
     WaitUnlessStopped(settings_.spotPause, [this] { return StopRequested(); });
 
     record[spot_column::kPageUrl] = url;
-    if (load == Load::Loaded)
-        ParseSpotPage(page, record);
+    // A stop that ends the parse of a giant page leaves the spot without a row, as a stop
+    // during its download does.
+    if (load == Load::Loaded && !ParseSpotPage(page, record, [this] { return StopRequested(); }))
+        return;
     output_.WriteRow(record);
     ++rowsWritten_;
 }

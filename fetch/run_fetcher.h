@@ -41,8 +41,8 @@ class RunFetcher {
     // could not be fetched is recorded and reported, and leaves `page` empty.
     Load LoadPage(const std::string& url, PageKind kind, PageLines& page);
     // Fetches one spot page and writes its row, whatever the page held; a page that could not
-    // be fetched gives a row with only the code and the URL. A stop during the download leaves
-    // the spot without a row.
+    // be fetched gives a row with only the code and the URL. A stop during the download, or
+    // during the parse of a giant page, leaves the spot without a row.
     void FetchSpot(std::string_view spotPath);
 
     const EngineSettings& settings_;

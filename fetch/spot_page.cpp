@@ -119,7 +119,14 @@ std::string SpotCode(std::string_view spotPath) {
 }
 
 void ParseSpotPage(const PageLines& page, SpotRecord& record) {
+    ParseSpotPage(page, record, [] { return false; });
+}
+
+bool ParseSpotPage(const PageLines& page, SpotRecord& record, const StopCheck& stopRequested) {
+    constexpr std::int32_t kLinesBetweenStopChecks = 1 << 20;
     for (std::int32_t i = 0; i < page.Count(); ++i) {
+        if (i % kLinesBetweenStopChecks == kLinesBetweenStopChecks - 1 && stopRequested())
+            return false;
         const std::string_view line = TrimmedView(page.Line(i));
         if (HeadIs(line, 1, "<h1")) {
             record[spot_column::kName] = FieldText(line);
@@ -131,9 +138,10 @@ void ParseSpotPage(const PageLines& page, SpotRecord& record) {
                 ReadRowValue(page, i, column, record);
             // "更新日" is the last row the site shows that we read.
             if (column == spot_column::kUpdated)
-                return;
+                return true;
         }
     }
+    return true;
 }
 
 }  // namespace kestrova

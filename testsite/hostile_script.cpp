@@ -51,13 +51,17 @@ HostileScript RawAnswer(std::string bytes) {
     return {Send(std::move(bytes))};
 }
 
+HostileScript RawAnswerThenReset(std::string bytes) {
+    // The pause lets the bytes reach the client before the reset can overtake them.
+    return {Send(std::move(bytes)), Pause(200ms), Reset()};
+}
+
 HostileScript PlainAnswer(int status, const std::string& body) {
     return {Send(AnswerHead(status, body.size()) + body)};
 }
 
 HostileScript ResetAfter(const std::string& body, std::size_t sentBytes) {
-    // The pause lets the bytes reach the client before the reset can overtake them.
-    return {Send(AnswerHead(200, body.size()) + body.substr(0, sentBytes)), Pause(200ms), Reset()};
+    return RawAnswerThenReset(AnswerHead(200, body.size()) + body.substr(0, sentBytes));
 }
 
 HostileScript ResetBeforeAnswer() {

@@ -29,6 +29,8 @@ std::string AnswerHead(int status, std::size_t length);
 HostileScript SiteAnswer();
 // Exactly these bytes, then the connection closes.
 HostileScript RawAnswer(std::string bytes);
+// Exactly these bytes, then the connection is reset.
+HostileScript RawAnswerThenReset(std::string bytes);
 // A whole answer: status line, Content-Length, Connection: close, the body.
 HostileScript PlainAnswer(int status, const std::string& body);
 // Announces the whole body, sends its first `sentBytes` bytes, then resets the connection.

@@ -202,6 +202,11 @@ void MainWindow::ShowOutcome(const RunResult& result) {
                 Text("サイトへのアクセスができませんでした。\r\n"
                      "しばらく時間を置いてから再度実行してください。"));
             break;
+        case RunOutcome::SearchesFailed:
+            ShowError(Text("サイトから検索結果を取得できませんでした（") +
+                      QString::fromStdString(result.FirstAnsweredFailure()->reason) +
+                      Text("）。\r\nしばらく時間を置いてから再度実行してください。"));
+            break;
         case RunOutcome::OutputNotWritable:
             ShowError(OutputErrorMessage(result.errorKind, outputPath_));
             break;

@@ -140,6 +140,11 @@ TEST(FetchArgs, UsageErrorsNameTheBadArgument) {
         {{"--area", "1", "--category", "1", "--output", "o", "--format", "xls"}, "'xls'"},
         {{"--area", "1", "--category", "1", "--output", "o", "--format"}, "--format"},
         {{"--area", "1", "--category", "1", "--output", "-", "--format", "xlsx"}, "--format xlsx"},
+        // Help and version win over the options, not over a stray argument.
+        {{"--version", "extra"}, "extra"},
+        {{"extra", "-V"}, "extra"},
+        {{"--help", "--area", "1", "stray"}, "stray"},
+        {{"-h", "--frobnicate"}, "--frobnicate"},
     };
     for (const Case& c : cases) {
         const ParsedArgs parsed = Parse(c.arguments);
@@ -178,6 +183,29 @@ TEST(FetchArgs, HostAndProxyAreCheckedBeforeTheyBecomePartOfAUrl) {
         {"[::1", false, false},
         {"::1", false, false},
         {"example.jp:80:80", false, false},
+        // IPv6 in its text forms; anything else in brackets is no address.
+        {"[1:2:3:4:5:6:7:8]", true, true},
+        {"[1:2:3:4:5:6:7::]", true, true},
+        {"[::]", true, true},
+        {"[::ffff:192.0.2.1]:80", true, true},
+        {"[1:2:3:4:5:6:192.0.2.1]", true, true},
+        {"[]", false, false},
+        {"[:]", false, false},
+        {"[:::]", false, false},
+        {"[1::2::3]", false, false},
+        {"[12345::1]", false, false},
+        {"[::g]", false, false},
+        {"[1:2:3:4:5:6:7:8:9]", false, false},
+        {"[1:2:3:4:5:6:7]", false, false},
+        {"[1:2:3:4:5:6:7:8::]", false, false},
+        {"[:1::2]", false, false},
+        {"[1::2:]", false, false},
+        {"[::ffff:192.0.2.256]", false, false},
+        {"[::ffff:192.0.02.1]", false, false},
+        {"[::192.0.2]", false, false},
+        {"[::1.2.3.4:5]", false, false},
+        {"[fe80::1%eth0]", false, false},
+        {"[::1]x", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsHostAndPort(c.text), c.host) << c.text;

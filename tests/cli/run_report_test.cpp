@@ -8,13 +8,13 @@
 namespace kestrova::test {
 namespace {
 
-PageFailure Failed(PageKind kind, std::string reason) {
-    return {"http://site.example/x", kind, std::move(reason)};
+PageFailure Failed(PageKind kind, std::string reason, bool unreachable = false) {
+    return {"http://site.example/x", kind, std::move(reason), unreachable};
 }
 
 TEST(RunReport, EachEndingHasItsExitStatusAndAClosingLineThatTellsIt) {
-    const std::vector<PageFailure> oneOfEach = {Failed(PageKind::Search, "connection refused"),
-                                                Failed(PageKind::Spot, "HTTP 503"),
+    const PageFailure refused = Failed(PageKind::Search, "connection refused", true);
+    const std::vector<PageFailure> oneOfEach = {refused, Failed(PageKind::Spot, "HTTP 503"),
                                                 Failed(PageKind::Spot, "HTTP 503")};
     const struct {
         const char* name;
@@ -38,10 +38,15 @@ TEST(RunReport, EachEndingHasItsExitStatusAndAClosingLineThatTellsIt) {
         {"nothing found", {}, false, 1, "nothing found"},
         {"nothing found quiet", {}, true, 1, ""},
         {"unreachable",
-         {.failures = oneOfEach},
+         {.failures = {refused, refused}},
          true,
          3,
          "the site site.example could not be reached: connection refused"},
+        {"searches answered with errors",
+         {.failures = {refused, Failed(PageKind::Search, "HTTP 500")}},
+         true,
+         7,
+         "the site site.example answered, but no search could be fetched: HTTP 500"},
         {"another run",
          {.outputNotWritable = true,
           .stopRequested = true,
@@ -83,7 +88,7 @@ TEST(RunReport, EachEndingHasItsExitStatusAndAClosingLineThatTellsIt) {
 
 TEST(RunReport, AnUnreachableSiteNamesTheProxyItWasAskedThrough) {
     RunResult result;
-    result.failures = {Failed(PageKind::Search, "host name not found")};
+    result.failures = {Failed(PageKind::Search, "host name not found", true)};
     RunDescription run;
     run.host = "site.example";
     run.proxy = "http://proxy.example:3128";

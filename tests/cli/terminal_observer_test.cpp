@@ -87,6 +87,20 @@ TEST(TerminalObserver, FailedPagesAlwaysGetTheirOwnLineAndALogGetsOneLinePerSear
         << bar;
 }
 
+// A spot page fails before it is done: its search's line still comes first.
+TEST(TerminalObserver, ALogTellsASearchBeforeTheFailuresOfItsSpots) {
+    const std::string written = Written(false, 0, [](RunObserver& observer) {
+        observer.SearchStarted(Search(1, 1, "東京都", "代理店"));
+        observer.HitsCounted(2);
+        observer.PageFailed({"http://site/spot/9", PageKind::Spot, "HTTP 500"});
+        observer.SpotDone(1);
+        observer.SpotDone(2);
+    });
+    EXPECT_EQ(written,
+              "[1/1] 東京都 - 代理店 2件\n"
+              "kestrova-fetch: could not fetch entry page http://site/spot/9: HTTP 500\n");
+}
+
 // A search's log line comes once its hit count is known: at once when no spot follows, with the
 // first spot otherwise; a page that states hits but links no spot gets none.
 TEST(TerminalObserver, ALogLineNamesTheSearchOnceItsCountIsKnown) {

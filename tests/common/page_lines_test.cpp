@@ -21,7 +21,7 @@ class PageLinesTest : public ::testing::Test {
         LoadPageLines(lines, path);
         std::vector<std::string> out;
         for (int i = 0; i < lines.Count(); ++i)
-            out.push_back(lines.Line(i));
+            out.emplace_back(lines.Line(i));
         return out;
     }
 
@@ -47,6 +47,15 @@ TEST_F(PageLinesTest, SplitsOnEveryKindOfLineEnd) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Load(c.bytes), c.expected);
+}
+
+// Long lines are found with memchr, short ones byte by byte: the same rules either way.
+TEST_F(PageLinesTest, LongLinesSplitByTheSameRules) {
+    const std::string a(100, 'a');
+    const std::string b(5000, 'b');
+    EXPECT_EQ(Load(a + "\r\n" + b + "\n\r" + a + "\r\r\n" + b + "\r" + a + "\n" + b),
+              (std::vector<std::string>{a, b, "", a, "", b, a, b}));
+    EXPECT_EQ(Load(b + std::string("\0", 1) + "\n" + a), (std::vector<std::string>{b}));
 }
 
 TEST_F(PageLinesTest, UnreadableFileRaisesAndKeepsTheList) {

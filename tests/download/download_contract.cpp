@@ -82,6 +82,15 @@ ContractResult Stopped(std::size_t requests) {
     return Ended(DownloadStatus::Stopped, false, std::nullopt, "stopped", NoFile(), requests);
 }
 
+// The check that the site received `count` requests, the last one for `target`.
+std::function<void(const ContractSites&)> LastTargetIs(std::size_t count, std::string target) {
+    return [count, target](const ContractSites& s) {
+        const std::vector<RecordedRequest> requests = s.site.Requests();
+        ASSERT_EQ(requests.size(), count);
+        EXPECT_EQ(requests.back().target, target);
+    };
+}
+
 // Every request carries exactly these header lines (the server lists them sorted by name).
 std::vector<std::pair<std::string, std::string>> FixedHeaders(const std::string& host) {
     return {
@@ -109,6 +118,17 @@ std::string BodyWithNuls() {
 std::string StoredOfBodyWithNuls() {
     const std::string body = BodyWithNuls();
     return body.substr(0, 300) + body.substr(2000, 999) + body.substr(3000);
+}
+
+// `count` header lines "X-Line-N: vvv" of `size` bytes each, CR LF included.
+std::string ManyHeaderLines(std::size_t count, std::size_t size) {
+    std::string lines;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string line = "X-Line-" + std::to_string(i) + ": ";
+        line.append(size > line.size() + 3 ? size - line.size() - 2 : 1, 'v');
+        lines += line + "\r\n";
+    }
+    return lines;
 }
 
 const std::string kChunkedHead =
@@ -251,6 +271,21 @@ void AddRequestCases(std::vector<ContractCase>& cases) {
             EXPECT_EQ(requests[0].Header("Host"), "kestrova.invalid");
             EXPECT_EQ(requests[0].Header("Accept-Language"), "ja-JP");
         }));
+    // An explicit proxy is used for every host, whatever the environment exempts.
+    for (const char* exempt : {"*", "127.0.0.1,kestrova.invalid"}) {
+        cases.push_back(Case(
+            std::string("GoesThroughTheProxyWhateverNoProxySays") +
+                (exempt[0] == '*' ? "Everything" : "TheHosts"),
+            [exempt](ContractSites& s) {
+                s.site.ServeBody("http://kestrova.invalid/page", "through the proxy");
+                s.site.ServeBody("http://kestrova.invalid:80/page", "through the proxy");
+                ContractRequest request = Get("http://kestrova.invalid/page");
+                request.download.proxy = "http://" + s.site.Host();
+                request.environmentNoProxy = exempt;
+                return request;
+            },
+            Whole(FileWith("through the proxy"))));
+    }
     cases.push_back(Case(
         "AProxyThatRefusesIsAConnectionFailure",
         [](ContractSites& s) {
@@ -313,21 +348,31 @@ void AddFailureCases(std::vector<ContractCase>& cases) {
             return Get(s.site.Url("/cut"));
         },
         Failure(true, "cut off after 2,500 of 3,455 bytes", 200, 1)));
-    cases.push_back(Case(
-        "ChunksEndEarly",
-        [](ContractSites& s) {
-            s.hostile.Script("/chunks-end-early", {testsite::RawAnswer(kChunkedHead)});
-            return Get(s.hostile.Url("/chunks-end-early"));
-        },
-        Failure(true, "cut off after 5 bytes", 200, 1)));
-    cases.push_back(Case(
-        "BadChunkSize",
-        [](ContractSites& s) {
-            s.hostile.Script("/bad-chunk-size",
-                             {testsite::RawAnswer(kChunkedHead + "zz\r\nabc\r\n0\r\n\r\n")});
-            return Get(s.hostile.Url("/bad-chunk-size"));
-        },
-        Failure(true, "broken chunked encoding after 5 bytes", 200, 1)));
+    // A chunked body is whole only when its last chunk ends it; the connection's end before it
+    // cuts it off, in a chunk or between chunks, and a size line the promised bytes do not
+    // follow is no end either.
+    const struct {
+        const char* name;
+        const char* moreChunks;  // after one of "abcde"
+        ContractResult expected;
+    } chunked[] = {
+        {"ChunksEndEarly", "", Failure(true, "cut off after 5 bytes", 200, 1)},
+        {"ChunkCutInItsMiddle", "a\r\nfgh", Failure(true, "cut off after 8 bytes", 200, 1)},
+        {"ChunkLongerThanItsData", "10\r\nabc\r\n0\r\n\r\n",
+         Failure(true, "cut off after 15 bytes", 200, 1)},
+        {"BadChunkSize", "zz\r\nabc\r\n0\r\n\r\n",
+         Failure(true, "broken chunked encoding after 5 bytes", 200, 1)},
+        {"ChunksEndedByTheLastChunk", "3\r\nfgh\r\n0\r\n\r\n", Whole(FileWith("abcdefgh"))},
+    };
+    for (const auto& c : chunked) {
+        cases.push_back(Case(
+            c.name,
+            [more = std::string(c.moreChunks)](ContractSites& s) {
+                s.hostile.Script("/chunked", {testsite::RawAnswer(kChunkedHead + more)});
+                return Get(s.hostile.Url("/chunked"));
+            },
+            c.expected));
+    }
     cases.push_back(Case(
         "SilentAfterTheHeaders",
         [stall](ContractSites& s) {
@@ -374,38 +419,109 @@ void AddFailureCases(std::vector<ContractCase>& cases) {
             },
             Failure(false, "not an http or https address", std::nullopt, 1)));
     }
-    // What no request line can carry is refused; a fragment names a place in the page, which
-    // the site never sees.
+    // A relative target is resolved against the page that answered; its fragment is dropped.
     cases.push_back(Case(
-        "RawTabInTheAddress",
+        "RedirectToARelativePath",
         [](ContractSites& s) {
-            s.site.ServeBody("/spot/1", "tab");
-            return Get(s.site.Url("/spot/1\t2"));
+            s.site.Redirect("/a/b", "../c/d?x=1#part");
+            s.site.ServeBody("/c/d", "resolved");
+            return Get(s.site.Url("/a/b"));
         },
-        Failure(false, "not a valid address", 0, 0)));
+        Whole(FileWith("resolved"), 2), LastTargetIs(2, "/c/d?x=1")));
+    cases.push_back(Case(
+        "RedirectToAnAddressWithATab",
+        [](ContractSites& s) {
+            s.site.Redirect("/tab", "/spot/1\t2");
+            return Get(s.site.Url("/tab"));
+        },
+        Failure(false, "not a valid address", std::nullopt, 1)));
+    // What no request line can carry is refused before anything is sent; a fragment names a
+    // place in the page, which the site never sees.
+    for (const char* path : {"/spot/1\t2", "/spot/1 2", "/spot/1\r\nX: 2"}) {
+        cases.push_back(Case(
+            std::string(path[7] == '\t'  ? "RawTab"
+                        : path[7] == ' ' ? "Blank"
+                                         : "LineBreak") +
+                "InTheAddress",
+            [path](ContractSites& s) {
+                s.site.ServeBody("/spot/1", "refused");
+                return Get(s.site.Url(path));
+            },
+            Failure(false, "not a valid address", 0, 0)));
+    }
+    // Bytes above 0x7F go out percent-encoded, the same bytes from every backend.
+    cases.push_back(Case(
+        "JapaneseInTheAddress",
+        [](ContractSites& s) {
+            s.site.ServeBody("/spot/日本", "encoded");  // the server matches the decoded path
+            return Get(s.site.Url("/spot/日本?q=東"));
+        },
+        Whole(FileWith("encoded")), LastTargetIs(1, "/spot/%E6%97%A5%E6%9C%AC?q=%E6%9D%B1")));
     cases.push_back(Case(
         "FragmentInTheAddress",
         [](ContractSites& s) {
             s.site.ServeBody("/page", "fragment");
             return Get(s.site.Url("/page#part"));
         },
-        Whole(FileWith("fragment")),
-        [](const ContractSites& s) {
-            const std::vector<RecordedRequest> requests = s.site.Requests();
-            ASSERT_EQ(requests.size(), 1u);
-            EXPECT_EQ(requests[0].target, "/page");
-        }));
-    // A header line of 200,000 bytes is no answer to read; the words are the library's own.
+        Whole(FileWith("fragment")), LastTargetIs(1, "/page")));
+    // A head over 100 KiB is refused, in one line or in many, and asked once.
+    const struct {
+        const char* name;
+        std::string head;
+        ContractResult expected;
+    } heads[] = {
+        {"HugeHeaderLine", "X-Huge: " + std::string(200'000, 'a') + "\r\n",
+         Failure(false, "headers larger than 100 KiB", 200, 1)},
+        {"ManyHeaderLines", ManyHeaderLines(1'200, 100),
+         Failure(false, "headers larger than 100 KiB", 200, 1)},
+        {"HeadJustUnderTheBound", ManyHeaderLines(900, 100), Whole(FileWith("ok"))},
+        {"UnaskedGzip", "Content-Encoding: gzip\r\n",
+         Failure(false, "compressed answer that was not asked for", 200, 1)},
+        {"IdentityEncoding", "Content-Encoding: identity\r\n", Whole(FileWith("ok"))},
+    };
+    for (const auto& head : heads) {
+        cases.push_back(Case(
+            head.name,
+            [text = head.head](ContractSites& s) {
+                s.hostile.Script("/head", {testsite::RawAnswer("HTTP/1.1 200 OK\r\n" + text +
+                                                               "Content-Length: 2\r\n\r\nok")});
+                return Get(s.hostile.Url("/head"));
+            },
+            head.expected));
+    }
+    // No status line, or one that is not HTTP's: asked once.
+    for (const char* answer : {"<html><body>no status line</body></html>\n",
+                               "HTTP/1.1 2x0 OK\r\nContent-Length: 2\r\n\r\nok",
+                               "FOO 200 OK\r\nContent-Length: 2\r\n\r\nok"}) {
+        cases.push_back(Case(
+            std::string(answer[0] == '<'   ? "NoStatusLine"
+                        : answer[0] == 'H' ? "StatusNotANumber"
+                                           : "NotHttpInTheStatusLine"),
+            [answer](ContractSites& s) {
+                s.hostile.Script("/noise", {testsite::RawAnswer(answer)});
+                return Get(s.hostile.Url("/noise"));
+            },
+            Failure(false, "not an HTTP answer", 0, 1)));
+    }
+    // A reset is told by where it came: in the head, right after it, or in the body.
     cases.push_back(Case(
-        "HugeHeaderLine",
+        "ResetInTheHeaders",
         [](ContractSites& s) {
             s.hostile.Script(
-                "/huge",
-                {testsite::RawAnswer("HTTP/1.1 200 OK\r\nX-Huge: " + std::string(200'000, 'a') +
-                                     "\r\nContent-Length: 2\r\n\r\nok")});
-            return Get(s.hostile.Url("/huge"));
+                "/reset",
+                {testsite::RawAnswerThenReset("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nX-A: b")});
+            return Get(s.hostile.Url("/reset"));
         },
-        Failure(true, std::nullopt, std::nullopt, 1)));
+        Failure(true, "cut off in the headers", std::nullopt, 1)));
+    cases.push_back(Case(
+        "ResetRightAfterTheHeaders",
+        [](ContractSites& s) {
+            s.hostile.Script(
+                "/reset",
+                {testsite::RawAnswerThenReset("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n")});
+            return Get(s.hostile.Url("/reset"));
+        },
+        Failure(true, "cut off after 0 of 10 bytes", 200, 1)));
     cases.push_back(Case(
         "FtpAddress", [](ContractSites& s) { return Get("ftp://" + s.site.Host() + "/page"); },
         Failure(false, "not an http or https address", 0, 0)));
@@ -465,6 +581,18 @@ void AddBoundCases(std::vector<ContractCase>& cases) {
             [serve, shortTotal](ContractSites& s) { return serve(s, shortTotal); },
             Failure(true, "not finished after 1.5 s", std::nullopt, 1)));
     }
+    // 100,000 header lines at once: the head's bound refuses them at once, not a time bound.
+    cases.push_back(Case(
+        "VeryManyHeaderLines",
+        [](ContractSites& s) {
+            s.hostile.Script(
+                "/many", {testsite::RawAnswer("HTTP/1.1 200 OK\r\n" + ManyHeaderLines(100'000, 14) +
+                                              "Content-Length: 2\r\n\r\nok")});
+            DownloadLimits limits;
+            limits.stallTimeout = 2s;
+            return Get(s.hostile.Url("/many"), limits);
+        },
+        Failure(false, "headers larger than 100 KiB", 200, 1)));
     const struct {
         const char* name;
         testsite::HostileScript (*answer)();
@@ -532,33 +660,30 @@ void AddRetryCases(std::vector<ContractCase>& cases) {
         Stopped(1)));
 }
 
-// Where the WinHTTP backend breaks the contract today: what it gives instead, and why.
-void RecordWinHttpDifferences(std::vector<ContractCase>& cases) {
-    const auto differs = [&cases](const std::string& name, ContractResult today, const char* why) {
+// Where Wine's WinHTTP cannot show what happened: what the backend gives there, and why.
+void RecordWhatWineCannot(std::vector<ContractCase>& cases) {
+    const auto cannot = [&cases](const std::string& name, ContractResult underWine,
+                                 const char* why) {
         for (ContractCase& c : cases) {
             if (c.name == name) {
-                c.winHttpToday = std::move(today);
-                c.winHttpDifference = why;
+                c.underWine = std::move(underWine);
+                c.wineCannot = why;
                 return;
             }
         }
         throw std::logic_error("no download case " + name);
     };
-    differs("ChunksEndEarly", Whole(FileWith("abcde")),
-            "WinHTTP takes a chunked body that ends early for a whole one");
-    differs("BadChunkSize", Whole(FileWith("abcde")),
-            "WinHTTP takes a chunked body with a broken chunk size for a whole one");
-    differs("RedirectToFtp", Failure(false, "not an http or https address", std::nullopt, 2),
-            "Wine follows the ftp: target as a path on the same server before it is refused");
-    differs("RedirectToAFile", Failure(false, "not an http or https address", std::nullopt, 2),
-            "Wine follows the file: target as a path on the same server before it is refused");
-    differs("RawTabInTheAddress", Failure(false, "HTTP 404", 404, 1),
-            "WinHTTP sends a raw TAB in the request line");
-    differs("HugeHeaderLine", Whole(FileWith("ok")), "WinHTTP accepts a header line of any size");
-    differs("EndlessHeadersLongerThanTheWholeTime",
-            Failure(true, "slower than 1 bytes/s for 1 s", std::nullopt, 1),
-            "WinHTTP counts no header bytes before the headers end, so the speed bound runs out "
-            "before the whole time does");
+    cannot("BadChunkSize", Whole(FileWith("abcde")),
+           "Wine's WinHTTP reads a size line without hex digits as 0, the last chunk, and keeps "
+           "no trace of it; Windows tells it as an answer it cannot read");
+    cannot("EndlessHeadersLongerThanTheWholeTime",
+           Failure(true, "slower than 1 bytes/s for 1 s", std::nullopt, 1),
+           "Wine's WinHTTP tells no byte of the head before the whole head has come, so the "
+           "header lines that keep arriving cannot count for the speed bound");
+    cannot("VeryManyHeaderLines", Failure(true, "no data for 2 s", std::nullopt, 1),
+           "Wine's WinHTTP takes in every header line before it tells any (the time grows with "
+           "the square of their number) and ignores the bound on the head's size, so only the "
+           "time bounds can end it; Windows refuses the head at 100 KiB");
 }
 
 std::vector<ContractCase> MakeContract() {
@@ -568,7 +693,7 @@ std::vector<ContractCase> MakeContract() {
     AddFailureCases(cases);
     AddBoundCases(cases);
     AddRetryCases(cases);
-    RecordWinHttpDifferences(cases);
+    RecordWhatWineCannot(cases);
     return cases;
 }
 
@@ -598,11 +723,11 @@ const std::vector<ContractCase>& DownloadContract() {
 }
 
 void RunContractCase(const ContractCase& contractCase, Backend backend, const Attempt& attempt) {
-    const bool differs = backend == Backend::WinHttp && contractCase.winHttpToday.has_value();
+    const bool differs = backend == Backend::WinHttp && contractCase.underWine.has_value();
     if (differs) {
-        std::cout << "[ known difference ] " << contractCase.winHttpDifference << "\n";
+        std::cout << "[ Wine cannot ] " << contractCase.wineCannot << "\n";
     }
-    const ContractResult& expected = differs ? *contractCase.winHttpToday : contractCase.expected;
+    const ContractResult& expected = differs ? *contractCase.underWine : contractCase.expected;
     ContractSites sites;
     const ContractRequest request = contractCase.setUp(sites);
     TempFolder dir;

@@ -1,7 +1,7 @@
 // The download contract: one table of cases, each a site set up on loopback, one request and
 // what the attempt must give. Every backend runs the same table (libcurl in this process, the
-// WinHTTP one under Wine), so the two cannot drift apart; where the WinHTTP backend answers
-// otherwise today, the case says so and why.
+// WinHTTP one under Wine), so the two cannot drift apart. Where Wine's WinHTTP itself cannot
+// show what happened, the case says what it gives there and why.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,6 +27,8 @@ inline constexpr const char* kJapanesePageName =
     "\xE4\xBF\x9D\xE9\x99\xBA\xE4\xBB\xA3\xE7\x90\x86\xE5\xBA\x97\xE4\xB8\x80\xE8\xA6\xA7.html";
 // The environment variables a proxy could be named in; the download must ignore them all.
 inline constexpr const char* kProxyVariables[] = {"http_proxy", "HTTP_PROXY", "ALL_PROXY"};
+// The ones that would exempt hosts from a proxy; they must not either.
+inline constexpr const char* kNoProxyVariables[] = {"no_proxy", "NO_PROXY"};
 
 // The servers a case sets up: the simulated site (nothing but what the case serves), the
 // hostile server, and a port where nothing listens.
@@ -44,6 +46,7 @@ struct ContractRequest {
     std::optional<std::chrono::milliseconds> stopAfter;  // the stop check asks to stop then
     std::optional<RetryWaits> retries;  // through DownloadWithRetries with these waits
     std::string environmentProxy;       // when set, every proxy variable names it
+    std::string environmentNoProxy;     // when set, every no-proxy variable holds it
 };
 
 // What the attempt leaves at the path.
@@ -69,10 +72,10 @@ struct ContractCase {
     std::string name;
     std::function<ContractRequest(ContractSites&)> setUp;
     ContractResult expected;
-    // What the WinHTTP backend gives today where it breaks the contract, and why; the Windows
-    // test expects this until the backend is mended.
-    std::optional<ContractResult> winHttpToday;
-    const char* winHttpDifference = "";
+    // What the WinHTTP backend gives under Wine where Wine's WinHTTP cannot show what happened,
+    // and why; real Windows is expected to keep the contract.
+    std::optional<ContractResult> underWine;
+    const char* wineCannot = "";
     // Further checks on the requests the servers received.
     std::function<void(const ContractSites&)> alsoCheck;
 };

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "download/download.h"
@@ -20,30 +21,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Names a proxy in every proxy variable while it lives (nothing when `proxy` is empty).
-class ProxyEnvironment {
+// Sets environment variables while it lives, and unsets them after.
+class ScopedVariables {
   public:
-    explicit ProxyEnvironment(const std::string& proxy) : set_(!proxy.empty()) {
-        for (const char* name : kProxyVariables) {
-            if (set_)
-                setenv(name, proxy.c_str(), 1);
-        }
+    ScopedVariables(std::span<const char* const> names, const std::string& value)
+        : names_(value.empty() ? std::span<const char* const>() : names) {
+        for (const char* name : names_)
+            setenv(name, value.c_str(), 1);
     }
-    ~ProxyEnvironment() {
-        for (const char* name : kProxyVariables) {
-            if (set_)
-                unsetenv(name);
-        }
+    ~ScopedVariables() {
+        for (const char* name : names_)
+            unsetenv(name);
     }
-    ProxyEnvironment(const ProxyEnvironment&) = delete;
-    ProxyEnvironment& operator=(const ProxyEnvironment&) = delete;
+    ScopedVariables(const ScopedVariables&) = delete;
+    ScopedVariables& operator=(const ScopedVariables&) = delete;
 
   private:
-    bool set_;
+    std::span<const char* const> names_;
 };
 
 AttemptOutcome AttemptHere(const ContractRequest& request, const std::filesystem::path& file) {
-    const ProxyEnvironment environment(request.environmentProxy);
+    const ScopedVariables proxies(kProxyVariables, request.environmentProxy);
+    const ScopedVariables exemptions(kNoProxyVariables, request.environmentNoProxy);
     const Clock::time_point start = Clock::now();
     std::optional<Clock::time_point> stoppedAt;
     StopCheck stopRequested;

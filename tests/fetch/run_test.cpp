@@ -87,6 +87,15 @@ class CarryOutRunTest : public ::testing::Test {
     }
     RunResult Run(const Selection& selection) { return Run(selection, Settings()); }
 
+    // Raises the stop once a spot page has arrived whole: the stored file reaches the page's
+    // size only then.
+    void StopOnceArrived(const std::string& page) {
+        observer.stopWhen = [tempFile = Settings().tempFile, size = page.size()] {
+            std::error_code ec;
+            return std::filesystem::file_size(tempFile, ec) == size && !ec;
+        };
+    }
+
     std::vector<std::string> Targets() const {
         std::vector<std::string> targets;
         for (const auto& request : site.Requests())
@@ -263,12 +272,7 @@ TEST_F(CarryOutRunTest, StopAfterASpotArrivedKeepsItsWholeRowAndStartsNoFurtherS
                    ResultsPage("<h3>2件</h3>", {"spot/full", "spot/2"}));
     const std::string page = ReadFileBytes(kDataDir / "full.html");
     site.ServeBody("/spot/full", page);
-    // Raised once the spot page has arrived whole: the stored file reaches its size only then.
-    const std::filesystem::path tempFile = Settings().tempFile;
-    observer.stopWhen = [&] {
-        std::error_code ec;
-        return std::filesystem::file_size(tempFile, ec) == page.size() && !ec;
-    };
+    StopOnceArrived(page);
 
     const RunResult result = Run(Pick({0, 1}, {0, 1}));
 
@@ -279,6 +283,21 @@ TEST_F(CarryOutRunTest, StopAfterASpotArrivedKeepsItsWholeRowAndStartsNoFurtherS
     EXPECT_EQ(result.Outcome(), RunOutcome::Stopped);
     // The page had arrived: its row is complete, not cut off where the stop came.
     EXPECT_EQ(Csv(), HeaderLine() + GoldenLine("full", site.Host()));
+}
+
+// A giant page (more than a million lines) does not hold a stop while it is parsed: the spot
+// then gets no row, as when the stop comes during its download.
+TEST_F(CarryOutRunTest, AStopEndsTheParseOfAGiantSpotPage) {
+    site.ServeBody(SearchTarget(BuildQuery(0, 0)), ResultsPage("<h3>1件</h3>", {"spot/giant"}));
+    const std::string page(std::size_t{3} << 20, '\n');
+    site.ServeBody("/spot/giant", page);
+    StopOnceArrived(page);
+
+    const RunResult result = Run(Pick({0, 1}, {0, 1}));
+
+    EXPECT_EQ(result.Outcome(), RunOutcome::Stopped);
+    EXPECT_EQ(result.rowsWritten, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
 }
 
 // A stop raised after the last spot, before the run has ended, still ends it as stopped: the
@@ -370,6 +389,9 @@ TEST_F(CarryOutRunTest, AnUnreadableTempFileEndsTheRunThroughItsClosingSteps) {
 
 TEST(RunResultTest, TheOutcomeFollowsFromTheFactsInOneOrder) {
     const std::vector<PageFailure> failed = {{"http://site/spot/1", PageKind::Spot, "HTTP 503"}};
+    const PageFailure refused{"http://site/search/spots", PageKind::Search, "connection refused",
+                              true};
+    const PageFailure answered{"http://site/search/spots", PageKind::Search, "HTTP 500"};
     const struct {
         RunResult facts;
         RunOutcome outcome;
@@ -377,7 +399,9 @@ TEST(RunResultTest, TheOutcomeFollowsFromTheFactsInOneOrder) {
         {{.rowsWritten = 2}, RunOutcome::RowsWritten},
         {{.rowsWritten = 2, .failures = failed}, RunOutcome::RowsWithFailures},
         {{}, RunOutcome::NothingFound},
-        {{.failures = failed}, RunOutcome::SiteUnreachable},
+        {{.failures = {refused, refused}}, RunOutcome::SiteUnreachable},
+        // A site that answered was reached, even if no search could be taken.
+        {{.failures = {refused, answered}}, RunOutcome::SearchesFailed},
         // A stop wins over how the run would otherwise have ended...
         {{.stopRequested = true, .rowsWritten = 2}, RunOutcome::Stopped},
         {{.stopRequested = true, .failures = failed}, RunOutcome::Stopped},

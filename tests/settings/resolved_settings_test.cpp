@@ -57,6 +57,13 @@ TEST(ResolvedSettingsTest, TheFileBesideTheProgramGivesSiteProxyAndSelection) {
          "",
          {},
          SavedChecks{"1", "01", "xlsx"}},
+        {"an address that is no IPv6 address",
+         "[Config]\r\nHost=[1::2::3]:8080\r\nProxy=http://[::g]:3128\r\n",
+         "default.example:8470",
+         false,
+         "",
+         {"Host=[1::2::3]:8080", "Proxy=http://[::g]:3128"},
+         SavedChecks{}},
     };
     for (const Case& c : cases) {
         TempFolder program;

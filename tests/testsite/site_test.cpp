@@ -45,7 +45,7 @@ class SitePagesTest : public ::testing::Test {
         LoadPageLines(page, dir / "page.html");
         std::vector<std::string> lines;
         for (std::int32_t i = 0; i < page.Count(); ++i)
-            lines.push_back(page.Line(i));
+            lines.emplace_back(page.Line(i));
         return lines;
     }
 

@@ -140,9 +140,11 @@ TEST_F(WindowRunTest, ASearchWithoutHitsEndsWithAHeaderOnlyFile) {
     ExpectIdle();
 }
 
+enum class Fault { SiteDown, SearchesAnswerWithAnError, OutputFolderMissing };
+
 struct FailureCase {
     const char* name;
-    bool siteDown;
+    Fault fault;
     QString message;
 };
 
@@ -154,21 +156,24 @@ class RunFailureTest : public WindowRunTest, public ::testing::WithParamInterfac
 
 TEST_P(RunFailureTest, FailuresEndWithTheirOwnMessage) {
     testsite::ClosedPort closedPort;
-    if (GetParam().siteDown) {
+    if (GetParam().fault == Fault::SiteDown) {
         engine_.siteHost = closedPort.Host();
+    } else if (GetParam().fault == Fault::SearchesAnswerWithAnError) {
+        server_.ServeBody("/search/spots", "<h1>Internal Server Error</h1>", 500);
+        engine_.retryWaits = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
     }
     ShownWindow();
     Tick({PairWithHits(2)});
-    const std::filesystem::path path =
-        GetParam().siteDown ? OutputFile() : Folder() / "missing" / "out.csv";
+    const bool outputThere = GetParam().fault != Fault::OutputFolderMissing;
+    const std::filesystem::path path = outputThere ? OutputFile() : Folder() / "missing" / "out.csv";
     const std::string old = "an earlier harvest the user still needs\r\n";
-    if (GetParam().siteDown) {
+    if (outputThere) {
         WriteFileBytes(path, old);
     }
     Start(path);
     ASSERT_TRUE(WaitForEnd());
-    if (GetParam().siteDown) {
-        EXPECT_EQ(ReadFile(path), old);  // a run that reached nothing leaves it as it was
+    if (outputThere) {
+        EXPECT_EQ(ReadFile(path), old);  // a run that fetched nothing leaves it as it was
     }
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     QString message = GetParam().message;
@@ -182,11 +187,14 @@ TEST_P(RunFailureTest, FailuresEndWithTheirOwnMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, RunFailureTest,
-    ::testing::Values(FailureCase{"SiteUnreachable", true,
+    ::testing::Values(FailureCase{"SiteUnreachable", Fault::SiteDown,
                                   Utf8("サイトへのアクセスができませんでした。\r\n"
                                        "しばらく時間を置いてから再度実行してください。")},
+                      FailureCase{"SearchesFailed", Fault::SearchesAnswerWithAnError,
+                                  Utf8("サイトから検索結果を取得できませんでした（HTTP 500）。\r\n"
+                                       "しばらく時間を置いてから再度実行してください。")},
                       // The save dialog takes a typed path in a folder that is not there.
-                      FailureCase{"OutputNotWritable", false,
+                      FailureCase{"OutputNotWritable", Fault::OutputFolderMissing,
                                   Utf8("保存先のフォルダーが見つかりません。\nFOLDER\n"
                                        "フォルダーを確かめてから、もう一度実行してください。")}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });

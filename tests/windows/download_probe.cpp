@@ -3,8 +3,8 @@
 //                [--retry-waits MS,MS]
 // One attempt of the Windows download backend (with --retry-waits: up to three, through the
 // retry layer), for the tests that run it under Wine against the simulated site on loopback.
-// NAME "japanese" stands for a Japanese file name built from UTF-16 here, so no command-line
-// code page is involved. Prints one line:
+// The arguments are read from the wide command line, so a Japanese URL arrives whole; NAME
+// "japanese" stands for a Japanese file name built from UTF-16 here. Prints one line:
 //   status=<Complete|Failed|Stopped|StoreFailed> retryable=<0|1> http=<n> stop_to_end_ms=<n>
 //   reason=<text>
 #include <windows.h>
@@ -18,7 +18,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/path_text.h"
 #include "download/download.h"
 #include "download/download_retry.h"
 
@@ -63,9 +65,23 @@ bool ApplyOption(std::string_view name, long long value, kestrova::DownloadLimit
     return true;
 }
 
+std::string Utf8(const wchar_t* wide) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** wideArgv) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < argc; ++i)
+        texts.push_back(Utf8(wideArgv[i]));
+    std::vector<const char*> argv;
+    for (const std::string& text : texts)
+        argv.push_back(text.c_str());
     if (argc < 4 || (argc - 4) % 2 != 0) {
         std::fprintf(stderr, "usage: download_probe URL FOLDER NAME [--option VALUE]...\n");
         return 2;
@@ -91,12 +107,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const std::filesystem::path folder = argv[2];
+    const std::filesystem::path folder = kestrova::PathFromText(argv[2]);
     const std::string_view name = argv[3];
     // 保険代理店一覧.html, spelt in UTF-16.
     const std::filesystem::path path =
         name == "japanese" ? folder / L"\u4FDD\u967A\u4EE3\u7406\u5E97\u4E00\u89A7.html"
-                           : folder / std::filesystem::path(argv[3]);
+                           : folder / kestrova::PathFromText(argv[3]);
 
     const Clock::time_point start = Clock::now();
     std::atomic<long long> stoppedAtMs{-1};

@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -163,23 +164,58 @@ TEST_F(FetchExeTest, FailedPagesGiveTheLinuxCommandsRowsAndExitStatus) {
     EXPECT_EQ(missingRequests, 2u);
 }
 
-// On a console (Wine's, on a pseudo-terminal) the Japanese progress and messages read as such.
-TEST_F(FetchExeTest, TheConsoleShowsJapaneseText) {
+// kestrova-fetch.exe run with `arguments` on Wine's console, which `script` gives a pseudo-
+// terminal: its exit status and what the console showed, as text.
+std::pair<int, std::string> OnTheConsole(const std::vector<std::string>& arguments,
+                                         const fs::path& dir) {
     std::string command = std::string("'") + KESTROVA_WINE + "' '" + KESTROVA_FETCH_EXE + "'";
-    for (const std::string& argument : Selection(dir / "windows.csv"))
+    for (const std::string& argument : arguments)
         command += " '" + argument + "'";
-    ASSERT_EQ(RunToEnd("/usr/bin/script", {"-qec", command, "/dev/null"},
-                       {{"LC_ALL=C.UTF-8"}, dir / "script.out", dir / "script.out"}),
-              0);
+    const int status = RunToEnd("/usr/bin/script", {"-qec", command, "/dev/null"},
+                                {{"LC_ALL=C.UTF-8"}, dir / "script.out", dir / "script.out"});
     // The console draws its screen with cursor moves: one column forward stands for a space.
     std::string screen =
         std::regex_replace(ReadFileBytes(dir / "script.out"), std::regex("\x1b\\[1C"), " ");
-    screen = std::regex_replace(screen, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "");
+    return {status, std::regex_replace(screen, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "")};
+}
+
+// On a console (Wine's, on a pseudo-terminal) the Japanese progress and messages read as such.
+TEST_F(FetchExeTest, TheConsoleShowsJapaneseText) {
+    const auto [status, screen] = OnTheConsole(Selection(dir / "windows.csv"), dir.Path());
+    ASSERT_EQ(status, 0) << screen;
     EXPECT_NE(screen.find("\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD - "
                           "\xE4\xBB\xA3\xE7\x90\x86\xE5\xBA\x97"),  // 東京都 - 代理店
               std::string::npos)
         << screen;
     EXPECT_NE(screen.find("rows written to"), std::string::npos) << screen;
+}
+
+// The help on the console: its Japanese reads whole, not split into stray bytes by writes of one
+// byte at a time.
+TEST_F(FetchExeTest, TheConsoleShowsTheHelpWhole) {
+    const auto [status, screen] = OnTheConsole({"--help"}, dir.Path());
+    ASSERT_EQ(status, 0) << screen;
+    for (const char* text : {"(1 \xE5\x8C\x97\xE6\xB5\xB7\xE9\x81\x93 ... 13 "  // 北海道
+                             "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD ... 47 "     // 東京都
+                             "\xE6\xB2\x96\xE7\xB8\x84\xE7\x9C\x8C)",           // 沖縄県
+                             "01 \xE4\xBB\xA3\xE7\x90\x86\xE5\xBA\x97,",        // 代理店
+                             "Exit status: 0 rows written"})
+        EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+}
+
+// What is no run ends as on Linux: the version, and a stray argument beside it.
+TEST_F(FetchExeTest, ArgumentsEndAsOnLinux) {
+    const std::vector<std::string> lines[] = {
+        {"--version"},
+        {"--version", "extra"},
+        {"--help", "stray"},
+        {"--area", "13", "--category", "01", "--output", "x.csv", "--host", "[1::2::3]:8080"},
+    };
+    for (const std::vector<std::string>& arguments : lines) {
+        const int status = RunLinux(arguments);
+        EXPECT_EQ(RunWindows(arguments), status) << arguments.back() << "\n" << WindowsLog();
+        EXPECT_EQ(status, arguments.size() == 1 ? 0 : 2) << arguments.back();
+    }
 }
 
 // Ctrl-C as a console control event: the run ends within a second or so with exit status 130,

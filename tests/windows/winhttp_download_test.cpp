@@ -86,6 +86,10 @@ AttemptOutcome AttemptUnderWine(const ContractRequest& request, const std::files
         if (!request.environmentProxy.empty())
             command += std::string(name) + "=" + Quoted(request.environmentProxy) + " ";
     }
+    for (const char* name : kNoProxyVariables) {
+        if (!request.environmentNoProxy.empty())
+            command += std::string(name) + "=" + Quoted(request.environmentNoProxy) + " ";
+    }
     const std::string name =
         request.fileName == kJapanesePageName ? "japanese" : file.filename().string();
     command += Quoted(KESTROVA_WINE) + " " + Quoted(KESTROVA_DOWNLOAD_PROBE) + " " +
