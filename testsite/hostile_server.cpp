@@ -86,6 +86,13 @@ HostileScript PlainAnswer(int status, const std::string& body) {
     return {Send(Head(status, body.size()) + body)};
 }
 
+HostileScript BusyAnswer(int status, const std::string& retryAfter) {
+    const std::string body = "<h1>busy</h1>";
+    std::string head = Head(status, body.size());
+    head.insert(head.find("Content-Length:"), "Retry-After: " + retryAfter + "\r\n");
+    return {Send(head + body)};
+}
+
 HostileScript ResetAfter(const std::string& body, std::size_t sentBytes) {
     // The pause lets the bytes reach the client before the reset can overtake them.
     return {Send(Head(200, body.size()) + body.substr(0, sentBytes)), Pause(200ms), Reset()};
