@@ -9,6 +9,7 @@ EngineSettings EngineSettingsFor(const FetchArgs& args, const std::filesystem::p
     settings.proxy = args.proxy;
     settings.tempFile = tempFile;
     settings.spotPause = args.delay;
+    settings.outage.limit = args.outageLimit;
     if (args.outputToStdout)
         settings.outputStream = standardOutput;
     else

@@ -27,11 +27,11 @@ int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
     const EngineSettings settings = EngineSettingsFor(args, *tempDir.Path() / kPageFileName, out);
     std::error_code ignored;
     const bool newOutput = !args.outputToStdout && !std::filesystem::exists(args.output, ignored);
-    const volatile std::sig_atomic_t& stopFlag = InstallStopSignals(
+    const RunStop& stop = InstallStopSignals(
         *tempDir.Path(),
         newOutput ? std::filesystem::absolute(args.output, ignored) : std::filesystem::path());
-    TerminalObserver observer(stopFlag, err, args.quiet, TerminalColumns(err));
-    const RunResult result = CarryOutRun(settings, SelectionOf(args), observer);
+    TerminalObserver observer(err, args.quiet, TerminalColumns(err));
+    const RunResult result = CarryOutRun(settings, SelectionOf(args), observer, stop);
     observer.Finish();
 
     RunDescription run;

@@ -4,15 +4,17 @@
 // A closed standard output or error never ends the process.
 #pragma once
 
-#include <csignal>
 #include <filesystem>
+
+#include "common/run_stop.h"
 
 namespace kestrova {
 
-// Raises the stop flag on the first stop signal; `tempFolder` is what a second one removes, and
+// Raises the run's stop on the first stop signal; `tempFolder` is what a second one removes, and
 // `newOutput` (empty when the output file existed before the run) the file it removes while empty.
-const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder,
-                                                     const std::filesystem::path& newOutput);
+// The stop is the process's one, made before the handlers are installed.
+const RunStop& InstallStopSignals(const std::filesystem::path& tempFolder,
+                                  const std::filesystem::path& newOutput);
 
 // A write to a closed pipe fails with an error the caller drops, instead of a signal.
 void IgnoreBrokenPipes();

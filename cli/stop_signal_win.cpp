@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -18,8 +17,8 @@
 namespace kestrova {
 namespace {
 
-// Written by the console's handler thread, read by the run's polls.
-volatile std::sig_atomic_t stopSignal = 0;
+// Raised by the console's handler thread; set before the handler is installed.
+RunStop* runStop = nullptr;
 std::atomic<int> events{0};
 std::wstring tempFolderPath;  // set before the handler is installed, never changed after
 std::wstring newOutputPath;   // likewise; empty when the output file existed before the run
@@ -59,7 +58,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
         RemoveNewOutputWhileEmpty();
         ExitProcess(130);
     }
-    stopSignal = closing ? SIGTERM : SIGINT;
+    runStop->Raise();
     if (closing) {
         for (DWORD waited = 0; waited < kCloseGraceMs && !TempFolderGone(); waited += kPollMs)
             Sleep(kPollMs);
@@ -70,12 +69,14 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
-const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder,
-                                                     const std::filesystem::path& newOutput) {
+const RunStop& InstallStopSignals(const std::filesystem::path& tempFolder,
+                                  const std::filesystem::path& newOutput) {
+    static RunStop stop;
+    runStop = &stop;
     tempFolderPath = tempFolder.wstring();
     newOutputPath = newOutput.wstring();
     SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
-    return stopSignal;
+    return stop;
 }
 
 // Windows has no SIGPIPE: a write to a closed pipe already fails with an error.

@@ -41,6 +41,9 @@ struct DownloadResult {
     // Plain words, the same from every backend (download_reason.h): "connection refused",
     // "HTTP 503", "no data for 60 s"...
     std::string reason;
+    // The final answer's Retry-After header as it came ("120", or an HTTP date); empty when it
+    // had none. A 429 or 503 answer may ask for its wait there.
+    std::string retryAfter{};
 };
 
 // GETs request.url with the fixed user-agent and four request headers and stores the body at

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -201,6 +202,14 @@ DownloadResult FailureOf(CURLcode rc, const Transfer& transfer, const DownloadRe
     return failed::BrokenAnswer(*curlMessage != '\0' ? curlMessage : curl_easy_strerror(rc));
 }
 
+// The final answer's Retry-After header as it came; empty when it had none.
+std::string RetryAfterHeader(CURL* handle) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(handle, "Retry-After", 0, CURLH_HEADER, -1, &header) != CURLHE_OK)
+        return {};
+    return header->value;
+}
+
 // The attempt's result once libcurl has ended the transfer; the file is kept only when whole.
 DownloadResult Finish(CURLcode rc, Transfer& transfer, const DownloadRequest& request,
                       const char* curlMessage) {
@@ -216,9 +225,10 @@ DownloadResult Finish(CURLcode rc, Transfer& transfer, const DownloadRequest& re
         transfer.writer.Discard();
         if (transfer.writer.Failed() && rc == CURLE_WRITE_ERROR && !transfer.tooLarge)
             result = failed::StoreFailed();
-        else if (rc == CURLE_OK)
+        else if (rc == CURLE_OK) {
             result = failed::HttpStatus(status);
-        else
+            result.retryAfter = RetryAfterHeader(transfer.handle);
+        } else
             result = FailureOf(rc, transfer, request, curlMessage);
     }
     result.httpStatus = status;

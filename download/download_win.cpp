@@ -200,8 +200,11 @@ class Attempt {
 
     DownloadResult ReadAnswer() {
         const int status = winhttp::StatusCode(request_handle_.get());
-        if (status < 200 || status > 299)
-            return failed::HttpStatus(status);
+        if (status < 200 || status > 299) {
+            DownloadResult answer = failed::HttpStatus(status);
+            answer.retryAfter = winhttp::RetryAfter(request_handle_.get());
+            return answer;
+        }
         const std::int64_t announced = winhttp::ContentLength(request_handle_.get());
         const std::int64_t cap = request_.limits.maxBodyBytes;
         if (announced > cap)

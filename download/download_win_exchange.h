@@ -86,5 +86,6 @@ class Exchange {
 int StatusCode(HINTERNET request);               // 0 when unreadable
 std::int64_t ContentLength(HINTERNET request);   // -1 when not announced
 std::int64_t RawHeaderBytes(HINTERNET request);  // the header block's length
+std::string RetryAfter(HINTERNET request);       // as it came; empty when absent
 
 }  // namespace kestrova::winhttp

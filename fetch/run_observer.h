@@ -1,11 +1,16 @@
 // How the fetch engine tells its front end (the window's worker, or the terminal) what a run is
-// doing: plain facts, texts in UTF-8. Each front end writes its own words for them.
+// doing: plain facts, texts in UTF-8. Each front end writes its own words for them. A stop
+// request goes the other way, through the run's RunStop.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "fetch/outage.h"
 #include "fetch/page_failure.h"
+#include "fetch/run_pace.h"
+#include "fetch/short_page.h"
 
 namespace kestrova {
 
@@ -26,18 +31,24 @@ struct SearchStart {
 class RunObserver {
   public:
     virtual ~RunObserver() = default;
-    // Polled between page lines, downloads and searches.
-    virtual bool StopRequested() = 0;
     // A search begins: its page is fetched next.
     virtual void SearchStarted(const SearchStart& search) = 0;
     // The hit count the search's page states; 0 when it states none or could not be fetched.
     // Spots follow only for a count above 0.
     virtual void HitsCounted(std::int32_t hits) = 0;
-    // One more spot of the current search is done (its row written, unless a stop ended its
-    // download); `done` counts them.
+    // One more spot of the current search is done (its row written); `done` counts them.
     virtual void SpotDone(std::int32_t done) = 0;
     // A page could not be fetched; told as it happens.
     virtual void PageFailed(const PageFailure& failure) = 0;
+    // How far the run has come: after each count (HitsCounted) and each spot (SpotDone).
+    virtual void ProgressMeasured(const RunProgress& progress) = 0;
+    // A page arrived with less than it should hold: a results page with fewer links than its
+    // count (told after its progress), a spot page that is not an entry page (before SpotDone).
+    virtual void PageShort(const ShortPage& page) = 0;
+    // The site cannot be reached: the run waits before it tries the same page again.
+    virtual void OutageWaitStarted(const OutageWait& wait) = 0;
+    // The site answers again after an outage that lasted this long; the run carries on.
+    virtual void SiteAnswered(std::chrono::milliseconds outageLasted) = 0;
 };
 
 }  // namespace kestrova

@@ -118,22 +118,26 @@ std::string SpotCode(std::string_view spotPath) {
     return CopyText(spotPath, slash + 1, length - slash);
 }
 
-void ParseSpotPage(const PageLines& page, SpotRecord& record) {
+bool ParseSpotPage(const PageLines& page, SpotRecord& record) {
+    bool entryPage = false;
     for (std::int32_t i = 0; i < page.Count(); ++i) {
         const std::string_view line = TrimmedView(page.Line(i));
         if (HeadIs(line, 1, "<h1")) {
             record[spot_column::kName] = FieldText(line);
+            entryPage = true;
         } else if (HeadIs(line, 1, "<th")) {
             const std::int32_t column = LabelColumn(FieldText(line));
             if (column == spot_column::kCategory)
                 ReadInsurerBlock(page, i, record);
             else if (column > 0)
                 ReadRowValue(page, i, column, record);
+            entryPage = entryPage || column > 0;
             // "更新日" is the last row the site shows that we read.
             if (column == spot_column::kUpdated)
-                return;
+                return true;
         }
     }
+    return entryPage;
 }
 
 }  // namespace kestrova

@@ -38,7 +38,9 @@ std::int32_t LabelColumn(std::string_view labelCp932);
 std::string SpotCode(std::string_view spotPath);
 
 // Fills columns 1 to 15 of `record` from the page's lines. A page that has arrived is always read
-// to its end: a stop must not leave a half-read spot in the user's file.
-void ParseSpotPage(const PageLines& page, SpotRecord& record);
+// to its end: a stop must not leave a half-read spot in the user's file. False when the page
+// has neither a name line nor any labelled row: not an entry page (the site changed, or it
+// answered with a page of another kind).
+bool ParseSpotPage(const PageLines& page, SpotRecord& record);
 
 }  // namespace kestrova

@@ -14,6 +14,7 @@
 #include "ui/path_qstring.h"
 #include "ui/run_controller.h"
 #include "ui/run_start.h"
+#include "ui/run_status_line.h"
 #include "ui/status_label.h"
 
 namespace kestrova {
@@ -100,7 +101,7 @@ void MainWindow::StartRun() {
 
     progressBar_->setValue(0);
     statusLabel_->SetTextColor(QApplication::palette().color(QPalette::WindowText));
-    statusLabel_->SetText(Text("ページ情報取得中です。しばらくお待ちください。"));
+    statusLabel_->SetText(RunStatusLine::StartText());
     statusLabel_->repaint();
 
     EngineSettings settings = engine_;
@@ -136,6 +137,15 @@ void MainWindow::ShowStatus(const QString& text) {
     statusLabel_->SetText(text);
 }
 
+void MainWindow::ShowOutage(bool waiting) {
+    taskbar_.SetState(waiting ? TaskbarState::Paused : TaskbarState::Normal);
+}
+
+void MainWindow::ShowTimeLeft(const QString& text) {
+    progressBar_->setToolTip(text);
+    taskbar_.SetToolTip(text.toStdString());
+}
+
 void MainWindow::CompleteRun(const RunResult& result) {
     if (busyCursor_) {
         QApplication::restoreOverrideCursor();
@@ -153,6 +163,8 @@ void MainWindow::CompleteRun(const RunResult& result) {
     runFolder_.reset();
     ShowOutcome(result);
     taskbar_.SetState(TaskbarState::None);
+    taskbar_.SetToolTip({});
+    progressBar_->setToolTip(QString());
     statusLabel_->SetText(QString());
     progressBar_->setValue(0);
     startButton_->setEnabled(true);
@@ -183,9 +195,7 @@ void MainWindow::ShowOutcome(const RunResult& result) {
             ShowInformation(Text("該当する代理店情報は見つかりませんでした。"), Text("検索終了"));
             break;
         case RunOutcome::SiteUnreachable:
-            ShowInformation(Text("サイトへのアクセスができませんでした。\r\n"
-                                 "しばらく時間を置いてから再度実行してください。"),
-                            Text(kErrorCaption));
+            ShowInformation(UnreachableMessage(result, outputPath_), Text(kErrorCaption));
             break;
         case RunOutcome::OutputNotWritable:
             ShowInformation(Text(kFileInUse), Text(kErrorCaption));
