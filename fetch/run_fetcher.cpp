@@ -169,6 +169,8 @@ std::optional<RunFetcher::Place> RunFetcher::HoldBack(const Place& place, PageFa
         gaveUpOnOutage_ = held_.back().failure.reason;
         return std::nullopt;
     }
+    // The time since the start goes on during the wait; the front ends show it with the wait.
+    TellProgress();
     observer_.OutageWaitStarted({held_.back().failure.reason, outage_.WaitsSoFar(), *wait,
                                  outage_.Lasted(now), std::chrono::system_clock::now() + *wait});
     if (!stop_.WaitFor(*wait))

@@ -40,7 +40,8 @@ class RunObserver {
     virtual void SpotDone(std::int32_t done) = 0;
     // A page could not be fetched; told as it happens.
     virtual void PageFailed(const PageFailure& failure) = 0;
-    // How far the run has come: after each count (HitsCounted) and each spot (SpotDone).
+    // How far the run has come: after each count (HitsCounted), each spot (SpotDone) and as an
+    // outage wait begins.
     virtual void ProgressMeasured(const RunProgress& progress) = 0;
     // A page arrived with less than it should hold: a results page with fewer links than its
     // count (told after its progress), a spot page that is not an entry page (before SpotDone).
