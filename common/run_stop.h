@@ -1,7 +1,7 @@
 // A run's stop request: raised once by a front end (Cancel, a closed window, Ctrl-C, a signal)
 // and never lowered. The engine looks at it between page lines and waits on it in every pause,
 // so a wait ends at its deadline, or at once when the stop is raised, with no polling.
-// The platform's side: run_stop_posix.cpp (a pipe), run_stop_win.cpp (an event).
+// The platform's side: run_stop_posix.cpp (a pipe and a timer), run_stop_win.cpp (an event).
 #pragma once
 
 #include <atomic>
@@ -32,6 +32,10 @@ class RunStop {
 
   private:
     struct Waitable;  // the platform's handle
+
+    // The platform's side: returns at `deadline`, when the stop is raised, or earlier (a signal);
+    // WaitUntil looks again each time.
+    void WaitForWake(Clock::time_point deadline) const;
 
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler raises the stop");
     std::atomic<bool> raised_{false};

@@ -6,6 +6,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -78,26 +79,18 @@ void RunStop::Raise() noexcept {
     errno = savedErrno;
 }
 
-bool RunStop::WaitUntil(Clock::time_point deadline) const {
+void RunStop::WaitForWake(Clock::time_point deadline) const {
     // An absolute timer wakes the wait at its deadline: a poll() timeout would end late by a
     // thousandth of itself (the kernel's slack for poll), half a millisecond for the spot pause.
     const DeadlineTimer timer(deadline);
-    for (;;) {
-        if (IsRaised())
-            return false;
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline)
-            return true;
-        pollfd ready[2] = {{waitable_->readEnd, POLLIN, 0}, {timer.Fd(), POLLIN, 0}};
-        if (timer.Fd() >= 0) {
-            ::poll(ready, 2, -1);
-        } else {
-            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
-            const timespec timeout = TimespecOf(left);
-            ::ppoll(ready, 1, &timeout, nullptr);
-        }
-        // Woken by the stop's byte, the deadline or a signal: the loop looks again.
+    pollfd ready[2] = {{waitable_->readEnd, POLLIN, 0}, {timer.Fd(), POLLIN, 0}};
+    if (timer.Fd() >= 0) {
+        ::poll(ready, 2, -1);
+        return;
     }
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+    const timespec timeout = TimespecOf(std::max(left, std::chrono::nanoseconds(0)));
+    ::ppoll(ready, 1, &timeout, nullptr);
 }
 
 }  // namespace kestrova

@@ -28,18 +28,13 @@ void RunStop::Raise() noexcept {
     SetEvent(waitable_->event);
 }
 
-bool RunStop::WaitUntil(Clock::time_point deadline) const {
-    for (;;) {
-        if (IsRaised())
-            return false;
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline)
-            return true;
-        // Whole milliseconds, rounded up so that the wait never ends early; long waits in turns.
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-        const DWORD timeout = left < 0x7FFF'FFFF ? static_cast<DWORD>(left) : 0x7FFF'FFFF;
-        WaitForSingleObject(waitable_->event, timeout);
-    }
+void RunStop::WaitForWake(Clock::time_point deadline) const {
+    // Whole milliseconds, rounded up so that the wait never ends early; long waits in turns.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const DWORD timeout = left <= 0            ? 0
+                          : left < 0x7FFF'FFFF ? static_cast<DWORD>(left)
+                                               : 0x7FFF'FFFF;
+    WaitForSingleObject(waitable_->event, timeout);
 }
 
 }  // namespace kestrova
