@@ -96,6 +96,11 @@ std::string OutageWaitLine(const OutageWait& wait) {
            WaitText(wait.wait) + ", next try at " + LocalClockTime(wait.nextTry);
 }
 
+std::string BusyWaitLine(const BusyWait& wait) {
+    return "kestrova-fetch: the site is busy (" + wait.reason + ") and asks for a wait; waiting " +
+           WaitText(wait.wait) + ", next try at " + LocalClockTime(wait.nextTry);
+}
+
 std::string PaceText(const RunProgress& progress) {
     std::string text = std::to_string(progress.spotsDone) + "/" +
                        std::to_string(progress.spotsKnown) + " spots, " +
@@ -187,6 +192,10 @@ void TerminalObserver::OutageWaitStarted(const OutageWait& wait) {
 void TerminalObserver::SiteAnswered(std::chrono::milliseconds outageLasted) {
     PrintMessage("kestrova-fetch: the site answers again after " + WaitText(outageLasted) +
                  "; the run goes on");
+}
+
+void TerminalObserver::BusyWaitStarted(const BusyWait& wait) {
+    PrintMessage(BusyWaitLine(wait));
 }
 
 void TerminalObserver::PrintMessage(const std::string& line) {

@@ -27,6 +27,7 @@ class TerminalObserver : public RunObserver {
     void ProgressMeasured(const RunProgress& progress) override;
     void OutageWaitStarted(const OutageWait& wait) override;
     void SiteAnswered(std::chrono::milliseconds outageLasted) override;
+    void BusyWaitStarted(const BusyWait& wait) override;
 
     // Ends the line the bar was drawn on, so later messages start on their own line.
     void Finish();
@@ -65,7 +66,9 @@ std::string PaceText(const RunProgress& progress);
 std::string PageFailureLine(const PageFailure& failure);
 // The line telling a page held less than it should.
 std::string ShortPageLine(const ShortPage& page);
-// The line telling an outage wait: why, how long, and the local time of the next try.
+// The lines telling an outage wait and a wait a busy site asked for: why, how long, and the
+// local time of the next try.
 std::string OutageWaitLine(const OutageWait& wait);
+std::string BusyWaitLine(const BusyWait& wait);
 
 }  // namespace kestrova

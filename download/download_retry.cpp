@@ -23,14 +23,19 @@ std::chrono::milliseconds WaitBeforeRetry(const DownloadResult& failed,
 
 DownloadResult DownloadWithRetries(const DownloadRequest& request,
                                    const std::filesystem::path& path, const RunStop& stop,
-                                   const RetryWaits& waits) {
+                                   const RetryWaits& waits, const LongWaitTold& longWaitTold) {
     const std::chrono::milliseconds scheduled[] = {waits.beforeSecond, waits.beforeThird};
     const StopCheck stopRequested = [&stop] { return stop.IsRaised(); };
     DownloadResult result = DownloadToFile(request, path, stopRequested);
-    for (const std::chrono::milliseconds wait : scheduled) {
+    for (const std::chrono::milliseconds next : scheduled) {
         if (result.status != DownloadStatus::Failed || !result.retryable)
             return result;
-        if (!stop.WaitFor(WaitBeforeRetry(result, wait, waits, std::chrono::system_clock::now())))
+        const std::chrono::milliseconds wait =
+            WaitBeforeRetry(result, next, waits, std::chrono::system_clock::now());
+        // The scheduled waits pass unseen; a longer one the site asked for is told.
+        if (wait > next && longWaitTold)
+            longWaitTold(result, wait);
+        if (!stop.WaitFor(wait))
             return failed::Stopped();
         result = DownloadToFile(request, path, stopRequested);
     }

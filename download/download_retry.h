@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "common/run_stop.h"
 #include "download/download.h"
@@ -18,12 +19,18 @@ struct RetryWaits {
     std::chrono::milliseconds retryAfterBound{120'000};
 };
 
+// Told before a wait that a site's Retry-After made longer than the scheduled one: the answer
+// that asked, and the wait.
+using LongWaitTold =
+    std::function<void(const DownloadResult& answer, std::chrono::milliseconds wait)>;
+
 // Three attempts in all for a retryable failure, waiting 1 s then 2 s (or what the site's
 // Retry-After asks, up to the bound); a stop ends a wait at once and the attempts within 100 ms.
 // Each attempt is a fresh request exactly like the first.
 DownloadResult DownloadWithRetries(const DownloadRequest& request,
                                    const std::filesystem::path& path, const RunStop& stop,
-                                   const RetryWaits& waits = {});
+                                   const RetryWaits& waits = {},
+                                   const LongWaitTold& longWaitTold = {});
 
 // The wait before the next attempt after `failed`: the scheduled one, or the answer's own.
 std::chrono::milliseconds WaitBeforeRetry(const DownloadResult& failed,

@@ -79,7 +79,11 @@ RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind) 
 
     const DownloadRequest request{url, settings_.proxy, settings_.downloadLimits};
     const DownloadResult result =
-        DownloadWithRetries(request, settings_.tempFile, stop_, settings_.retryWaits);
+        DownloadWithRetries(request, settings_.tempFile, stop_, settings_.retryWaits,
+                            [this](const DownloadResult& answer, std::chrono::milliseconds wait) {
+                                observer_.BusyWaitStarted(
+                                    {answer.reason, wait, std::chrono::system_clock::now() + wait});
+                            });
     Fetched fetched;
     switch (result.status) {
         case DownloadStatus::Complete:

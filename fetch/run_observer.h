@@ -28,6 +28,14 @@ struct SearchStart {
     bool WholeSite() const { return prefectureCode.empty() && categoryCode.empty(); }
 };
 
+// A wait a busy site asked for (Retry-After on a 429 or 503 answer) before a page is asked again;
+// told when it is longer than the retry's own wait (1 s, then 2 s).
+struct BusyWait {
+    std::string reason;                 // the answer: "HTTP 503"
+    std::chrono::milliseconds wait{0};  // up to the bound of two minutes
+    std::chrono::system_clock::time_point nextTry;
+};
+
 class RunObserver {
   public:
     virtual ~RunObserver() = default;
@@ -50,6 +58,8 @@ class RunObserver {
     virtual void OutageWaitStarted(const OutageWait& wait) = 0;
     // The site answers again after an outage that lasted this long; the run carries on.
     virtual void SiteAnswered(std::chrono::milliseconds outageLasted) = 0;
+    // A busy site asked for a wait before the page is asked again.
+    virtual void BusyWaitStarted(const BusyWait& wait) = 0;
 };
 
 }  // namespace kestrova

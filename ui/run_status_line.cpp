@@ -29,11 +29,23 @@ QString RunStatusLine::SpotDone(std::int32_t done) {
     return shown_;
 }
 
-QString RunStatusLine::OutageWait(std::chrono::system_clock::time_point nextTry) {
+namespace {
+
+// "14:05:30" in local time.
+QString ClockTime(std::chrono::system_clock::time_point when) {
     const qint64 ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(nextTry.time_since_epoch()).count();
-    return QString::fromUtf8("サイトに接続できません。次の再試行 ") +
-           QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss"));
+        std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss"));
+}
+
+}  // namespace
+
+QString RunStatusLine::OutageWait(std::chrono::system_clock::time_point nextTry) {
+    return QString::fromUtf8("サイトに接続できません。次の再試行 ") + ClockTime(nextTry);
+}
+
+QString RunStatusLine::BusyWait(std::chrono::system_clock::time_point nextTry) {
+    return QString::fromUtf8("サイトが混雑しています。次の再試行 ") + ClockTime(nextTry);
 }
 
 }  // namespace kestrova

@@ -27,6 +27,9 @@ class RunStatusLine {
     // The line while the run waits for the site: "サイトに接続できません。次の再試行 14:05:30"
     // (the local time of the next try).
     static QString OutageWait(std::chrono::system_clock::time_point nextTry);
+    // The line while the run waits as a busy site asked: "サイトが混雑しています。次の再試行
+    // 14:05:30".
+    static QString BusyWait(std::chrono::system_clock::time_point nextTry);
     // The line shown before the wait, shown again once the site answers.
     const QString& Shown() const { return shown_; }
 

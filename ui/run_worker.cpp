@@ -40,6 +40,9 @@ class RunWorker::Observer : public RunObserver {
         Q_EMIT worker_.statusCounted(statusLine_.Shown());
         Q_EMIT worker_.outageWaiting(false);
     }
+    void BusyWaitStarted(const BusyWait& wait) override {
+        Q_EMIT worker_.statusCounted(RunStatusLine::BusyWait(wait.nextTry));
+    }
     // The completion tells the failed and short pages once the run has ended.
     void PageFailed(const PageFailure& /*failure*/) override {}
     void PageShort(const ShortPage& /*page*/) override {}

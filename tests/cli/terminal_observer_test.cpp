@@ -79,6 +79,9 @@ TEST(TerminalObserverLines, TellShortPagesAndOutageWaitsWithTheLocalTimeOfTheNex
               "next try at 00:05:30");
     wait.wait = seconds(200);
     EXPECT_NE(OutageWaitLine(wait).find("waiting 3 min 20 s,"), std::string::npos);
+    EXPECT_EQ(BusyWaitLine({"HTTP 503", minutes(2), wait.nextTry}),
+              "kestrova-fetch: the site is busy (HTTP 503) and asks for a wait; waiting 2 min, "
+              "next try at 00:05:30");
 }
 
 SearchStart Search(std::int32_t number, std::int32_t total, const char* prefecture,

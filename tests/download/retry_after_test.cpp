@@ -4,10 +4,13 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "download/download_retry.h"
 #include "download/retry_after.h"
 #include "tests/support/delayed_stop.h"
+#include "tests/support/observers.h"
 #include "tests/support/temp_folder.h"
 #include "testsite/hostile_server.h"
 
@@ -105,6 +108,26 @@ TEST(RetryAfter, TheNextAttemptComesWhenTheSiteAsks) {
         EXPECT_EQ(site.RequestsFor("/page"), 3u);
         EXPECT_EQ(ReadFileBytes(dir / "page.html"), "<h1>page</h1>");
     }
+}
+
+// A wait the site made longer than the scheduled one is told before it begins; the scheduled
+// waits are not.
+TEST(RetryAfter, ALongerWaitTheSiteAsksForIsTold) {
+    testsite::HostileServer site;
+    site.Script("/page", {testsite::BusyAnswer(503, "3600"), testsite::BusyAnswer(503, "0"),
+                          testsite::PlainAnswer(200, "<h1>page</h1>")});
+    TempFolder dir;
+    std::vector<std::pair<int, std::chrono::milliseconds>> told;
+    const DownloadRequest request{site.Url("/page"), "", {}};
+
+    const DownloadResult result =
+        DownloadWithRetries(request, dir / "page.html", NoStop(), RetryWaits{1ms, 1ms, 30ms},
+                            [&](const DownloadResult& answer, std::chrono::milliseconds wait) {
+                                told.emplace_back(answer.httpStatus, wait);
+                            });
+
+    EXPECT_EQ(result.status, DownloadStatus::Complete) << result.reason;
+    EXPECT_EQ(told, (std::vector<std::pair<int, std::chrono::milliseconds>>{{503, 30ms}}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/support/observers.h"
 #include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"
+#include "testsite/hostile_server.h"
 #include "testsite/site_server.h"
 
 namespace kestrova::test {
@@ -226,6 +227,30 @@ TEST_F(OutageRunTest, PagesThatFailOneByOneAreNoOutage) {
         EXPECT_EQ(result.Outcome(),
                   c.outage ? RunOutcome::RowsWritten : RunOutcome::RowsWithFailures);
     }
+}
+
+// A busy site that asks for a long wait gets it (up to the bound), and the wait is told; the
+// page then gives its row as usual, and nothing counts as an outage.
+TEST_F(OutageRunTest, AWaitABusySiteAsksForIsHonouredAndTold) {
+    testsite::HostileServer site;
+    const std::string busy = "/spot/" + SpotIds().at(1);
+    site.Script(busy, {testsite::BusyAnswer(503, "3600"), testsite::SiteAnswer()});
+    RecordingObserver observer;
+    EngineSettings settings = Settings(site.Host());
+    settings.retryWaits.retryAfterBound = 20ms;
+
+    const RunResult result = Run(settings, observer);
+
+    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten);
+    EXPECT_EQ(Csv(), ExpectedCsv(site.Host()));
+    ASSERT_EQ(observer.busyWaits.size(), 1u);
+    EXPECT_EQ(observer.busyWaits[0].reason, "HTTP 503");
+    EXPECT_EQ(observer.busyWaits[0].wait, 20ms);
+    EXPECT_TRUE(observer.outageWaits.empty());
+    EXPECT_EQ(site.RequestsFor(busy), 2u);
+    const auto told = std::find(observer.calls.begin(), observer.calls.end(), "busy wait");
+    ASSERT_NE(told, observer.calls.end());
+    EXPECT_EQ(*(told + 1), "spot 2") << "the wait is told before the spot's row";
 }
 
 // Cancel, a closed window or Ctrl-C ends an outage wait at once (an hour's wait would hold the

@@ -28,6 +28,7 @@ class NullObserver : public RunObserver {
     void ProgressMeasured(const RunProgress&) override {}
     void OutageWaitStarted(const OutageWait&) override {}
     void SiteAnswered(std::chrono::milliseconds) override {}
+    void BusyWaitStarted(const BusyWait&) override {}
 };
 
 class RecordingObserver : public RunObserver {
@@ -55,14 +56,19 @@ class RecordingObserver : public RunObserver {
         Record("outage wait " + std::to_string(wait.number));
     }
     void SiteAnswered(std::chrono::milliseconds) override { Record("site answered"); }
+    void BusyWaitStarted(const BusyWait& wait) override {
+        busyWaits.push_back(wait);
+        Record("busy wait");
+    }
 
     // "search 2/4 01 北海道 09 その他" ("search 1/1 whole site"), "hits N", "spot N",
-    // "short search", "not an entry page", "outage wait N", "site answered"
+    // "short search", "not an entry page", "outage wait N", "site answered", "busy wait"
     std::vector<std::string> calls;
     std::vector<PageFailure> failures;
     std::vector<ShortPage> shortPages;
     std::vector<RunProgress> progress;
     std::vector<OutageWait> outageWaits;
+    std::vector<BusyWait> busyWaits;
     // Called with each call as it is recorded: a test raises the run's stop, or changes the
     // site, at an exact point of the run.
     std::function<void(const std::string& call)> onCall;

@@ -52,15 +52,18 @@ TEST(RunStatusLineTest, NamesTheSearchAndCountsItsSpots) {
     }
 }
 
-// While the run waits for the site: when it tries again, in local time; once the site answers,
-// the line from before the wait comes back.
-TEST(RunStatusLineTest, TellsTheNextTryDuringAnOutageAndComesBackAfterIt) {
+// While the run waits for the site (away, or busy): when it tries again, in local time; once the
+// site answers, the line from before the wait comes back.
+TEST(RunStatusLineTest, TellsTheNextTryDuringAWaitAndComesBackAfterIt) {
     const std::time_t nextTry = 1'767'225'930;
     char clock[16] = {};
     std::strftime(clock, sizeof clock, "%H:%M:%S", std::localtime(&nextTry));
     EXPECT_EQ(
         RunStatusLine::OutageWait(std::chrono::system_clock::from_time_t(nextTry)),
         QString::fromUtf8("サイトに接続できません。次の再試行 ") + QString::fromLatin1(clock));
+    EXPECT_EQ(
+        RunStatusLine::BusyWait(std::chrono::system_clock::from_time_t(nextTry)),
+        QString::fromUtf8("サイトが混雑しています。次の再試行 ") + QString::fromLatin1(clock));
 
     RunStatusLine status;
     EXPECT_EQ(status.Shown(), RunStatusLine::StartText());
