@@ -74,6 +74,10 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
         case RunOutcome::RowsWithFailures:
             return rows + " written to " + run.outputName + told;
         case RunOutcome::SiteUnreachable:
+            if (result.gaveUpOnOutage && result.rowsWritten == 0)
+                return "the site " + Site(run) +
+                       " could not be reached within the outage limit: " + *result.gaveUpOnOutage +
+                       told;
             if (result.gaveUpOnOutage)
                 return "the site " + Site(run) + " stopped answering and could not be reached " +
                        "within the outage limit: " + *result.gaveUpOnOutage + "; " + rows +

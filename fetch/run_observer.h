@@ -39,7 +39,8 @@ struct BusyWait {
 class RunObserver {
   public:
     virtual ~RunObserver() = default;
-    // A search begins: its page is fetched next.
+    // A search begins: its page is fetched next (or, when the run was finding out whether the
+    // site is away, has just answered).
     virtual void SearchStarted(const SearchStart& search) = 0;
     // The hit count the search's page states; 0 when it states none or could not be fetched.
     // Spots follow only for a count above 0.

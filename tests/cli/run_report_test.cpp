@@ -52,6 +52,12 @@ TEST(RunReport, EachEndingHasItsExitStatusAndAClosingLineThatTellsIt) {
          3,
          "the site site.example stopped answering and could not be reached within the outage "
          "limit: connection refused; 7 rows kept in out.csv"},
+        {"outage from the start",
+         {.gaveUpOnOutage = "host name not found"},
+         false,
+         3,
+         "the site site.example could not be reached within the outage limit: host name not "
+         "found"},
         {"short pages, quiet",
          {.rowsWritten = 3, .shortPages = shortOnes},
          true,
