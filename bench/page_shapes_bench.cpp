@@ -84,16 +84,8 @@ double MsSince(Clock::time_point start) {
 
 // What a run does with a search page: the hit count, then the links up to it.
 std::int32_t ParseSearch(const PageLines& page) {
-    const StopCheck noStop = [] { return false; };
-    const std::int32_t hits = ParseHitCount(page, noStop);
-    std::int32_t links = 0;
-    for (std::int32_t i = 0; i < page.Count() && links < hits; ++i) {
-        if (SpotPathOfLink(page.Line(i)))
-            ++links;
-        if (noStop())
-            break;
-    }
-    return links;
+    const std::int32_t hits = ParseHitCount(page, [] { return false; }).value_or(0);
+    return hits > 0 ? CountSpotLinks(page, hits) : 0;
 }
 
 void BM_Page(benchmark::State& state, const Shape& shape, bool search) {

@@ -10,6 +10,7 @@ EngineSettings EngineSettingsFor(const FetchArgs& args, const std::filesystem::p
     settings.tempFile = tempFile;
     settings.spotPause = args.delay;
     settings.outputFormat = args.format;
+    settings.outage.limit = args.outageLimit;
     if (args.outputToStdout)
         settings.outputStream = standardOutput;
     else

@@ -16,6 +16,7 @@ namespace kestrova {
 namespace {
 
 constexpr std::int64_t kMaxDelayMs = 3'600'000;
+constexpr std::int64_t kMaxOutageSeconds = 24 * 3600;
 
 struct UsageFailure {
     std::string message;
@@ -172,6 +173,21 @@ void SetDelay(std::string_view text, FetchArgs& args) {
     args.delay = std::chrono::milliseconds(*delay);
 }
 
+// Minutes ("30"), or a number with a unit: "90s", "45min", "2h"; at most a day.
+void SetOutageLimit(std::string_view text, FetchArgs& args) {
+    const std::size_t digits = text.find_first_not_of("0123456789");
+    const std::string_view unit = digits == text.npos ? "min" : text.substr(digits);
+    const auto number = Decimal(text.substr(0, digits));
+    const std::int64_t secondsPerUnit = unit == "s"     ? 1
+                                        : unit == "min" ? 60
+                                        : unit == "h"   ? 3600
+                                                        : 0;
+    if (!number || secondsPerUnit == 0 || *number * secondsPerUnit > kMaxOutageSeconds)
+        throw UsageFailure{"--outage-limit: '" + std::string(text) +
+                           "' is not minutes, or a time with s, min or h, of at most 24 h"};
+    args.outageLimit = std::chrono::seconds(*number * secondsPerUnit);
+}
+
 ParsedArgs Parse(std::span<const std::string_view> arguments) {
     ParsedArgs parsed;
     FetchArgs& args = parsed.args;
@@ -211,6 +227,8 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
             SetProxy(option.Value(), args);
         } else if (option.Is("--delay-ms")) {
             SetDelay(option.Value(), args);
+        } else if (option.Is("--outage-limit")) {
+            SetOutageLimit(option.Value(), args);
         } else {
             throw UsageFailure{std::string(option.Name()) + (option.Name().starts_with('-')
                                                                  ? ": unknown option"
@@ -269,7 +287,7 @@ std::string CategoryCodeList() {
 std::string UsageText() {
     return R"(Usage: kestrova-fetch --area LIST --category LIST --output FILE
                       [--format csv|xlsx] [--host HOST[:PORT]] [--proxy URL]
-                      [--delay-ms N] [--quiet]
+                      [--delay-ms N] [--outage-limit TIME] [--quiet]
 
 Harvests the directory site's entries for the chosen prefectures and categories
 into a CSV file (CP932, CR LF) or an Excel workbook (.xlsx, every cell text), the
@@ -292,13 +310,21 @@ same files the Kestrova window writes.
   --delay-ms N        pause after each entry page, in milliseconds
                       (default: )" +
            std::to_string(kDefaultSpotPause.count()) + R"()
+  --outage-limit TIME how long to wait for a site that stopped answering before
+                      the run ends as unreachable: minutes, or with a unit (90s,
+                      45min, 2h), at most 24 h; 0 gives up at once (default: 30)
   -q, --quiet         print only errors and the pages that could not be fetched
   -h, --help          show this text
   -V, --version       show the version and the site used by default
 
 Options also take their value after "=" (--output=FILE). Progress and messages
 go to standard error; each page that cannot be fetched is told there as it
-happens.
+happens, and so is each results page with fewer entry links than its hit count
+and each entry page without any entry data.
+
+When several pages in a row cannot be reached, the site is taken to be away: the
+run waits 30 s, 1 min, 2 min, then 5 min at a time, telling each wait, and tries
+the same page again until the site answers or the outage limit has passed.
 
 )" + std::string(StopKeysText()) +
            R"( stops the run;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fetch/outage.h"
 #include "fetch/output_format.h"
 #include "fetch/selection.h"
 #include "kestrova_config.h"
@@ -24,6 +25,8 @@ struct FetchArgs {
     std::string host = kDefaultSiteHost;
     std::string proxy;  // "http://HOST:PORT"; empty = direct access
     std::chrono::milliseconds delay = kDefaultSpotPause;
+    // How long the site may stay away (an outage) before the run gives up on it.
+    std::chrono::milliseconds outageLimit = OutageRule{}.limit;
     bool quiet = false;
 };
 

@@ -34,12 +34,12 @@ int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
             ? StagedPathFor(std::filesystem::absolute(FileBehindLinks(args.output), ignored),
                             CurrentProcessId())
             : std::filesystem::path();
-    const volatile std::sig_atomic_t& stopFlag = InstallStopSignals(
+    const RunStop& stop = InstallStopSignals(
         *tempDir.Path(),
         newOutput ? std::filesystem::absolute(args.output, ignored) : std::filesystem::path(),
         staged);
-    TerminalObserver observer(stopFlag, err, args.quiet, TerminalColumns(err));
-    const RunResult result = CarryOutRun(settings, SelectionOf(args), observer);
+    TerminalObserver observer(err, args.quiet, TerminalColumns(err));
+    const RunResult result = CarryOutRun(settings, SelectionOf(args), observer, stop);
     observer.Finish();
 
     RunDescription run;

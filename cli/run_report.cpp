@@ -16,6 +16,18 @@ std::string FailedPages(const RunResult& result) {
            Count(result.FailedSpots(), "entry page", "entry pages") + ")";
 }
 
+// "; 1 search cut short (2 entry pages missing); 1 page was not an entry page", or nothing.
+std::string ShortPages(const RunResult& result) {
+    std::string text;
+    if (result.ShortSearches() > 0)
+        text += "; " + Count(result.ShortSearches(), "search", "searches") + " cut short (" +
+                Count(result.MissingSpots(), "entry page", "entry pages") + " missing)";
+    if (result.NotEntryPages() > 0)
+        text +=
+            "; " + Count(result.NotEntryPages(), "page was", "pages were") + " not an entry page";
+    return text;
+}
+
 std::string Site(const RunDescription& run) {
     return run.proxy.empty() ? run.host : run.host + " (through the proxy " + run.proxy + ")";
 }
@@ -46,22 +58,32 @@ int ExitStatusOf(RunOutcome outcome) {
 
 std::string ClosingLine(const RunResult& result, const RunDescription& run) {
     const std::string rows = Count(result.rowsWritten, "row", "rows");
+    const std::string told = FailedPages(result) + ShortPages(result);
     switch (result.Outcome()) {
         case RunOutcome::OutputNotWritable:
             return "cannot write " + run.outputName + ": " +
                    (result.error.empty() ? "it cannot be opened for writing" : result.error);
         case RunOutcome::Failed:
             return "the run ended on an error: " + result.error + "; " + rows + " written to " +
-                   run.outputName + FailedPages(result);
+                   run.outputName + told;
         case RunOutcome::Stopped:
             if (result.rowsWritten == 0)
-                return "interrupted before any row was written" + FailedPages(result);
-            return "interrupted; " + rows + " kept in " + run.outputName + FailedPages(result);
+                return "interrupted before any row was written" + told;
+            return "interrupted; " + rows + " kept in " + run.outputName + told;
         case RunOutcome::RowsWritten:
-            return run.quiet ? std::string() : rows + " written to " + run.outputName;
+            return run.quiet && told.empty() ? std::string()
+                                             : rows + " written to " + run.outputName + told;
         case RunOutcome::RowsWithFailures:
-            return rows + " written to " + run.outputName + FailedPages(result);
+            return rows + " written to " + run.outputName + told;
         case RunOutcome::SiteUnreachable:
+            if (result.gaveUpOnOutage && result.rowsWritten == 0)
+                return "the site " + Site(run) +
+                       " could not be reached within the outage limit: " + *result.gaveUpOnOutage +
+                       told;
+            if (result.gaveUpOnOutage)
+                return "the site " + Site(run) + " stopped answering and could not be reached " +
+                       "within the outage limit: " + *result.gaveUpOnOutage + "; " + rows +
+                       " kept in " + run.outputName + told;
             return "the site " + Site(run) +
                    " could not be reached: " + result.failures.front().reason;
         case RunOutcome::SearchesFailed:
@@ -70,7 +92,8 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
         case RunOutcome::NothingFound:
             break;
     }
-    return run.quiet ? std::string() : "nothing found";
+    // Also under --quiet: a run that finds nothing is worth a line in a cron job's mail.
+    return "nothing found" + told;
 }
 
 int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err) {

@@ -5,17 +5,19 @@
 // A closed standard output or error never ends the process.
 #pragma once
 
-#include <csignal>
 #include <filesystem>
+
+#include "common/run_stop.h"
 
 namespace kestrova {
 
-// Raises the stop flag on the first stop signal; `tempFolder` is what a second one removes,
-// `newOutput` (empty when the output file existed before the run) the file it removes while
-// empty, and `staged` (empty for a CSV run) the workbook being assembled beside the output.
-const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder,
-                                                     const std::filesystem::path& newOutput,
-                                                     const std::filesystem::path& staged);
+// Raises the run's stop on the first stop signal; `tempFolder` is what a second one removes,
+// `newOutput` (empty when the output file existed before the run) the file it removes while empty,
+// and `staged` (empty for a CSV run) the workbook being assembled beside the output. The stop is
+// the process's one, made before the handlers are installed.
+const RunStop& InstallStopSignals(const std::filesystem::path& tempFolder,
+                                  const std::filesystem::path& newOutput,
+                                  const std::filesystem::path& staged);
 
 // A write to a closed pipe fails with an error the caller drops, instead of a signal.
 void IgnoreBrokenPipes();

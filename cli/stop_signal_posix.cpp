@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstring>
 
 #include "cli/stop_signal.h"
@@ -11,7 +12,8 @@
 namespace kestrova {
 namespace {
 
-volatile std::sig_atomic_t stopSignal = 0;
+volatile std::sig_atomic_t stopSignals = 0;  // how many have come
+RunStop* runStop = nullptr;                  // set before the handlers are installed
 
 // Copied before the handler is installed: a handler may only call async-signal-safe functions.
 char tempFolderPath[PATH_MAX];
@@ -48,9 +50,10 @@ void EmptyFolder(const char* folder) {
     ::close(fd);
 }
 
-extern "C" void OnStopSignal(int signalNumber) {
-    if (stopSignal == 0) {
-        stopSignal = signalNumber;
+extern "C" void OnStopSignal(int) {
+    if (stopSignals == 0) {
+        stopSignals = 1;
+        runStop->Raise();  // an atomic store and one write(): async-signal-safe
         return;
     }
     // A second signal: the run may be stuck in a download, so end now and leave nothing behind.
@@ -72,9 +75,11 @@ extern "C" void OnStopSignal(int signalNumber) {
 
 }  // namespace
 
-const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder,
-                                                     const std::filesystem::path& newOutput,
-                                                     const std::filesystem::path& staged) {
+const RunStop& InstallStopSignals(const std::filesystem::path& tempFolder,
+                                  const std::filesystem::path& newOutput,
+                                  const std::filesystem::path& staged) {
+    static RunStop stop;
+    runStop = &stop;
     CopyPath(tempFolder, tempFolderPath);
     CopyPath(newOutput, newOutputPath);
     CopyPath(staged, stagedPath);
@@ -85,7 +90,7 @@ const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path
     action.sa_flags = SA_RESTART;
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
         ::sigaction(signalNumber, &action, nullptr);
-    return stopSignal;
+    return stop;
 }
 
 void IgnoreBrokenPipes() {

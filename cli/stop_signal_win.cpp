@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -19,8 +18,8 @@
 namespace kestrova {
 namespace {
 
-// Written by the console's handler thread, read by the run's polls.
-volatile std::sig_atomic_t stopSignal = 0;
+// Raised by the console's handler thread; set before the handler is installed.
+RunStop* runStop = nullptr;
 std::atomic<int> events{0};
 std::wstring tempFolderPath;  // set before the handler is installed, never changed after
 std::wstring newOutputPath;   // likewise; empty when the output file existed before the run
@@ -71,7 +70,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
         RemoveStagedFile();
         ExitProcess(130);
     }
-    stopSignal = closing ? SIGTERM : SIGINT;
+    runStop->Raise();
     if (closing) {
         for (DWORD waited = 0; waited < kCloseGraceMs && !TempFolderGone(); waited += kPollMs)
             Sleep(kPollMs);
@@ -82,14 +81,16 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
-const volatile std::sig_atomic_t& InstallStopSignals(const std::filesystem::path& tempFolder,
-                                                     const std::filesystem::path& newOutput,
-                                                     const std::filesystem::path& staged) {
+const RunStop& InstallStopSignals(const std::filesystem::path& tempFolder,
+                                  const std::filesystem::path& newOutput,
+                                  const std::filesystem::path& staged) {
+    static RunStop stop;
+    runStop = &stop;
     tempFolderPath = tempFolder.wstring();
     newOutputPath = newOutput.wstring();
     stagedPath = staged.wstring();
     SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
-    return stopSignal;
+    return stop;
 }
 
 // Windows has no SIGPIPE: a write to a closed pipe already fails with an error.

@@ -1,6 +1,7 @@
 #include "cli/terminal_observer.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace kestrova {
 namespace {
@@ -27,6 +28,51 @@ std::string SearchName(const SearchStart& search) {
     return search.prefectureName + " - " + search.categoryName;
 }
 
+std::string TwoDigits(long long value) {
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+// "4:10", "1:04:10".
+std::string ClockText(std::chrono::milliseconds elapsed) {
+    const long long seconds = std::max<long long>(0, elapsed.count() / 1000);
+    const long long hours = seconds / 3600;
+    const std::string minutesAndSeconds =
+        (hours > 0 ? TwoDigits(seconds / 60 % 60) : std::to_string(seconds / 60)) + ":" +
+        TwoDigits(seconds % 60);
+    return hours > 0 ? std::to_string(hours) + ":" + minutesAndSeconds : minutesAndSeconds;
+}
+
+// "about 40 s", "about 12 min", "about 2 h 05 min": seconds under a minute, then whole minutes
+// (rounded up: an estimate should not promise too little).
+std::string AboutText(std::chrono::milliseconds left) {
+    const long long seconds = std::max<long long>(0, (left.count() + 999) / 1000);
+    if (seconds < 60)
+        return "about " + std::to_string(seconds) + " s";
+    const long long minutes = (seconds + 59) / 60;
+    if (minutes < 60)
+        return "about " + std::to_string(minutes) + " min";
+    return "about " + std::to_string(minutes / 60) + " h " + TwoDigits(minutes % 60) + " min";
+}
+
+// "30 s", "5 min", "3 min 20 s".
+std::string WaitText(std::chrono::milliseconds wait) {
+    const long long seconds = (wait.count() + 999) / 1000;
+    if (seconds < 60)
+        return std::to_string(seconds) + " s";
+    const std::string minutes = std::to_string(seconds / 60) + " min";
+    return seconds % 60 == 0 ? minutes : minutes + " " + std::to_string(seconds % 60) + " s";
+}
+
+// "14:05:30" in the local time zone. The command has one thread, so localtime's shared buffer
+// is safe here.
+std::string LocalClockTime(std::chrono::system_clock::time_point when) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    char text[16] = {};
+    if (const std::tm* local = std::localtime(&seconds))
+        std::strftime(text, sizeof text, "%H:%M:%S", local);
+    return text;
+}
+
 }  // namespace
 
 std::string PageFailureLine(const PageFailure& failure) {
@@ -35,8 +81,38 @@ std::string PageFailureLine(const PageFailure& failure) {
            failure.reason;
 }
 
+std::string ShortPageLine(const ShortPage& page) {
+    if (page.kind == PageKind::Spot)
+        return "kestrova-fetch: not an entry page (no name, no labelled row), its row has only "
+               "the code and the URL: " +
+               page.url;
+    return "kestrova-fetch: the results page states " + std::to_string(page.statedHits) +
+           " hits but links " + std::to_string(page.spotLinks) + " entry pages, " +
+           std::to_string(page.MissingSpots()) + " missing: " + page.url;
+}
+
+std::string OutageWaitLine(const OutageWait& wait) {
+    return "kestrova-fetch: the site cannot be reached (" + wait.reason + "); waiting " +
+           WaitText(wait.wait) + ", next try at " + LocalClockTime(wait.nextTry);
+}
+
+std::string BusyWaitLine(const BusyWait& wait) {
+    return "kestrova-fetch: the site is busy (" + wait.reason + ") and asks for a wait; waiting " +
+           WaitText(wait.wait) + ", next try at " + LocalClockTime(wait.nextTry);
+}
+
+std::string PaceText(const RunProgress& progress) {
+    std::string text = std::to_string(progress.spotsDone) + "/" +
+                       std::to_string(progress.spotsKnown) + " spots, " +
+                       ClockText(progress.elapsed) + " elapsed";
+    if (progress.timeLeft)
+        text += ", " + AboutText(*progress.timeLeft) + " left";
+    return text;
+}
+
 std::string ProgressLine(std::int32_t stepsDone, std::int32_t totalSteps, std::int32_t spotsDone,
-                         std::int32_t hits, const std::string& statusUtf8, int columns) {
+                         std::int32_t hits, const std::string& statusUtf8,
+                         const std::string& paceText, int columns) {
     double fraction = 0;
     if (totalSteps > 0) {
         const double inSearch =
@@ -44,25 +120,25 @@ std::string ProgressLine(std::int32_t stepsDone, std::int32_t totalSteps, std::i
         fraction = std::clamp((std::max(stepsDone - 1, 0) + inSearch) / totalSteps, 0.0, 1.0);
     }
     const auto filled = static_cast<std::int32_t>(fraction * kBarWidth);
-    std::string line = "[";
-    line.append(static_cast<std::size_t>(filled), '#');
-    line.append(static_cast<std::size_t>(kBarWidth - filled), '-');
-    line += "] " + std::to_string(stepsDone) + "/" + std::to_string(totalSteps);
-    if (statusUtf8.empty())
-        return line;
+    std::string bar = "[";
+    bar.append(static_cast<std::size_t>(filled), '#');
+    bar.append(static_cast<std::size_t>(kBarWidth - filled), '-');
+    bar += "] " + std::to_string(stepsDone) + "/" + std::to_string(totalSteps);
+    std::string status = statusUtf8;
+    if (!paceText.empty())
+        status += (status.empty() ? "" : "  ") + paceText;
     // A line wider than the terminal would wrap, and the carriage return could not redraw it.
-    if (DisplayWidth(line) + 2 + DisplayWidth(statusUtf8) < columns)
-        return line + "  " + statusUtf8;
-    return DisplayWidth(statusUtf8) < columns ? statusUtf8 : line;
+    for (const std::string& line :
+         {status.empty() ? bar : bar + "  " + status,
+          statusUtf8.empty() ? bar : bar + "  " + statusUtf8, statusUtf8}) {
+        if (!line.empty() && DisplayWidth(line) < columns)
+            return line;
+    }
+    return bar;
 }
 
-TerminalObserver::TerminalObserver(const volatile std::sig_atomic_t& stopFlag, std::FILE* out,
-                                   bool quiet, int barColumns)
-    : stopFlag_(stopFlag), out_(out), quiet_(quiet), barColumns_(quiet ? 0 : barColumns) {}
-
-bool TerminalObserver::StopRequested() {
-    return stopFlag_ != 0;
-}
+TerminalObserver::TerminalObserver(std::FILE* out, bool quiet, int barColumns)
+    : out_(out), quiet_(quiet), barColumns_(quiet ? 0 : barColumns) {}
 
 void TerminalObserver::SearchStarted(const SearchStart& search) {
     totalSteps_ = search.total;
@@ -70,56 +146,74 @@ void TerminalObserver::SearchStarted(const SearchStart& search) {
     searchName_ = SearchName(search);
     spotsDone_ = 0;
     hits_ = 0;
+    counted_ = false;
     searchLineDue_ = true;
     if (barColumns_ > 0)
-        Redraw({});
+        Redraw();
 }
 
 void TerminalObserver::HitsCounted(std::int32_t hits) {
     hits_ = hits;
-    if (hits <= 0)
-        ShowCounts();
+    counted_ = true;
 }
 
 void TerminalObserver::SpotDone(std::int32_t done) {
     spotsDone_ = done;
-    ShowCounts();
 }
 
-void TerminalObserver::ShowCounts() {
+void TerminalObserver::ProgressMeasured(const RunProgress& progress) {
+    pace_ = PaceText(progress);
     if (quiet_)
         return;
-    if (barColumns_ > 0)
-        Redraw(searchName_ + " 取得中 " + std::to_string(spotsDone_) + "/" + std::to_string(hits_) +
-               "件");
-    else if (searchLineDue_)
-        PrintSearchLine();
-}
-
-void TerminalObserver::PrintSearchLine() {
-    // A log keeps one line per search: "[3/10] 東京都 - 代理店 5件".
-    std::fprintf(out_, "[%d/%d] %s %d件\n", stepsDone_, totalSteps_, searchName_.c_str(), hits_);
-    std::fflush(out_);
-    searchLineDue_ = false;
+    if (barColumns_ > 0) {
+        Redraw();
+    } else if (searchLineDue_ && counted_) {
+        // A log keeps one line per search, once its count is known:
+        // "[3/10] 東京都 - 代理店 5件  12/20 spots, 0:09 elapsed, about 40 s left".
+        std::fprintf(out_, "[%d/%d] %s %d件  %s\n", stepsDone_, totalSteps_, searchName_.c_str(),
+                     hits_, pace_.c_str());
+        std::fflush(out_);
+        searchLineDue_ = false;
+    }
 }
 
 void TerminalObserver::PageFailed(const PageFailure& failure) {
-    // In a log a spot's failure comes under its search's line, which it would otherwise precede.
-    if (failure.kind == PageKind::Spot && barColumns_ == 0 && !quiet_ && searchLineDue_)
-        PrintSearchLine();
-    // The message takes the bar's line; the bar comes back below it at its next update.
+    PrintMessage(PageFailureLine(failure));
+}
+
+void TerminalObserver::PageShort(const ShortPage& page) {
+    PrintMessage(ShortPageLine(page));
+}
+
+void TerminalObserver::OutageWaitStarted(const OutageWait& wait) {
+    PrintMessage(OutageWaitLine(wait));
+}
+
+void TerminalObserver::SiteAnswered(std::chrono::milliseconds outageLasted) {
+    PrintMessage("kestrova-fetch: the site answers again after " + WaitText(outageLasted) +
+                 "; the run goes on");
+}
+
+void TerminalObserver::BusyWaitStarted(const BusyWait& wait) {
+    PrintMessage(BusyWaitLine(wait));
+}
+
+void TerminalObserver::PrintMessage(const std::string& line) {
     if (barShown_) {
         std::fputs("\r\x1b[K", out_);
         barShown_ = false;
     }
-    std::fprintf(out_, "%s\n", PageFailureLine(failure).c_str());
+    std::fprintf(out_, "%s\n", line.c_str());
     std::fflush(out_);
 }
 
-void TerminalObserver::Redraw(const std::string& statusUtf8) {
+void TerminalObserver::Redraw() {
+    const std::string status = counted_ ? searchName_ + " 取得中 " + std::to_string(spotsDone_) +
+                                              "/" + std::to_string(hits_) + "件"
+                                        : std::string();
     // Carriage return and erase-line redraw the bar in place.
-    const std::string line =
-        ProgressLine(stepsDone_, totalSteps_, spotsDone_, hits_, statusUtf8, barColumns_);
+    const std::string line = ProgressLine(stepsDone_, totalSteps_, spotsDone_, hits_, status,
+                                          counted_ ? pace_ : std::string(), barColumns_);
     std::fprintf(out_, "\r\x1b[K%s", line.c_str());
     std::fflush(out_);
     barShown_ = true;

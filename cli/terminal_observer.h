@@ -1,9 +1,9 @@
 // The fetch run's front end in a terminal: a progress bar redrawn in place when stderr is a
-// terminal, one line per search when it is a file or a pipe, a line for every page that could
-// not be fetched, and a stop flag raised by a signal.
+// terminal, one line per search when it is a file or a pipe, and a line for every page that could
+// not be fetched, every page that held less than it should, and every outage wait.
 #pragma once
 
-#include <csignal>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,47 +14,61 @@ namespace kestrova {
 
 class TerminalObserver : public RunObserver {
   public:
-    // `stopFlag` is raised (set non-zero) from a signal handler; `out` is the terminal stream.
-    // With `barColumns` above 0 the bar is redrawn in place, in lines narrower than that;
-    // otherwise each search gets one line. `quiet` keeps only the failed pages.
-    TerminalObserver(const volatile std::sig_atomic_t& stopFlag, std::FILE* out, bool quiet,
-                     int barColumns);
+    // `out` is the terminal stream. With `barColumns` above 0 the bar is redrawn in place, in
+    // lines narrower than that; otherwise each search gets one line. `quiet` keeps only the lines
+    // about pages and outages.
+    TerminalObserver(std::FILE* out, bool quiet, int barColumns);
 
-    bool StopRequested() override;
     void SearchStarted(const SearchStart& search) override;
     void HitsCounted(std::int32_t hits) override;
     void SpotDone(std::int32_t done) override;
     void PageFailed(const PageFailure& failure) override;
+    void PageShort(const ShortPage& page) override;
+    void ProgressMeasured(const RunProgress& progress) override;
+    void OutageWaitStarted(const OutageWait& wait) override;
+    void SiteAnswered(std::chrono::milliseconds outageLasted) override;
+    void BusyWaitStarted(const BusyWait& wait) override;
 
     // Ends the line the bar was drawn on, so later messages start on their own line.
     void Finish();
 
   private:
-    // Shows the current search's counts: once its hit count is known when no spot follows,
-    // and after each spot.
-    void ShowCounts();
-    void Redraw(const std::string& statusUtf8);
-    void PrintSearchLine();
+    void Redraw();
+    // A message on a line of its own; the bar comes back below it at its next update.
+    void PrintMessage(const std::string& line);
 
-    const volatile std::sig_atomic_t& stopFlag_;
     std::FILE* out_;
     bool quiet_;
     int barColumns_;
     bool barShown_ = false;
-    bool searchLineDue_ = false;  // the current search's line waits for its hit count
+    bool searchLineDue_ = false;  // the current search's log line waits for its count
     std::int32_t totalSteps_ = 0;
     std::int32_t stepsDone_ = 0;
     std::string searchName_;  // "東京都 - 代理店"
     std::int32_t spotsDone_ = 0;
     std::int32_t hits_ = 0;
+    bool counted_ = false;  // the current search's count is known
+    std::string pace_;      // "120/480 spots, 4:10 elapsed, about 12 min left"
 };
 
-// The bar line, "[####----------------] 3/10  <status>", at most `columns` - 1 wide (CJK
-// characters count two): the bar covers the searches, the current one filled by its spots.
+// The bar line, "[####----------------] 3/10  <status>  <pace>", at most `columns` - 1 wide
+// (CJK characters count two), dropping the pace, then the bar, then the status to fit: the bar
+// covers the searches, the current one filled by its spots.
 std::string ProgressLine(std::int32_t stepsDone, std::int32_t totalSteps, std::int32_t spotsDone,
-                         std::int32_t hits, const std::string& statusUtf8, int columns);
+                         std::int32_t hits, const std::string& statusUtf8,
+                         const std::string& paceText, int columns);
+
+// "120/480 spots, 4:10 elapsed, about 12 min left": the spots done of those known so far, the
+// time since the start and the estimate, when there is one.
+std::string PaceText(const RunProgress& progress);
 
 // The line telling a page could not be fetched: its kind, its URL and why.
 std::string PageFailureLine(const PageFailure& failure);
+// The line telling a page held less than it should.
+std::string ShortPageLine(const ShortPage& page);
+// The lines telling an outage wait and a wait a busy site asked for: why, how long, and the
+// local time of the next try.
+std::string OutageWaitLine(const OutageWait& wait);
+std::string BusyWaitLine(const BusyWait& wait);
 
 }  // namespace kestrova

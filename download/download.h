@@ -44,6 +44,9 @@ struct DownloadResult {
     // No answer came back: no connection, no such host, or a time bound ran out. Any answer,
     // even a broken or an error one, shows the site was reached.
     bool unreachable = false;
+    // The final answer's Retry-After header as it came ("120", or an HTTP date); empty when it
+    // had none. A 429 or 503 answer may ask for its wait there.
+    std::string retryAfter{};
 };
 
 // GETs request.url with the fixed user-agent and four request headers and stores the body at

@@ -262,6 +262,14 @@ DownloadResult FailureOf(CURLcode rc, const Transfer& transfer, const HopRequest
     return failed::BrokenAnswer(*curlMessage != '\0' ? curlMessage : curl_easy_strerror(rc));
 }
 
+// The final answer's Retry-After header as it came; empty when it had none.
+std::string RetryAfterHeader(CURL* handle) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(handle, "Retry-After", 0, CURLH_HEADER, -1, &header) != CURLHE_OK)
+        return {};
+    return header->value;
+}
+
 DownloadResult WithStatus(DownloadResult result, int status) {
     result.httpStatus = status;
     return result;
@@ -279,8 +287,11 @@ HopResult Finish(CURLcode rc, Transfer& transfer, const HopRequest& request,
         return {{DownloadStatus::Complete, false, status, {}}, {}};
     if (transfer.writer.Failed() && rc == CURLE_WRITE_ERROR && !transfer.tooLarge)
         return {WithStatus(failed::StoreFailed(), status), {}};
-    if (rc == CURLE_OK)
-        return {failed::HttpStatus(status), {}};
+    if (rc == CURLE_OK) {
+        DownloadResult answer = failed::HttpStatus(status);
+        answer.retryAfter = RetryAfterHeader(transfer.handle);
+        return {std::move(answer), {}};
+    }
     return {WithStatus(FailureOf(rc, transfer, request, curlMessage), status), {}};
 }
 

@@ -1,38 +1,43 @@
 #include "download/download_retry.h"
 
 #include <algorithm>
-#include <thread>
+#include <optional>
 
 #include "download/download_reason.h"
+#include "download/retry_after.h"
 
 namespace kestrova {
 
-bool WaitUnlessStopped(std::chrono::milliseconds duration, const StopCheck& stopRequested) {
-    using Clock = std::chrono::steady_clock;
-    constexpr std::chrono::milliseconds kSlice{20};
-    const Clock::time_point end = Clock::now() + duration;
-    for (;;) {
-        if (stopRequested && stopRequested())
-            return false;
-        const Clock::time_point now = Clock::now();
-        if (now >= end)
-            return true;
-        std::this_thread::sleep_for(std::min<Clock::duration>(kSlice, end - now));
-    }
+std::chrono::milliseconds WaitBeforeRetry(const DownloadResult& failed,
+                                          std::chrono::milliseconds scheduled,
+                                          const RetryWaits& waits,
+                                          std::chrono::system_clock::time_point now) {
+    // Only "too many requests" and "unavailable" name a wait; elsewhere the header means nothing.
+    if (failed.retryAfter.empty() || (failed.httpStatus != 429 && failed.httpStatus != 503))
+        return scheduled;
+    const std::optional<std::chrono::seconds> asked = RetryAfterDelay(failed.retryAfter, now);
+    if (!asked)
+        return scheduled;
+    return std::min<std::chrono::milliseconds>(*asked, waits.retryAfterBound);
 }
 
 DownloadResult DownloadWithRetries(const DownloadRequest& request,
-                                   const std::filesystem::path& path,
-                                   const StopCheck& stopRequested, const RetryWaits& waits) {
-    const std::chrono::milliseconds waitBefore[] = {std::chrono::milliseconds(0),
-                                                    waits.beforeSecond, waits.beforeThird};
-    DownloadResult result;
-    for (std::chrono::milliseconds wait : waitBefore) {
-        if (wait.count() > 0 && !WaitUnlessStopped(wait, stopRequested))
-            return failed::Stopped();
-        result = DownloadToFile(request, path, stopRequested);
+                                   const std::filesystem::path& path, const RunStop& stop,
+                                   const RetryWaits& waits, const LongWaitTold& longWaitTold) {
+    const std::chrono::milliseconds scheduled[] = {waits.beforeSecond, waits.beforeThird};
+    const StopCheck stopRequested = [&stop] { return stop.IsRaised(); };
+    DownloadResult result = DownloadToFile(request, path, stopRequested);
+    for (const std::chrono::milliseconds next : scheduled) {
         if (result.status != DownloadStatus::Failed || !result.retryable)
             return result;
+        const std::chrono::milliseconds wait =
+            WaitBeforeRetry(result, next, waits, std::chrono::system_clock::now());
+        // The scheduled waits pass unseen; a longer one the site asked for is told.
+        if (wait > next && longWaitTold)
+            longWaitTold(result, wait);
+        if (!stop.WaitFor(wait))
+            return failed::Stopped();
+        result = DownloadToFile(request, path, stopRequested);
     }
     return result;
 }

@@ -4,8 +4,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
-#include "common/stop_check.h"
+#include "common/run_stop.h"
 #include "download/download.h"
 
 namespace kestrova {
@@ -14,16 +15,27 @@ namespace kestrova {
 struct RetryWaits {
     std::chrono::milliseconds beforeSecond{1'000};
     std::chrono::milliseconds beforeThird{2'000};
+    // A 429 or 503 answer that names its wait in Retry-After gets that wait instead, up to this.
+    std::chrono::milliseconds retryAfterBound{120'000};
 };
 
-// Three attempts in all for a retryable failure, waiting 1 s then 2 s; a stop ends a wait at once.
+// Told before a wait that a site's Retry-After made longer than the scheduled one: the answer
+// that asked, and the wait.
+using LongWaitTold =
+    std::function<void(const DownloadResult& answer, std::chrono::milliseconds wait)>;
+
+// Three attempts in all for a retryable failure, waiting 1 s then 2 s (or what the site's
+// Retry-After asks, up to the bound); a stop ends a wait at once and the attempts within 100 ms.
 // Each attempt is a fresh request exactly like the first.
 DownloadResult DownloadWithRetries(const DownloadRequest& request,
-                                   const std::filesystem::path& path,
-                                   const StopCheck& stopRequested, const RetryWaits& waits = {});
+                                   const std::filesystem::path& path, const RunStop& stop,
+                                   const RetryWaits& waits = {},
+                                   const LongWaitTold& longWaitTold = {});
 
-// Waits `duration`, looking at the stop check every few milliseconds; false when it asked to
-// stop (at once, without waiting the rest).
-bool WaitUnlessStopped(std::chrono::milliseconds duration, const StopCheck& stopRequested);
+// The wait before the next attempt after `failed`: the scheduled one, or the answer's own.
+std::chrono::milliseconds WaitBeforeRetry(const DownloadResult& failed,
+                                          std::chrono::milliseconds scheduled,
+                                          const RetryWaits& waits,
+                                          std::chrono::system_clock::time_point now);
 
 }  // namespace kestrova

@@ -224,8 +224,11 @@ class Hop {
             return WithStatus(std::move(*refused), status);
         if (IsFollowedRedirect(status))
             location_ = winhttp::HeaderText(request, WINHTTP_QUERY_LOCATION);
-        if (status < 200 || status > 299)
-            return failed::HttpStatus(status);
+        if (status < 200 || status > 299) {
+            DownloadResult answer = failed::HttpStatus(status);
+            answer.retryAfter = winhttp::RetryAfter(request);
+            return answer;
+        }
         chunked_ = ContainsNoCase(winhttp::HeaderText(request, WINHTTP_QUERY_TRANSFER_ENCODING),
                                   "chunked");
         return ReadBody(status);

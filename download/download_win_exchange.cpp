@@ -193,6 +193,15 @@ std::int64_t ContentLength(HINTERNET request) {
     return value;
 }
 
+// Its value is ASCII (seconds or a date); anything else does not parse later either.
+std::string RetryAfter(HINTERNET request) {
+    const std::wstring text = QueryText(request, WINHTTP_QUERY_RETRY_AFTER);
+    std::string value;
+    for (const wchar_t c : text)
+        value += c < 0x80 ? static_cast<char>(c) : '?';
+    return value;
+}
+
 std::int64_t RawHeaderBytes(HINTERNET request) {
     return static_cast<std::int64_t>(QueryText(request, WINHTTP_QUERY_RAW_HEADERS_CRLF).size());
 }

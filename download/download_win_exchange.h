@@ -93,5 +93,6 @@ std::string HeaderText(HINTERNET request, DWORD what);
 // Whether the status line reads "HTTP/1.x NNN ...": WinHTTP takes any line with a three-byte
 // word after a blank for one.
 bool HasHttpStatusLine(HINTERNET request);
+std::string RetryAfter(HINTERNET request);  // as it came; empty when absent
 
 }  // namespace kestrova::winhttp

@@ -8,6 +8,7 @@
 
 #include "download/download.h"
 #include "download/download_retry.h"
+#include "fetch/outage.h"
 #include "fetch/output_format.h"
 #include "kestrova_config.h"
 
@@ -29,6 +30,7 @@ struct EngineSettings {
     std::chrono::milliseconds spotPause = kDefaultSpotPause;
     DownloadLimits downloadLimits;
     RetryWaits retryWaits;  // tests shorten them
+    OutageRule outage;      // kestrova-fetch's --outage-limit sets its limit; tests shorten it
 };
 
 }  // namespace kestrova

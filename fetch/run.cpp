@@ -20,30 +20,34 @@ bool EverythingSelected(const Selection& selection) {
            selection.prefectures.size() == kPrefectureItems.size();
 }
 
-// One search per prefecture and category, prefecture-major; the stop flag ends the run after
-// the search it was raised in.
-void SearchEachPair(RunFetcher& run, const Selection& selection) {
-    SearchStart search;
-    search.number = 0;  // counted up before each search
-    search.total =
+// One search per prefecture and category, prefecture-major; with every prefecture and category
+// ticked, one search over the whole site with no query.
+std::vector<PlannedSearch> PlanSearches(const Selection& selection) {
+    if (EverythingSelected(selection))
+        return {PlannedSearch{SearchStart{}, ""}};
+    std::vector<PlannedSearch> searches;
+    const auto total =
         static_cast<std::int32_t>(selection.categories.size() * selection.prefectures.size());
     for (const SelectedItem& prefecture : selection.prefectures) {
-        search.prefectureName = prefecture.name;
-        search.prefectureCode = PrefectureCode(prefecture.index);
         for (const SelectedItem& category : selection.categories) {
-            ++search.number;
-            search.categoryName = category.name;
-            search.categoryCode = CategoryCode(category.index);
-            run.FetchSearch(search, BuildQuery(prefecture.index, category.index));
-            if (run.StopRequested())
-                return;
+            PlannedSearch search;
+            search.start.number = static_cast<std::int32_t>(searches.size()) + 1;
+            search.start.total = total;
+            search.start.prefectureName = prefecture.name;
+            search.start.prefectureCode = PrefectureCode(prefecture.index);
+            search.start.categoryName = category.name;
+            search.start.categoryCode = CategoryCode(category.index);
+            search.query = BuildQuery(prefecture.index, category.index);
+            searches.push_back(std::move(search));
         }
     }
+    return searches;
 }
 
-std::int32_t CountOf(const std::vector<PageFailure>& failures, PageKind kind) {
+template <typename Page>
+std::int32_t CountOf(const std::vector<Page>& pages, PageKind kind) {
     return static_cast<std::int32_t>(std::count_if(
-        failures.begin(), failures.end(), [kind](const PageFailure& f) { return f.kind == kind; }));
+        pages.begin(), pages.end(), [kind](const Page& page) { return page.kind == kind; }));
 }
 
 void RemoveTempFile(const EngineSettings& settings) {
@@ -73,17 +77,19 @@ void EndWithError(RunResult& result, const std::exception& error) {
     EndWithError(result, kind, error.what());
 }
 
-// Runs the searches; an error inside ends them and lands in result.error. With every prefecture
-// and category ticked, the site is searched once, with no query.
+// Runs the searches; an error inside ends them and lands in result.error.
 void RunSearches(const EngineSettings& settings, const Selection& selection, RunObserver& observer,
-                 RunOutput& output, RunResult& result) {
+                 const RunStop& stop, RunOutput& output, RunResult& result) {
     std::optional<RunFetcher> run;
     try {
-        run.emplace(settings, observer, output);
-        if (EverythingSelected(selection))
-            run->FetchSearch(SearchStart{}, "");
-        else
-            SearchEachPair(*run, selection);
+        const std::vector<PlannedSearch> searches = PlanSearches(selection);
+        run.emplace(settings, observer, output, stop, searches);
+        run->Walk();
+        result.rowsWritten = run->RowsWritten();
+        result.failures = run->Failures();
+        result.shortPages = run->ShortPages();
+        result.gaveUpOnOutage = run->GaveUpOnOutage();
+        return;
     } catch (const std::exception& error) {
         EndWithError(result, error);
     } catch (...) {
@@ -92,6 +98,7 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Run
     if (run) {
         result.rowsWritten = run->RowsWritten();
         result.failures = run->Failures();
+        result.shortPages = run->ShortPages();
     }
 }
 
@@ -111,6 +118,8 @@ RunOutcome RunResult::Outcome() const {
         return RunOutcome::Failed;
     if (stopRequested)
         return RunOutcome::Stopped;
+    if (gaveUpOnOutage)
+        return RunOutcome::SiteUnreachable;
     if (rowsWritten > 0)
         return failures.empty() ? RunOutcome::RowsWritten : RunOutcome::RowsWithFailures;
     if (failures.empty())
@@ -134,8 +143,23 @@ std::int32_t RunResult::FailedSpots() const {
     return CountOf(failures, PageKind::Spot);
 }
 
+std::int32_t RunResult::ShortSearches() const {
+    return CountOf(shortPages, PageKind::Search);
+}
+
+std::int64_t RunResult::MissingSpots() const {
+    std::int64_t missing = 0;
+    for (const ShortPage& page : shortPages)
+        missing += page.kind == PageKind::Search ? page.MissingSpots() : 0;
+    return missing;
+}
+
+std::int32_t RunResult::NotEntryPages() const {
+    return CountOf(shortPages, PageKind::Spot);
+}
+
 RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection,
-                      RunObserver& observer) noexcept {
+                      RunObserver& observer, const RunStop& stop) noexcept {
     RunResult result;
     try {
         OutputOpenError openError;
@@ -144,8 +168,8 @@ RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection
             result.outputNotWritable = true;
             EndWithError(result, openError.kind, openError.text);
         } else {
-            RunSearches(settings, selection, observer, *output, result);
-            result.stopRequested = observer.StopRequested();
+            RunSearches(settings, selection, observer, stop, *output, result);
+            result.stopRequested = stop.IsRaised();
             FinishOutput(*output, result);
         }
     } catch (const std::exception& error) {

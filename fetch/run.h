@@ -3,14 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/run_stop.h"
 #include "fetch/engine_settings.h"
 #include "fetch/page_failure.h"
 #include "fetch/run_error.h"
 #include "fetch/run_observer.h"
 #include "fetch/selection.h"
+#include "fetch/short_page.h"
 
 namespace kestrova {
 
@@ -36,18 +39,30 @@ struct RunResult {
     std::string error{};  // what ended the run early (the closing steps still ran); with
                           // outputNotWritable, why the file cannot be written
     RunError errorKind = RunError::None;  // what `error` says, as a kind; None without one
+    // Pages that arrived with less than they should hold; the run went on.
+    std::vector<ShortPage> shortPages{};
+    // Set when the site stopped answering and an outage outlasted its limit, which ended the
+    // run (the rows so far kept): the reason of the last failure.
+    std::optional<std::string> gaveUpOnOutage{};
 
-    // When several outcomes apply: OutputNotWritable, then Failed, then Stopped, then the rest.
+    // When several outcomes apply: OutputNotWritable, then Failed, then Stopped, then an outage
+    // the run gave up on (SiteUnreachable), then the rest.
     RunOutcome Outcome() const;
     std::int32_t FailedSearches() const;
     std::int32_t FailedSpots() const;
     // The first failure that got an answer from the site; null when none did.
     const PageFailure* FirstAnsweredFailure() const;
+    // Results pages with fewer spot links than their count, and the spots they lacked.
+    std::int32_t ShortSearches() const;
+    std::int64_t MissingSpots() const;
+    // Spot pages that were not entry pages (their rows hold only the code and the URL).
+    std::int32_t NotEntryPages() const;
 };
 
 // Never throws: the output is finished and the temp file removed whatever happens, and an error
-// inside ends the run with the Failed outcome.
+// inside ends the run with the Failed outcome. A raised `stop` ends the run after the page it is
+// on, and ends any wait at once.
 RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection,
-                      RunObserver& observer) noexcept;
+                      RunObserver& observer, const RunStop& stop) noexcept;
 
 }  // namespace kestrova

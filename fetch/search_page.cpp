@@ -14,7 +14,7 @@ const std::string& HitsUnit() {
 
 }  // namespace
 
-std::int32_t ParseHitCount(const PageLines& page, const StopCheck& stopRequested) {
+std::optional<std::int32_t> ParseHitCount(const PageLines& page, const StopCheck& stopRequested) {
     for (std::int32_t i = 0; i < page.Count(); ++i) {
         // The site puts the count on an h3 line without attributes: "<h3>1,234件...".
         const std::string_view line = TrimmedView(page.Line(i));
@@ -27,7 +27,16 @@ std::int32_t ParseHitCount(const PageLines& page, const StopCheck& stopRequested
         if (stopRequested())
             break;
     }
-    return 0;
+    return std::nullopt;
+}
+
+std::int32_t CountSpotLinks(const PageLines& page, std::int32_t limit) {
+    std::int32_t links = 0;
+    for (std::int32_t i = 0; i < page.Count() && links < limit; ++i) {
+        if (SpotPathOfLink(page.Line(i)))
+            ++links;
+    }
+    return links;
 }
 
 std::optional<std::string> SpotPathOfLink(std::string_view rawLine) {

@@ -118,30 +118,34 @@ std::string SpotCode(std::string_view spotPath) {
     return CopyText(spotPath, slash + 1, length - slash);
 }
 
-void ParseSpotPage(const PageLines& page, SpotRecord& record) {
-    ParseSpotPage(page, record, [] { return false; });
+bool ParseSpotPage(const PageLines& page, SpotRecord& record) {
+    return ParseSpotPage(page, record, [] { return false; }) == SpotPageRead::Entry;
 }
 
-bool ParseSpotPage(const PageLines& page, SpotRecord& record, const StopCheck& stopRequested) {
+SpotPageRead ParseSpotPage(const PageLines& page, SpotRecord& record,
+                           const StopCheck& stopRequested) {
     constexpr std::int32_t kLinesBetweenStopChecks = 1 << 20;
+    bool entryPage = false;
     for (std::int32_t i = 0; i < page.Count(); ++i) {
         if (i % kLinesBetweenStopChecks == kLinesBetweenStopChecks - 1 && stopRequested())
-            return false;
+            return SpotPageRead::Stopped;
         const std::string_view line = TrimmedView(page.Line(i));
         if (HeadIs(line, 1, "<h1")) {
             record[spot_column::kName] = FieldText(line);
+            entryPage = true;
         } else if (HeadIs(line, 1, "<th")) {
             const std::int32_t column = LabelColumn(FieldText(line));
             if (column == spot_column::kCategory)
                 ReadInsurerBlock(page, i, record);
             else if (column > 0)
                 ReadRowValue(page, i, column, record);
+            entryPage = entryPage || column > 0;
             // "更新日" is the last row the site shows that we read.
             if (column == spot_column::kUpdated)
-                return true;
+                return SpotPageRead::Entry;
         }
     }
-    return true;
+    return entryPage ? SpotPageRead::Entry : SpotPageRead::NotEntry;
 }
 
 }  // namespace kestrova

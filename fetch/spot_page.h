@@ -37,13 +37,17 @@ std::int32_t LabelColumn(std::string_view labelCp932);
 // The spot code: the spot path after its first "/", or empty when it has none.
 std::string SpotCode(std::string_view spotPath);
 
-// Fills columns 1 to 15 of `record` from the page's lines. A page that has arrived is read to
-// its end: a stop must not leave a half-read spot in the user's file.
-void ParseSpotPage(const PageLines& page, SpotRecord& record);
+// Fills columns 1 to 15 of `record` from the page's lines. A page that has arrived is always read
+// to its end: a stop must not leave a half-read spot in the user's file. False when the page
+// has neither a name line nor any labelled row: not an entry page (the site changed, or it
+// answered with a page of another kind).
+bool ParseSpotPage(const PageLines& page, SpotRecord& record);
 
+enum class SpotPageRead { Entry, NotEntry, Stopped };
 // The same, except on a page of more than a million lines (no real spot page has that many):
-// there a stop is looked at every million lines, so parsing it never holds a stop, and false
+// there a stop is looked at every million lines, so parsing it never holds a stop, and Stopped
 // tells that it ended the parse; the record is then half-read and must not be written.
-bool ParseSpotPage(const PageLines& page, SpotRecord& record, const StopCheck& stopRequested);
+SpotPageRead ParseSpotPage(const PageLines& page, SpotRecord& record,
+                           const StopCheck& stopRequested);
 
 }  // namespace kestrova

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kestrova {
 
@@ -26,6 +27,9 @@ class TaskbarProgress {
     // Shows the bar at completed of total. The taskbar takes the values as they are; a dock
     // draws their ratio, kept within 0..1 (an empty bar for a total of 0).
     bool SetValue(std::int64_t completed, std::int64_t total) const;
+    // The button's tooltip (UTF-8; empty: the window's title again), where the platform has one:
+    // the Windows taskbar does; the Linux launcher entry has none, and this returns false.
+    bool SetToolTip(const std::string& textUtf8) const;
 
   private:
     bool available_ = false;

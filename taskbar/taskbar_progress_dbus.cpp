@@ -114,4 +114,9 @@ bool TaskbarProgress::SetValue(std::int64_t completed, std::int64_t total) const
                        {QStringLiteral("progress-visible"), true}});
 }
 
+// The launcher entry protocol carries a bar and a count, no text.
+bool TaskbarProgress::SetToolTip(const std::string& /*textUtf8*/) const {
+    return false;
+}
+
 }  // namespace kestrova

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace kestrova {
@@ -136,6 +137,21 @@ bool TaskbarProgress::SetValue(std::int64_t completed, std::int64_t total) const
     // Passed on as they come: the shell draws completed above total as a full bar.
     return taskbar->SetProgressValue(ButtonOwner(), static_cast<ULONGLONG>(completed),
                                      static_cast<ULONGLONG>(total)) == S_OK;
+}
+
+bool TaskbarProgress::SetToolTip(const std::string& textUtf8) const {
+    ITaskbarList3* taskbar = UsableTaskbar();
+    if (taskbar == nullptr) {
+        return false;
+    }
+    const int length = MultiByteToWideChar(CP_UTF8, 0, textUtf8.data(),
+                                           static_cast<int>(textUtf8.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, textUtf8.data(), static_cast<int>(textUtf8.size()), text.data(),
+                        length);
+    // No text gives the button back its default tooltip, the window's title.
+    return taskbar->SetThumbnailTooltip(ButtonOwner(), text.empty() ? nullptr : text.c_str()) ==
+           S_OK;
 }
 
 }  // namespace kestrova

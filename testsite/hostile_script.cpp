@@ -60,6 +60,13 @@ HostileScript PlainAnswer(int status, const std::string& body) {
     return {Send(AnswerHead(status, body.size()) + body)};
 }
 
+HostileScript BusyAnswer(int status, const std::string& retryAfter) {
+    const std::string body = "<h1>busy</h1>";
+    std::string head = AnswerHead(status, body.size());
+    head.insert(head.find("Content-Length:"), "Retry-After: " + retryAfter + "\r\n");
+    return {Send(head + body)};
+}
+
 HostileScript ResetAfter(const std::string& body, std::size_t sentBytes) {
     return RawAnswerThenReset(AnswerHead(200, body.size()) + body.substr(0, sentBytes));
 }

@@ -33,6 +33,8 @@ HostileScript RawAnswer(std::string bytes);
 HostileScript RawAnswerThenReset(std::string bytes);
 // A whole answer: status line, Content-Length, Connection: close, the body.
 HostileScript PlainAnswer(int status, const std::string& body);
+// A "busy" answer (429, 503...) that names its wait in a Retry-After header ("2", or a date).
+HostileScript BusyAnswer(int status, const std::string& retryAfter);
 // Announces the whole body, sends its first `sentBytes` bytes, then resets the connection.
 HostileScript ResetAfter(const std::string& body, std::size_t sentBytes);
 // Accepts the request and resets the connection before any byte of the answer.

@@ -1,5 +1,7 @@
 #include "testsite/site_pages.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -101,8 +103,9 @@ void Sidebar(Html& html, const SiteModel& model) {
     html.Line(1, "</aside>");
 }
 
-void HitList(Html& html, const std::vector<const SiteSpot*>& hits) {
-    html.Line(2, "<h3>" + GroupedCount(hits.size()) + "件の代理店が見つかりました</h3>");
+// The count line states `statedHits`; a site in good order states the hits it lists.
+void HitList(Html& html, const std::vector<const SiteSpot*>& hits, std::size_t statedHits) {
+    html.Line(2, "<h3>" + GroupedCount(statedHits) + "件の代理店が見つかりました</h3>");
     if (hits.empty()) {
         html.Line(2, "<p class=\"no-result\">条件に一致する窓口は見つかりませんでした。</p>");
         return;
@@ -120,7 +123,8 @@ void HitList(Html& html, const std::vector<const SiteSpot*>& hits) {
 }
 
 std::string ResultsPage(const SiteModel& model, int prefecture, int category,
-                        std::string_view where, const std::vector<const SiteSpot*>& hits) {
+                        std::string_view where, const std::vector<const SiteSpot*>& hits,
+                        std::optional<std::size_t> statedHits = std::nullopt) {
     Html html;
     Head(html, std::string(where) + "の検索結果", "search");
     SearchForm(html, prefecture, category);
@@ -129,7 +133,7 @@ std::string ResultsPage(const SiteModel& model, int prefecture, int category,
     html.Line(2, "<h3>検索結果</h3>");
     html.Line(2, "<p class=\"conditions\">" + std::string(where) + "</p>");
     html.Line(2, "<a href=\"/spots/map\" class=\"btn btn-map\">地図で探す</a>");
-    HitList(html, hits);
+    HitList(html, hits, statedHits.value_or(hits.size()));
     html.Line(1, "</main>");
     Foot(html);
     return html.Take();
@@ -222,6 +226,15 @@ std::string RenderSearchPage(const SiteModel& model, int prefecture, int categor
     return ResultsPage(model, prefecture, category, where, model.SearchHits(prefecture, category));
 }
 
+std::string RenderShortSearchPage(const SiteModel& model, int prefecture, int category,
+                                  std::size_t statedHits) {
+    const std::string where = std::string(kPrefectureItems[static_cast<std::size_t>(prefecture)]) +
+                              " / " +
+                              std::string(kCategoryItems[static_cast<std::size_t>(category)]);
+    return ResultsPage(model, prefecture, category, where, model.SearchHits(prefecture, category),
+                       statedHits);
+}
+
 std::string RenderEverythingPage(const SiteModel& model) {
     return ResultsPage(model, -1, -1, "全国 / すべての分類", model.AllHits());
 }
@@ -251,6 +264,18 @@ std::string RenderNotFoundPage() {
     html.Line(2, "<h1>ページが見つかりません</h1>");
     html.Line(2, "<p>お探しのページは削除されたか、URLが変更された可能性があります。</p>");
     html.Line(2, "<a href=\"/\" class=\"btn\">トップへ戻る</a>");
+    html.Line(1, "</main>");
+    Foot(html);
+    return html.Take();
+}
+
+std::string RenderMaintenancePage() {
+    Html html;
+    Head(html, "メンテナンス中", "maintenance");
+    html.Line(1, "<main class=\"maintenance\">");
+    html.Line(2, "<h2>ただいまメンテナンス中です</h2>");
+    html.Line(2,
+              "<p>ご不便をおかけしますが、しばらく時間を置いてから再度アクセスしてください。</p>");
     html.Line(1, "</main>");
     Foot(html);
     return html.Take();

@@ -29,9 +29,16 @@ PageAnswer AnswerSiteRequest(const SiteModel& model, std::string_view target);
 std::string GroupedCount(std::size_t count);
 
 std::string RenderSearchPage(const SiteModel& model, int prefecture, int category);
+// A results page of a site that lists fewer hits than its count line states (a paged or cut
+// list): the search's spots, under a count of `statedHits`.
+std::string RenderShortSearchPage(const SiteModel& model, int prefecture, int category,
+                                  std::size_t statedHits);
 std::string RenderEverythingPage(const SiteModel& model);
 std::string RenderSpotPage(const SiteSpot& spot);
 std::string RenderNotFoundPage();
+// What the site answers, with status 200, to every page while it is under maintenance: no count
+// line, no spot link, no entry name and no labelled row.
+std::string RenderMaintenancePage();
 std::string RenderTopPage();
 
 }  // namespace kestrova::testsite

@@ -67,6 +67,27 @@ class SiteServer {
     std::unique_ptr<Impl> impl_;
 };
 
+// The simulated site on one port, which a test can take down (a connection is then refused, as
+// when a site has gone) and bring back on the same port, during a run. Thread-safe.
+class SiteWithOutages {
+  public:
+    // Serves `model`'s pages; port 0 picks a free port, kept for every later life.
+    explicit SiteWithOutages(const SiteModel* model = &DefaultSiteModel(), int port = 0);
+    ~SiteWithOutages();
+    SiteWithOutages(const SiteWithOutages&) = delete;
+    SiteWithOutages& operator=(const SiteWithOutages&) = delete;
+
+    std::string Host() const;  // "127.0.0.1:PORT"
+    void TakeDown();           // no effect while down
+    void BringBack();          // no effect while up
+    // The request targets received in every life, in order.
+    std::vector<std::string> Targets() const;
+
+  private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // A loopback port where nothing listens while this object lives: a connection is refused.
 class ClosedPort {
   public:

@@ -19,7 +19,35 @@ QString SavedLine(std::int32_t rows, const QString& outputPath) {
     return saved.arg(rows).arg(QFileInfo(outputPath).fileName()) + QLatin1Char('\n') + fullPath;
 }
 
+// Results pages with fewer links than their count, and spot pages without entry data.
+QString ShortPagesLines(const RunResult& result) {
+    QString text;
+    if (result.ShortSearches() > 0) {
+        text += QString::fromUtf8(
+                    "表示件数より掲載の少ない検索結果がありました（検索 %1件、"
+                    "不足 %2件）。\n")
+                    .arg(result.ShortSearches())
+                    .arg(result.MissingSpots());
+    }
+    if (result.NotEntryPages() > 0) {
+        text += QString::fromUtf8(
+                    "代理店情報の形式でないページがありました（%1件）。\n"
+                    "該当する行にはコードとURLのみが入っています。\n")
+                    .arg(result.NotEntryPages());
+    }
+    return text;
+}
+
 }  // namespace
+
+QString UnreachableMessage(const RunResult& result, const QString& outputPath) {
+    const QString later = QString::fromUtf8("しばらく時間を置いてから再度実行してください。");
+    if (result.rowsWritten == 0) {
+        return QString::fromUtf8("サイトへのアクセスができませんでした。\r\n") + later;
+    }
+    return QString::fromUtf8("サイトに接続できない状態が続いたため、取得を中断しました。\n") +
+           SavedLine(result.rowsWritten, outputPath) + QLatin1Char('\n') + later;
+}
 
 QString CompletionQuestion(const RunResult& result, const QString& outputPath) {
     QString text = QString::fromUtf8("代理店情報の取得が完了しました。\n");
@@ -31,6 +59,7 @@ QString CompletionQuestion(const RunResult& result, const QString& outputPath) {
                     .arg(result.FailedSpots())
                     .arg(result.FailedSearches());
     }
+    text += ShortPagesLines(result);
     return text + QString::fromUtf8("保存したファイルを開きますか？");
 }
 

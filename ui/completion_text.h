@@ -14,6 +14,10 @@ inline constexpr qsizetype kLongPathCharacters = 60;
 
 QString CompletionQuestion(const RunResult& result, const QString& outputPath);
 
+// Shown when the site could not be reached: at once, or for longer than the outage limit after
+// rows were written (which are kept, and named).
+QString UnreachableMessage(const RunResult& result, const QString& outputPath);
+
 // Shown when the desktop has no program for the file.
 QString OpenFailedMessage(const QString& outputPath);
 

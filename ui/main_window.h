@@ -50,6 +50,8 @@ class MainWindow : public QWidget {
     void ShowProgressRange(int totalSteps);
     void StepProgress();
     void ShowStatus(const QString& text);
+    void ShowOutage(bool waiting);
+    void ShowTimeLeft(const QString& text);
     void CompleteRun(const kestrova::RunResult& result);
 
   private:

@@ -15,6 +15,7 @@
 #include "ui/run_controller.h"
 #include "ui/run_error_text.h"
 #include "ui/run_start.h"
+#include "ui/run_status_line.h"
 #include "ui/status_label.h"
 
 namespace kestrova {
@@ -115,7 +116,7 @@ void MainWindow::StartRun() {
 
     progressBar_->setValue(0);
     statusLabel_->SetTextColor(QApplication::palette().color(QPalette::WindowText));
-    statusLabel_->SetText(Text("ページ情報取得中です。しばらくお待ちください。"));
+    statusLabel_->SetText(RunStatusLine::StartText());
     statusLabel_->repaint();
 
     EngineSettings settings = engine_;
@@ -152,6 +153,15 @@ void MainWindow::ShowStatus(const QString& text) {
     statusLabel_->SetText(text);
 }
 
+void MainWindow::ShowOutage(bool waiting) {
+    taskbar_.SetState(waiting ? TaskbarState::Paused : TaskbarState::Normal);
+}
+
+void MainWindow::ShowTimeLeft(const QString& text) {
+    progressBar_->setToolTip(text);
+    taskbar_.SetToolTip(text.toStdString());
+}
+
 void MainWindow::CompleteRun(const RunResult& result) {
     if (busyCursor_) {
         QApplication::restoreOverrideCursor();
@@ -169,6 +179,8 @@ void MainWindow::CompleteRun(const RunResult& result) {
     runFolder_.reset();
     ShowOutcome(result);
     taskbar_.SetState(TaskbarState::None);
+    taskbar_.SetToolTip({});
+    progressBar_->setToolTip(QString());
     statusLabel_->SetText(QString());
     progressBar_->setValue(0);
     startButton_->setEnabled(true);
@@ -198,9 +210,7 @@ void MainWindow::ShowOutcome(const RunResult& result) {
             ShowInformation(Text("該当する代理店情報は見つかりませんでした。"), Text("検索終了"));
             break;
         case RunOutcome::SiteUnreachable:
-            ShowError(
-                Text("サイトへのアクセスができませんでした。\r\n"
-                     "しばらく時間を置いてから再度実行してください。"));
+            ShowError(UnreachableMessage(result, outputPath_));
             break;
         case RunOutcome::SearchesFailed:
             ShowError(Text("サイトから検索結果を取得できませんでした（") +

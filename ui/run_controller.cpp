@@ -44,6 +44,11 @@ void RunController::Start(EngineSettings settings, Selection selection) {
             Qt::BlockingQueuedConnection);
     connect(worker_.get(), &RunWorker::statusCounted, this, &RunController::statusCounted,
             Qt::BlockingQueuedConnection);
+    connect(worker_.get(), &RunWorker::outageWaiting, this, &RunController::outageWaiting,
+            Qt::BlockingQueuedConnection);
+    // Only words for a tooltip: the engine need not wait for them.
+    connect(worker_.get(), &RunWorker::timeLeftTold, this, &RunController::timeLeftTold,
+            Qt::QueuedConnection);
     connect(worker_.get(), &RunWorker::runDone, this, &RunController::OnRunDone,
             Qt::QueuedConnection);
     RunWorker* worker = worker_.get();

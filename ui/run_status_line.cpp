@@ -1,6 +1,12 @@
 #include "ui/run_status_line.h"
 
+#include <QDateTime>
+
 namespace kestrova {
+
+QString RunStatusLine::StartText() {
+    return QString::fromUtf8("ページ情報取得中です。しばらくお待ちください。");
+}
 
 void RunStatusLine::SearchStarted(const SearchStart& search) {
     searchName_ = search.WholeSite()
@@ -18,8 +24,28 @@ std::optional<QString> RunStatusLine::HitsCounted(std::int32_t hits) {
     return SpotDone(0);
 }
 
-QString RunStatusLine::SpotDone(std::int32_t done) const {
-    return searchName_ + QString::fromUtf8(" 取得中 %1/%2件").arg(done).arg(hits_);
+QString RunStatusLine::SpotDone(std::int32_t done) {
+    shown_ = searchName_ + QString::fromUtf8(" 取得中 %1/%2件").arg(done).arg(hits_);
+    return shown_;
+}
+
+namespace {
+
+// "14:05:30" in local time.
+QString ClockTime(std::chrono::system_clock::time_point when) {
+    const qint64 ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss"));
+}
+
+}  // namespace
+
+QString RunStatusLine::OutageWait(std::chrono::system_clock::time_point nextTry) {
+    return QString::fromUtf8("サイトに接続できません。次の再試行 ") + ClockTime(nextTry);
+}
+
+QString RunStatusLine::BusyWait(std::chrono::system_clock::time_point nextTry) {
+    return QString::fromUtf8("サイトが混雑しています。次の再試行 ") + ClockTime(nextTry);
 }
 
 }  // namespace kestrova

@@ -4,16 +4,16 @@
 #include <utility>
 
 #include "ui/run_status_line.h"
+#include "ui/time_left_text.h"
 
 namespace kestrova {
 
-// The engine's only way to the window: the run's facts become the window's progress steps and
-// status line.
+// The engine's only way to the window: the run's facts become the window's progress steps,
+// status line, taskbar state and time-left tooltip.
 class RunWorker::Observer : public RunObserver {
   public:
     explicit Observer(RunWorker& worker) : worker_(worker) {}
 
-    bool StopRequested() override { return worker_.stopRequested_.load(); }
     void SearchStarted(const SearchStart& search) override {
         if (search.number == 1) {
             Q_EMIT worker_.progressRangeSet(search.total);
@@ -29,8 +29,23 @@ class RunWorker::Observer : public RunObserver {
     void SpotDone(std::int32_t done) override {
         Q_EMIT worker_.statusCounted(statusLine_.SpotDone(done));
     }
-    // The completion tells the failed pages once the run has ended.
+    void ProgressMeasured(const RunProgress& progress) override {
+        Q_EMIT worker_.timeLeftTold(TimeLeftText(progress));
+    }
+    void OutageWaitStarted(const OutageWait& wait) override {
+        Q_EMIT worker_.statusCounted(RunStatusLine::OutageWait(wait.nextTry));
+        Q_EMIT worker_.outageWaiting(true);
+    }
+    void SiteAnswered(std::chrono::milliseconds /*outageLasted*/) override {
+        Q_EMIT worker_.statusCounted(statusLine_.Shown());
+        Q_EMIT worker_.outageWaiting(false);
+    }
+    void BusyWaitStarted(const BusyWait& wait) override {
+        Q_EMIT worker_.statusCounted(RunStatusLine::BusyWait(wait.nextTry));
+    }
+    // The completion tells the failed and short pages once the run has ended.
     void PageFailed(const PageFailure& /*failure*/) override {}
+    void PageShort(const ShortPage& /*page*/) override {}
 
   private:
     RunWorker& worker_;
@@ -42,11 +57,11 @@ RunWorker::RunWorker(EngineSettings settings, Selection selection)
 
 void RunWorker::Run() {
     Observer observer(*this);
-    Q_EMIT runDone(CarryOutRun(settings_, selection_, observer));
+    Q_EMIT runDone(CarryOutRun(settings_, selection_, observer, stop_));
 }
 
 void RunWorker::RequestStop() {
-    stopRequested_ = true;
+    stop_.Raise();
 }
 
 }  // namespace kestrova

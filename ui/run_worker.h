@@ -5,8 +5,8 @@
 
 #include <QObject>
 #include <QString>
-#include <atomic>
 
+#include "common/run_stop.h"
 #include "fetch/engine_settings.h"
 #include "fetch/run.h"
 #include "fetch/selection.h"
@@ -23,13 +23,17 @@ class RunWorker : public QObject {
     // Carries out the run on the calling thread and ends with runDone(). Never throws: the
     // engine's run does not, and it removes its page file itself.
     void Run();
-    // Any thread: the engine stops after the page it is working on.
+    // Any thread: the engine stops after the page it is working on; a wait ends at once.
     void RequestStop();
 
   Q_SIGNALS:
     void progressRangeSet(int totalSteps);
     void progressStepped();
     void statusCounted(const QString& text);
+    // The run waits for a site that stopped answering (true), or goes on after it (false).
+    void outageWaiting(bool waiting);
+    // How far the run has come and how long the rest should take, in words.
+    void timeLeftTold(const QString& text);
     void runDone(const kestrova::RunResult& result);
 
   private:
@@ -37,7 +41,7 @@ class RunWorker : public QObject {
 
     const EngineSettings settings_;
     const Selection selection_;
-    std::atomic<bool> stopRequested_{false};
+    RunStop stop_;
 };
 
 }  // namespace kestrova

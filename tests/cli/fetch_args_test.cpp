@@ -105,6 +105,27 @@ TEST(FetchArgs, TheFormatFollowsTheExtensionUnlessNamed) {
     }
 }
 
+// Minutes, or a time with its unit; 0 gives up on the first outage at once.
+TEST(FetchArgs, TheOutageLimitIsMinutesOrATimeWithItsUnit) {
+    using std::chrono::minutes;
+    using std::chrono::seconds;
+    const struct {
+        std::string_view value;
+        std::chrono::milliseconds limit;
+    } cases[] = {
+        {"30", minutes(30)},    {"0", minutes(0)},    {"90s", seconds(90)},
+        {"45min", minutes(45)}, {"2h", minutes(120)}, {"24h", minutes(1440)},
+    };
+    for (const auto& c : cases) {
+        const ParsedArgs parsed =
+            Parse({"--area", "1", "--category", "1", "--output", "o", "--outage-limit", c.value});
+        ASSERT_EQ(parsed.action, ArgsAction::Run) << parsed.error;
+        EXPECT_EQ(parsed.args.outageLimit, c.limit) << c.value;
+    }
+    EXPECT_EQ(Parse({"--area", "1", "--category", "1", "--output", "o"}).args.outageLimit,
+              minutes(30));
+}
+
 TEST(FetchArgs, HelpAndVersionWinOverEverythingElse) {
     for (const std::string_view help : {"--help", "-h"})
         EXPECT_EQ(Parse({"--area", "1", help}).action, ArgsAction::Help);
@@ -132,6 +153,14 @@ TEST(FetchArgs, UsageErrorsNameTheBadArgument) {
         {{"--area", "1", "--category", "1", "-o", ""}, "-o"},
         {{"--area", "1", "--category", "1", "--output", "o", "--delay-ms", "-1"}, "--delay-ms"},
         {{"--area", "1", "--category", "1", "--output", "o", "--delay-ms", "5s"}, "--delay-ms"},
+        {{"--area", "1", "--category", "1", "--output", "o", "--outage-limit", "25h"},
+         "--outage-limit"},
+        {{"--area", "1", "--category", "1", "--output", "o", "--outage-limit", "10m"},
+         "--outage-limit"},
+        {{"--area", "1", "--category", "1", "--output", "o", "--outage-limit", "-5"},
+         "--outage-limit"},
+        {{"--area", "1", "--category", "1", "--output", "o", "--outage-limit", "min"},
+         "--outage-limit"},
         {{"--area", "1", "--category", "1", "--output", "o", "--frobnicate"}, "--frobnicate"},
         {{"--area", "1", "--category", "1", "--output", "o", "-x"}, "-x"},
         {{"--area", "1", "--category", "1", "--output", "o", "stray"}, "stray"},

@@ -19,6 +19,7 @@
 #include "tests/support/observers.h"
 #include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"
+#include "testsite/hostile_server.h"
 #include "testsite/site_server.h"
 
 namespace kestrova::test {
@@ -103,7 +104,8 @@ class FetchCommandTest : public ::testing::Test {
         settings.outputPath = dir / "run.csv";
         settings.spotPause = std::chrono::milliseconds(0);
         NullObserver observer;
-        EXPECT_EQ(CarryOutRun(settings, MakeSelection(categories, prefectures), observer).Outcome(),
+        EXPECT_EQ(CarryOutRun(settings, MakeSelection(categories, prefectures), observer, NoStop())
+                      .Outcome(),
                   RunOutcome::RowsWritten);
         return ReadFileBytes(settings.outputPath);
     }
@@ -154,6 +156,10 @@ TEST_F(FetchCommandTest, ExitStatusTellsHowTheRunEndedAndEveryFailedPageIsTold) 
                          "<h3>2件</h3>\n<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n");
     brokenSpot.ServeBody("/spot/1", "<h1>窓口</h1>\n");
     brokenSpot.CloseWithoutResponse("/spot/2");
+    SiteServer shortSearch{nullptr};
+    shortSearch.ServeBody(SearchTarget("&pref_code=01&category_code=01"),
+                          "<h3>3件</h3>\n<a href=\"/spot/1\">\n");
+    shortSearch.ServeBody("/spot/1", "<h1>窓口</h1>\n");
     const testsite::ClosedPort closed;
     struct Case {
         std::string host;
@@ -163,6 +169,17 @@ TEST_F(FetchCommandTest, ExitStatusTellsHowTheRunEndedAndEveryFailedPageIsTold) 
         std::vector<std::string> messages;
     } cases[] = {
         {emptySite.Host(), Output(), {}, 1, {"kestrova-fetch: nothing found\n"}},
+        // Told also under --quiet: a cron job's mail shows them.
+        {emptySite.Host(), Output(), {"--quiet"}, 1, {"kestrova-fetch: nothing found\n"}},
+        {shortSearch.Host(),
+         Output(),
+         {"--quiet"},
+         0,
+         {"kestrova-fetch: the results page states 3 hits but links 1 entry pages, 2 missing: "
+          "http://" +
+              shortSearch.Host() + "/search/spots?",
+          "kestrova-fetch: 1 row written to " + Output() +
+              "; 1 search cut short (2 entry pages missing)\n"}},
         {closed.Host(),
          Output(),
          {},
@@ -192,6 +209,38 @@ TEST_F(FetchCommandTest, ExitStatusTellsHowTheRunEndedAndEveryFailedPageIsTold) 
     // --quiet keeps the progress and the summary off; the failed pages and errors stay.
     EXPECT_EQ(CountOf(process->Stderr(), "\n"), 2u) << process->Stderr();
     EXPECT_EQ(CountOf(ReadFileBytes(Output()), "\r\n"), 3u);  // the failed spot keeps its row
+}
+
+// Three entry pages in a row answer "503, try again now": an outage. Its one wait, limited by
+// --outage-limit, is told; the site is mended meanwhile, and the run ends with every row.
+TEST_F(FetchCommandTest, AnOutageWaitIsToldInOneLineAndTheRunGoesOnWhenTheSiteAnswers) {
+    testsite::HostileServer site;
+    const std::vector<std::string> ids =
+        testsite::ExpectedSpotIds(testsite::DefaultSiteModel(), "&pref_code=13&category_code=01");
+    ASSERT_GE(ids.size(), 5u);
+    for (std::size_t spot = 1; spot <= 3; ++spot)
+        site.Script("/spot/" + ids[spot], {testsite::BusyAnswer(503, "0")});
+    process.emplace(
+        std::vector<std::string>{"--area", "13", "--category", "1", "-o", Output(), "--host",
+                                 site.Host(), "--delay-ms", "0", "--outage-limit", "3s"},
+        dir, Streams::Pipe);
+    EXPECT_EQ(process->ReadLine().rfind("[1/1] 東京都 - 代理店 5件  0/5 spots, ", 0), 0u);
+    const std::string wait = process->ReadLine();
+    EXPECT_EQ(wait.rfind("kestrova-fetch: the site cannot be reached (HTTP 503); waiting 3 s, "
+                         "next try at ",
+                         0),
+              0u)
+        << wait;
+    for (std::size_t spot = 1; spot <= 3; ++spot)
+        site.Script("/spot/" + ids[spot], {testsite::SiteAnswer()});
+    EXPECT_EQ(process->ReadLine().rfind("kestrova-fetch: the site answers again after ", 0), 0u);
+    EXPECT_EQ(process->ReadLine(), "kestrova-fetch: 5 rows written to " + Output());
+    EXPECT_EQ(process->Wait(), 0);
+    std::string expected = testsite::ExpectedHeaderLine();
+    for (const std::string& id : ids)
+        expected += testsite::CsvLine(
+            *testsite::ExpectedFields(testsite::DefaultSiteModel(), id, site.Host()));
+    EXPECT_EQ(ReadFileBytes(Output()), expected);
 }
 
 TEST_F(FetchCommandTest, MessagesNameTheCauseAndASecondRunOnTheSameFileIsRefused) {
@@ -228,13 +277,15 @@ TEST_F(FetchCommandTest, FileAndStandardOutputGetTheRunsBytesAndALogGetsALinePer
     EXPECT_EQ(Fetch({"--area", "13,1", "--category", "2,01", "--output", Output(), "--host",
                      site.Host(), "--delay-ms", "0"}),
               0);
-    // stderr is a file: one line per search with its hit count, none per spot.
+    // stderr is a file: one line per search with its hit count and the run's pace, none per
+    // spot.
     const std::string log = process->Stderr();
     EXPECT_EQ(log.rfind("[1/4] 北海道 - 代理店 ", 0), 0u) << log;
     for (const std::string search : {"\n[2/4] 北海道 - 事故連絡先 ", "\n[3/4] 東京都 - 代理店 ",
                                      "\n[4/4] 東京都 - 事故連絡先 "})
         EXPECT_NE(log.find(search), std::string::npos) << log;
-    EXPECT_EQ(CountOf(log, "件\n"), 4u) << log;
+    EXPECT_EQ(CountOf(log, " spots, "), 4u) << log;
+    EXPECT_EQ(CountOf(log, "\n"), 5u) << log;
     EXPECT_EQ(log.find("取得中"), std::string::npos) << log;
 
     const std::int32_t prefectures[] = {0, 12};
@@ -387,7 +438,7 @@ TEST_F(FetchCommandTest, AReaderThatGoesAwayNeverEndsTheCommand) {
     const std::vector<std::string> toFile = {"--area", "13",     "--category", "1",          "-o",
                                              Output(), "--host", site.Host(),  "--delay-ms", "300"};
     process.emplace(toFile, dir, Streams::Pipe);
-    EXPECT_EQ(process->ReadLine(), "[1/1] 東京都 - 代理店 5件");
+    EXPECT_EQ(process->ReadLine(), "[1/1] 東京都 - 代理店 5件  0/5 spots, 0:00 elapsed");
     process->CloseReader();  // the closing line comes more than a second later
     EXPECT_EQ(process->Wait(), 0);
     EXPECT_TRUE(process->TempFolderEmpty());

@@ -16,6 +16,9 @@ TEST(RunReport, EachEndingHasItsExitStatusAndAClosingLineThatTellsIt) {
     const PageFailure refused = Failed(PageKind::Search, "connection refused", true);
     const std::vector<PageFailure> oneOfEach = {refused, Failed(PageKind::Spot, "HTTP 503"),
                                                 Failed(PageKind::Spot, "HTTP 503")};
+    const std::vector<ShortPage> shortOnes = {{"http://site.example/s1", PageKind::Search, 12, 10},
+                                              {"http://site.example/s2", PageKind::Search, 3, 0},
+                                              {"http://site.example/spot/4", PageKind::Spot}};
     const struct {
         const char* name;
         RunResult result;
@@ -36,7 +39,8 @@ TEST(RunReport, EachEndingHasItsExitStatusAndAClosingLineThatTellsIt) {
          6,
          "1 row written to out.csv; 1 page could not be fetched (0 searches, 1 entry page)"},
         {"nothing found", {}, false, 1, "nothing found"},
-        {"nothing found quiet", {}, true, 1, ""},
+        // A cron job's mail shows it.
+        {"nothing found quiet", {}, true, 1, "nothing found"},
         {"unreachable",
          {.failures = {refused, refused}},
          true,
@@ -47,6 +51,29 @@ TEST(RunReport, EachEndingHasItsExitStatusAndAClosingLineThatTellsIt) {
          true,
          7,
          "the site site.example answered, but no search could be fetched: HTTP 500"},
+        {"outage outlasted the limit",
+         {.rowsWritten = 7, .gaveUpOnOutage = "connection refused"},
+         true,
+         3,
+         "the site site.example stopped answering and could not be reached within the outage "
+         "limit: connection refused; 7 rows kept in out.csv"},
+        {"outage from the start",
+         {.gaveUpOnOutage = "host name not found"},
+         false,
+         3,
+         "the site site.example could not be reached within the outage limit: host name not "
+         "found"},
+        {"short pages, quiet",
+         {.rowsWritten = 3, .shortPages = shortOnes},
+         true,
+         0,
+         "3 rows written to out.csv; 2 searches cut short (5 entry pages missing); 1 page was "
+         "not an entry page"},
+        {"short search, nothing found",
+         {.shortPages = {shortOnes[0]}},
+         true,
+         1,
+         "nothing found; 1 search cut short (2 entry pages missing)"},
         {"another run",
          {.outputNotWritable = true,
           .stopRequested = true,

@@ -2,36 +2,87 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
+
+#include "tests/support/scoped_env.h"
 
 namespace kestrova::test {
 namespace {
 
+using std::chrono::milliseconds;
+using std::chrono::minutes;
+using std::chrono::seconds;
+
 TEST(ProgressLine, FillsBySearchesAndTheSpotsOfTheCurrentOneAndFitsTheTerminal) {
     const std::string status = "東京都 - 代理店 取得中 2/4件";  // 29 columns wide
+    const std::string pace = "6/40 spots, 0:12 elapsed";        // 24 columns
     struct Case {
         std::int32_t steps, total, done, hits;
-        std::string status;
+        std::string status, pace;
         int columns;
         std::string line;
     } cases[] = {
-        {1, 4, 0, 0, "", 80, "[--------------------] 1/4"},
-        {3, 4, 2, 4, status, 80, "[############--------] 3/4  " + status},
-        {4, 4, 4, 4, status, 80, "[####################] 4/4  " + status},
-        {1, 1, 9, 0, status, 80, "[--------------------] 1/1  " + status},
-        {3, 4, 2, 4, status, 56, status},
-        {3, 4, 2, 4, status, 20, "[############--------] 3/4"},
+        {1, 4, 0, 0, "", "", 80, "[--------------------] 1/4"},
+        {3, 4, 2, 4, status, "", 80, "[############--------] 3/4  " + status},
+        {4, 4, 4, 4, status, "", 80, "[####################] 4/4  " + status},
+        {1, 1, 9, 0, status, "", 80, "[--------------------] 1/1  " + status},
+        {3, 4, 2, 4, status, "", 56, status},
+        {3, 4, 2, 4, status, "", 20, "[############--------] 3/4"},
+        // The pace goes first when the line is too wide, then the bar.
+        {3, 4, 2, 4, status, pace, 90, "[############--------] 3/4  " + status + "  " + pace},
+        {3, 4, 2, 4, status, pace, 80, "[############--------] 3/4  " + status},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ProgressLine(c.steps, c.total, c.done, c.hits, c.status, c.columns), c.line);
+        EXPECT_EQ(ProgressLine(c.steps, c.total, c.done, c.hits, c.status, c.pace, c.columns),
+                  c.line);
 }
 
-}  // namespace
+TEST(PaceText, TellsSpotsOfThoseKnownTheTimeSinceTheStartAndTheEstimate) {
+    const struct {
+        RunProgress progress;
+        const char* text;
+    } cases[] = {
+        {{.spotsDone = 0, .spotsKnown = 0, .elapsed = milliseconds(400)},
+         "0/0 spots, 0:00 elapsed"},
+        {{.spotsDone = 12, .spotsKnown = 40, .elapsed = seconds(250), .timeLeft = seconds(40)},
+         "12/40 spots, 4:10 elapsed, about 40 s left"},
+        {{.spotsDone = 120,
+          .spotsKnown = 480,
+          .elapsed = minutes(64) + seconds(5),
+          .timeLeft = minutes(11) + milliseconds(1)},
+         "120/480 spots, 1:04:05 elapsed, about 12 min left"},
+        {{.spotsDone = 1, .spotsKnown = 9000, .elapsed = seconds(1), .timeLeft = minutes(125)},
+         "1/9000 spots, 0:01 elapsed, about 2 h 05 min left"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PaceText(c.progress), c.text);
+}
 
-namespace {
+TEST(TerminalObserverLines, TellShortPagesAndOutageWaitsWithTheLocalTimeOfTheNextTry) {
+    const ScopedEnv utc("TZ", "UTC");
+    tzset();
+    EXPECT_EQ(ShortPageLine({"http://site/search?q", PageKind::Search, 12, 10}),
+              "kestrova-fetch: the results page states 12 hits but links 10 entry pages, 2 "
+              "missing: http://site/search?q");
+    EXPECT_EQ(ShortPageLine({"http://site/spot/7", PageKind::Spot}),
+              "kestrova-fetch: not an entry page (no name, no labelled row), its row has only the "
+              "code and the URL: http://site/spot/7");
+    OutageWait wait;
+    wait.reason = "connection refused";
+    wait.wait = minutes(2);
+    wait.nextTry = std::chrono::system_clock::time_point(seconds(1'767'225'930));  // 00:05:30 UTC
+    EXPECT_EQ(OutageWaitLine(wait),
+              "kestrova-fetch: the site cannot be reached (connection refused); waiting 2 min, "
+              "next try at 00:05:30");
+    wait.wait = seconds(200);
+    EXPECT_NE(OutageWaitLine(wait).find("waiting 3 min 20 s,"), std::string::npos);
+    EXPECT_EQ(BusyWaitLine({"HTTP 503", minutes(2), wait.nextTry}),
+              "kestrova-fetch: the site is busy (HTTP 503) and asks for a wait; waiting 2 min, "
+              "next try at 00:05:30");
+}
 
 SearchStart Search(std::int32_t number, std::int32_t total, const char* prefecture,
                    const char* category) {
@@ -41,8 +92,7 @@ SearchStart Search(std::int32_t number, std::int32_t total, const char* prefectu
 // What the observer wrote to its stream for a script of the engine's facts.
 std::string Written(bool quiet, int barColumns, const std::function<void(RunObserver&)>& script) {
     std::FILE* stream = std::tmpfile();
-    const volatile std::sig_atomic_t noStop = 0;
-    TerminalObserver observer(noStop, stream, quiet, barColumns);
+    TerminalObserver observer(stream, quiet, barColumns);
     script(observer);
     observer.Finish();
     std::string text(4096, '\0');
@@ -52,79 +102,69 @@ std::string Written(bool quiet, int barColumns, const std::function<void(RunObse
     return text;
 }
 
-// A failed search, then one with two spots, then a failed spot page.
+// The progress the engine tells after a count and after each spot.
+RunProgress Progress(std::int64_t done, std::int64_t known) {
+    return {.spotsDone = done, .spotsKnown = known, .elapsed = seconds(done)};
+}
+
+// A failed search, then one with two spots and a failed spot page, then a short one, then an
+// outage ridden out.
 std::string Written(bool quiet, int barColumns) {
     return Written(quiet, barColumns, [](RunObserver& observer) {
-        observer.SearchStarted(Search(1, 2, "北海道", "代理店"));
+        observer.SearchStarted(Search(1, 3, "北海道", "代理店"));
         observer.PageFailed({"http://site/search", PageKind::Search, "HTTP 503"});
         observer.HitsCounted(0);
-        observer.SearchStarted(Search(2, 2, "北海道", "事故連絡先"));
+        observer.ProgressMeasured(Progress(0, 0));
+        observer.SearchStarted(Search(2, 3, "北海道", "事故連絡先"));
         observer.HitsCounted(2);
-        observer.SpotDone(1);
-        observer.SpotDone(2);
+        observer.ProgressMeasured(Progress(0, 2));
         observer.PageFailed({"http://site/spot/9", PageKind::Spot, "connection refused"});
+        observer.SpotDone(1);
+        observer.ProgressMeasured(Progress(1, 2));
+        observer.SpotDone(2);
+        observer.ProgressMeasured(Progress(2, 2));
+        observer.SearchStarted(Search(3, 3, "北海道", "その他"));
+        observer.HitsCounted(5);
+        observer.ProgressMeasured(Progress(2, 2));
+        observer.PageShort({"http://site/search3", PageKind::Search, 5, 0});
+        observer.OutageWaitStarted({"connection refused", 1, seconds(30), seconds(4), {}});
+        observer.SiteAnswered(seconds(34));
     });
 }
 
-TEST(TerminalObserver, FailedPagesAlwaysGetTheirOwnLineAndALogGetsOneLinePerSearch) {
+TEST(TerminalObserver, PagesAndOutagesAlwaysGetTheirOwnLineAndALogGetsOneLinePerSearch) {
+    const ScopedEnv utc("TZ", "UTC");
+    tzset();
     const std::string searchFailed =
         "kestrova-fetch: could not fetch search page http://site/search: HTTP 503\n";
     const std::string spotFailed =
         "kestrova-fetch: could not fetch entry page http://site/spot/9: connection refused\n";
-    EXPECT_EQ(Written(false, 0), searchFailed + "[1/2] 北海道 - 代理店 0件\n" +
-                                     "[2/2] 北海道 - 事故連絡先 2件\n" + spotFailed);
-    EXPECT_EQ(Written(true, 0), searchFailed + spotFailed);
-    EXPECT_EQ(Written(true, 80), searchFailed + spotFailed);
-    // In a terminal the message takes the bar's line, and the bar comes back below it.
-    const std::string bar = Written(false, 80);
+    const std::string shortSearch =
+        "kestrova-fetch: the results page states 5 hits but links 0 entry pages, 5 missing: "
+        "http://site/search3\n";
+    const std::string outage =
+        "kestrova-fetch: the site cannot be reached (connection refused); waiting 30 s, next try "
+        "at 00:00:00\nkestrova-fetch: the site answers again after 34 s; the run goes on\n";
+    // Each search's line comes with its count, before its spots' lines; one whose page links
+    // no spot gets its line too.
+    EXPECT_EQ(Written(false, 0),
+              searchFailed + "[1/3] 北海道 - 代理店 0件  0/0 spots, 0:00 elapsed\n" +
+                  "[2/3] 北海道 - 事故連絡先 2件  0/2 spots, 0:00 elapsed\n" + spotFailed +
+                  "[3/3] 北海道 - その他 5件  2/2 spots, 0:02 elapsed\n" + shortSearch + outage);
+    EXPECT_EQ(Written(true, 0), searchFailed + spotFailed + shortSearch + outage);
+    EXPECT_EQ(Written(true, 80), searchFailed + spotFailed + shortSearch + outage);
+    // In a terminal a message takes the bar's line, and the bar comes back below it.
+    const std::string bar = Written(false, 100);
     EXPECT_NE(bar.find("\r\x1b[K" + spotFailed), std::string::npos) << bar;
+    EXPECT_NE(bar.find("\r\x1b[K" + shortSearch), std::string::npos) << bar;
     EXPECT_EQ(bar.substr(bar.size() - 1), "\n");
-    EXPECT_NE(bar.find("\r\x1b[K[--------------------] 1/2\r\x1b[K" + searchFailed),
+    EXPECT_NE(bar.find("\r\x1b[K[--------------------] 1/3\r\x1b[K" + searchFailed),
               std::string::npos)
         << bar;
-    EXPECT_NE(bar.find("\r\x1b[K[####################] 2/2  北海道 - 事故連絡先 取得中 2/2件\r"),
+    EXPECT_NE(bar.find("\r\x1b[K[#############-------] 2/3  北海道 - 事故連絡先 取得中 2/2件  "
+                       "2/2 spots, 0:02 elapsed\r"),
               std::string::npos)
         << bar;
-}
-
-// A spot page fails before it is done: its search's line still comes first.
-TEST(TerminalObserver, ALogTellsASearchBeforeTheFailuresOfItsSpots) {
-    const std::string written = Written(false, 0, [](RunObserver& observer) {
-        observer.SearchStarted(Search(1, 1, "東京都", "代理店"));
-        observer.HitsCounted(2);
-        observer.PageFailed({"http://site/spot/9", PageKind::Spot, "HTTP 500"});
-        observer.SpotDone(1);
-        observer.SpotDone(2);
-    });
-    EXPECT_EQ(written,
-              "[1/1] 東京都 - 代理店 2件\n"
-              "kestrova-fetch: could not fetch entry page http://site/spot/9: HTTP 500\n");
-}
-
-// A search's log line comes once its hit count is known: at once when no spot follows, with the
-// first spot otherwise; a page that states hits but links no spot gets none.
-TEST(TerminalObserver, ALogLineNamesTheSearchOnceItsCountIsKnown) {
-    const struct {
-        SearchStart search;
-        std::int32_t hits;
-        std::int32_t spots;
-        std::string line;
-    } cases[] = {
-        {Search(3, 10, "東京都", "代理店"), 0, 0, "[3/10] 東京都 - 代理店 0件\n"},
-        {SearchStart{}, 0, 0, "[1/1] 全都道府県 - 全分類 0件\n"},
-        {Search(3, 10, "東京都", "代理店"), 5, 2, "[3/10] 東京都 - 代理店 5件\n"},
-        {Search(3, 10, "東京都", "代理店"), 5, 0, ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Written(false, 0,
-                          [&](RunObserver& observer) {
-                              observer.SearchStarted(c.search);
-                              observer.HitsCounted(c.hits);
-                              for (std::int32_t done = 1; done <= c.spots; ++done)
-                                  observer.SpotDone(done);
-                          }),
-                  c.line);
-    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "download/download.h"
 #include "download/download_retry.h"
 #include "tests/download/download_contract.h"
+#include "tests/support/delayed_stop.h"
 #include "tests/support/sample_body.h"
 #include "testsite/site_server.h"
 
@@ -56,9 +57,15 @@ AttemptOutcome AttemptHere(const ContractRequest& request, const std::filesystem
         };
     }
     AttemptOutcome outcome;
-    outcome.result = request.retries ? DownloadWithRetries(request.download, file, stopRequested,
-                                                           *request.retries)
-                                     : DownloadToFile(request.download, file, stopRequested);
+    if (request.retries) {
+        // The retries wait on a run's stop, raised here when the case's time has come.
+        DelayedStop delayed(request.stopAfter);
+        outcome.result =
+            DownloadWithRetries(request.download, file, delayed.stop, *request.retries);
+        stoppedAt = delayed.Finish();
+    } else {
+        outcome.result = DownloadToFile(request.download, file, stopRequested);
+    }
     if (stoppedAt) {
         outcome.stopToEnd =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *stoppedAt);

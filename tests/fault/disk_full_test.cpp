@@ -96,7 +96,7 @@ TEST_P(DiskFull, RunEndsOnTheErrorWithWholeRowsKept) {
     std::iota(categories.begin(), categories.end(), 0);
     const Selection selection = MakeSelection(categories, prefectures);
     CountingObserver observer;
-    const RunResult result = CarryOutRun(world_.RunSettings(), selection, observer);
+    const RunResult result = CarryOutRun(world_.RunSettings(), selection, observer, NoStop());
 
     EXPECT_FALSE(result.error.empty()) << "a write that failed went unreported";
     EXPECT_EQ(result.Outcome(), RunOutcome::Failed);

@@ -263,7 +263,8 @@ TEST_P(FaultMatrix, RunEndsWithItsRowsKept) {
     World world;
     fault.arrange(world);
     FailureObserver observer;
-    const RunResult result = CarryOutRun(world.RunSettings(), world.RunSelection(), observer);
+    const RunResult result =
+        CarryOutRun(world.RunSettings(), world.RunSelection(), observer, NoStop());
 
     EXPECT_EQ(result.Outcome(), fault.runOutcome) << result.error;
     EXPECT_EQ(!result.error.empty(), fault.runError) << result.error;

@@ -24,17 +24,16 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A front end whose stop request another thread raises; it remembers when.
+// A front end whose run's stop another thread raises; it remembers when.
 class StoppableObserver : public CountingObserver {
   public:
-    bool StopRequested() override { return stop.load(); }
     void PageFailed(const PageFailure& failure) override { failures.push_back(failure); }
     void Stop() {
         stoppedAt = Clock::now();
-        stop.store(true);
+        stop.Raise();
     }
 
-    std::atomic<bool> stop{false};
+    RunStop stop;
     Clock::time_point stoppedAt;
     std::vector<PageFailure> failures;
 };
@@ -78,7 +77,8 @@ TEST(RunBounds, AStopEndsARunCaughtInAnEndlessAnswer) {
         StoppableObserver observer;
         std::thread stopper = StopOnceAsked(world, observer);
 
-        const RunResult result = CarryOutRun(settings, world.RunSelection(), observer);
+        const RunResult result =
+            CarryOutRun(settings, world.RunSelection(), observer, observer.stop);
         const Clock::duration afterStop = Clock::now() - observer.stoppedAt;
         stopper.join();
 
@@ -109,7 +109,8 @@ TEST(RunBounds, ASlowAnswerFailsOnItsOwn) {
         settings.downloadLimits.lowSpeedBytesPerSecond = 1000;
         StoppableObserver observer;
 
-        const RunResult result = CarryOutRun(settings, world.RunSelection(), observer);
+        const RunResult result =
+            CarryOutRun(settings, world.RunSelection(), observer, observer.stop);
 
         EXPECT_EQ(result.Outcome(), RunOutcome::RowsWithFailures);
         ASSERT_EQ(result.failures.size(), 1u);
@@ -139,7 +140,7 @@ TEST(RunBounds, ARefusedSearchGivesNoSpotsAndIsTold) {
     world.site.CloseWithoutResponse(refusedTarget);
     StoppableObserver observer;
 
-    const RunResult result = CarryOutRun(world.RunSettings(), selection, observer);
+    const RunResult result = CarryOutRun(world.RunSettings(), selection, observer, observer.stop);
 
     std::vector<testsite::CsvFields> expected;
     for (std::int32_t prefecture : {0, 2}) {
@@ -168,7 +169,8 @@ TEST(RunBounds, AnUnreachableSiteLeavesAnExistingOutputUntouched) {
     WriteFileBytes(world.output, earlier);
 
     CountingObserver observer;
-    const RunResult result = CarryOutRun(world.RunSettings(), world.RunSelection(), observer);
+    const RunResult result =
+        CarryOutRun(world.RunSettings(), world.RunSelection(), observer, NoStop());
     EXPECT_EQ(result.Outcome(), RunOutcome::SiteUnreachable);
     EXPECT_EQ(ReadFileBytes(world.output), earlier);
 
@@ -186,15 +188,17 @@ TEST(RunBounds, ASecondRunOnTheSameFileIsRefused) {
     world.UseHostile({testsite::Trickle(FaultedSpotPage(world), 1s)});
     StoppableObserver first;
     RunResult firstResult;
-    std::thread firstRun(
-        [&] { firstResult = CarryOutRun(world.RunSettings(), world.RunSelection(), first); });
+    std::thread firstRun([&] {
+        firstResult = CarryOutRun(world.RunSettings(), world.RunSelection(), first, first.stop);
+    });
     ASSERT_TRUE(world.hostile.WaitForRequest(world.FaultedSpotPath(), 30s));
     const std::size_t searchesBefore = world.RequestsFor("/search/spots");
 
     CountingObserver second;
     EngineSettings secondSettings = world.RunSettings();
     secondSettings.tempFile = world.dir / "second.dat";
-    const RunResult secondResult = CarryOutRun(secondSettings, world.RunSelection(), second);
+    const RunResult secondResult =
+        CarryOutRun(secondSettings, world.RunSelection(), second, NoStop());
     const std::filesystem::path log = world.dir / "command.log";
     const int commandStatus = RunFetchCommand(world.CommandArguments(), world.commandTempDir, log);
     const std::size_t searchesAfter = world.RequestsFor("/search/spots");

@@ -12,6 +12,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/cp932.h"
@@ -21,6 +22,7 @@
 #include "tests/support/observers.h"
 #include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"
+#include "testsite/site_pages.h"
 #include "testsite/site_server.h"
 
 namespace kestrova::test {
@@ -81,19 +83,25 @@ class CarryOutRunTest : public ::testing::Test {
     }
 
     RunResult Run(const Selection& selection, const EngineSettings& settings) {
-        const RunResult result = CarryOutRun(settings, selection, observer);
+        const RunResult result = CarryOutRun(settings, selection, observer, observer.stop);
         EXPECT_FALSE(std::filesystem::exists(settings.tempFile));
         return result;
     }
     RunResult Run(const Selection& selection) { return Run(selection, Settings()); }
 
-    // Raises the stop once a spot page has arrived whole: the stored file reaches the page's
-    // size only then.
-    void StopOnceArrived(const std::string& page) {
-        observer.stopWhen = [tempFile = Settings().tempFile, size = page.size()] {
+    // Raises the stop once a spot page has arrived whole (the stored file reaches the page's
+    // size only then), while the run waits out the hour's pause that comes before the page is
+    // read; the pause ends at once on the stop.
+    std::jthread StopOnceArrived(const std::string& page, EngineSettings& settings) {
+        settings.spotPause = std::chrono::hours(1);
+        return std::jthread([this, tempFile = settings.tempFile, size = page.size()] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             std::error_code ec;
-            return std::filesystem::file_size(tempFile, ec) == size && !ec;
-        };
+            while (!(std::filesystem::file_size(tempFile, ec) == size && !ec) &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            observer.stop.Raise();
+        });
     }
 
     std::vector<std::string> Targets() const {
@@ -237,24 +245,27 @@ TEST_F(CarryOutRunTest, HitCountLimitsTheSpotsAndFewerLinksEndTheSearchEarly) {
     site.ServeBody(SearchTarget(BuildQuery(0, 1)),
                    ResultsPage("<h3>1,004件</h3>", {"spot/6", "spot/7"}));
     for (int spot = 1; spot <= 7; ++spot)
-        site.ServeBody("/spot/" + std::to_string(spot), "<html></html>\n");
+        site.ServeBody("/spot/" + std::to_string(spot), "<h1>spot</h1>\n");
 
     const RunResult result = Run(Pick({0}, {0, 1}));
 
     EXPECT_EQ(Targets(), (std::vector<std::string>{
                              SearchTarget(BuildQuery(0, 0)), "/spot/1", "/spot/2", "/spot/3",
                              SearchTarget(BuildQuery(0, 1)), "/spot/6", "/spot/7"}));
+    // The search whose page links fewer spots than its count is told, after its count.
     EXPECT_EQ(observer.calls,
               (std::vector<std::string>{"search 1/2 01 北海道 01 代理店", "hits 3", "spot 1",
                                         "spot 2", "spot 3", "search 2/2 01 北海道 02 事故連絡先",
-                                        "hits 1004", "spot 1", "spot 2"}));
+                                        "hits 1004", "short search", "spot 1", "spot 2"}));
     EXPECT_EQ(result.rowsWritten, 5);
     EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten);
+    EXPECT_EQ(result.ShortSearches(), 1);
+    EXPECT_EQ(result.MissingSpots(), 1002);
 }
 
 TEST_F(CarryOutRunTest, ACountThatDoesNotParseMeansNoHits) {
-    const std::string countLines[] = {"<h3>12 件</h3>", "<h3 class=\"count\">2件</h3>",
-                                      "<h3>0件</h3>", "<h3>二件</h3>"};
+    const std::string countLines[] = {"<h3>12 件</h3>", "<h3>１２件</h3>", "<h3>0件</h3>",
+                                      "<h3>二件</h3>"};
     for (const std::string& countLine : countLines) {
         site.ClearRequests();
         observer.calls.clear();
@@ -267,21 +278,23 @@ TEST_F(CarryOutRunTest, ACountThatDoesNotParseMeansNoHits) {
     }
 }
 
-TEST_F(CarryOutRunTest, StopAfterASpotArrivedKeepsItsWholeRowAndStartsNoFurtherSearch) {
+// A stop during the pause after a spot page: the page has arrived, so its row is whole; the
+// pause ends at once (an hour's pause would hold the test), and no further search starts.
+TEST_F(CarryOutRunTest, AStopDuringThePauseKeepsTheWholeRowAndStartsNoFurtherSearch) {
     site.ServeBody(SearchTarget(BuildQuery(0, 0)),
                    ResultsPage("<h3>2件</h3>", {"spot/full", "spot/2"}));
     const std::string page = ReadFileBytes(kDataDir / "full.html");
     site.ServeBody("/spot/full", page);
-    StopOnceArrived(page);
+    EngineSettings settings = Settings();
+    const std::jthread stopper = StopOnceArrived(page, settings);
 
-    const RunResult result = Run(Pick({0, 1}, {0, 1}));
+    const RunResult result = Run(Pick({0, 1}, {0, 1}), settings);
 
     EXPECT_EQ(Targets(), (std::vector<std::string>{SearchTarget(BuildQuery(0, 0)), "/spot/full"}));
     EXPECT_EQ(observer.calls,
               (std::vector<std::string>{"search 1/4 01 北海道 01 代理店", "hits 2", "spot 1"}));
     EXPECT_EQ(result.rowsWritten, 1);
     EXPECT_EQ(result.Outcome(), RunOutcome::Stopped);
-    // The page had arrived: its row is complete, not cut off where the stop came.
     EXPECT_EQ(Csv(), HeaderLine() + GoldenLine("full", site.Host()));
 }
 
@@ -291,9 +304,10 @@ TEST_F(CarryOutRunTest, AStopEndsTheParseOfAGiantSpotPage) {
     site.ServeBody(SearchTarget(BuildQuery(0, 0)), ResultsPage("<h3>1件</h3>", {"spot/giant"}));
     const std::string page(std::size_t{3} << 20, '\n');
     site.ServeBody("/spot/giant", page);
-    StopOnceArrived(page);
+    EngineSettings settings = Settings();
+    const std::jthread stopper = StopOnceArrived(page, settings);
 
-    const RunResult result = Run(Pick({0, 1}, {0, 1}));
+    const RunResult result = Run(Pick({0, 1}, {0, 1}), settings);
 
     EXPECT_EQ(result.Outcome(), RunOutcome::Stopped);
     EXPECT_EQ(result.rowsWritten, 0);
@@ -301,14 +315,15 @@ TEST_F(CarryOutRunTest, AStopEndsTheParseOfAGiantSpotPage) {
 }
 
 // A stop raised after the last spot, before the run has ended, still ends it as stopped: the
-// engine looks at its stop flag once more when the searches are over. Its rows are kept.
+// engine looks at its stop once more when the searches are over. Its rows are kept.
 TEST_F(CarryOutRunTest, AStopAfterTheLastSpotEndsTheRunAsStoppedWithEveryRow) {
     site.ServeBody(SearchTarget(BuildQuery(0, 0)),
                    ResultsPage("<h3>2件</h3>", {"spot/1", "spot/2"}));
     site.ServeBody("/spot/1", "<html></html>\n");
     site.ServeBody("/spot/2", "<html></html>\n");
-    observer.stopWhen = [this] {
-        return !observer.calls.empty() && observer.calls.back() == "spot 2";
+    observer.onCall = [this](const std::string& call) {
+        if (call == "spot 2")
+            observer.stop.Raise();
     };
 
     const RunResult result = Run(Pick({0}, {0}));
@@ -326,14 +341,18 @@ TEST_F(CarryOutRunTest, StopDuringTheResultsPageFetchesNoSpot) {
     site.ServeStalling(SearchTarget(BuildQuery(0, 0)),
                        {"<h3>2件</h3>\n", "<a href=\"/spot/1\">\n<a href=\"/spot/2\">\n"},
                        std::chrono::seconds(20));
-    observer.stopWhen = [&] { return !Targets().empty(); };
+    std::thread stopper([&] {
+        ASSERT_TRUE(site.WaitForRequest(SearchTarget(BuildQuery(0, 0)), std::chrono::seconds(30)));
+        observer.stop.Raise();
+    });
 
     const auto start = std::chrono::steady_clock::now();
     const RunResult result = Run(Pick({0}, {0}));
+    stopper.join();
 
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(Targets(), std::vector<std::string>{SearchTarget(BuildQuery(0, 0))});
-    EXPECT_EQ(observer.calls.back(), "hits 0");
+    EXPECT_EQ(observer.calls, std::vector<std::string>{"search 1/1 01 北海道 01 代理店"});
     EXPECT_EQ(result.rowsWritten, 0);
     EXPECT_EQ(result.Outcome(), RunOutcome::Stopped);
     EXPECT_TRUE(result.failures.empty());
@@ -377,7 +396,7 @@ TEST_F(CarryOutRunTest, AnUnreadableTempFileEndsTheRunThroughItsClosingSteps) {
     WriteFileBytes(settings.tempFile / "keep", "x");
     site.ServeBody(SearchTarget(BuildQuery(0, 0)), ResultsPage("<h3>1件</h3>", {"spot/1"}));
 
-    const RunResult result = CarryOutRun(settings, Pick({0}, {0, 1}), observer);
+    const RunResult result = CarryOutRun(settings, Pick({0}, {0, 1}), observer, observer.stop);
 
     EXPECT_NE(result.error.find("busy"), std::string::npos) << result.error;
     EXPECT_EQ(result.errorKind, RunError::PageNotStored);
@@ -385,6 +404,87 @@ TEST_F(CarryOutRunTest, AnUnreadableTempFileEndsTheRunThroughItsClosingSteps) {
     EXPECT_EQ(observer.calls, std::vector<std::string>{"search 1/2 01 北海道 01 代理店"});
     EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
     EXPECT_EQ(result.Outcome(), RunOutcome::Failed);
+}
+
+// A results page without a count line (a maintenance page answered 200, a count line of another
+// shape) is a failed search, not "nothing found": its links are not fetched, and the next search
+// goes on.
+TEST_F(CarryOutRunTest, APageWithoutACountLineIsAFailedSearch) {
+    const std::string pages[] = {testsite::RenderMaintenancePage(),
+                                 ResultsPage("<h3 class=\"count\">2件</h3>", {"spot/1", "spot/2"})};
+    site.ServeBody(SearchTarget(BuildQuery(0, 1)), ResultsPage("<h3>1件</h3>", {"spot/full"}));
+    site.ServeBody("/spot/full", ReadFileBytes(kDataDir / "full.html"));
+    for (const std::string& page : pages) {
+        site.ClearRequests();
+        observer.calls.clear();
+        site.ServeBody(SearchTarget(BuildQuery(0, 0)), page);
+
+        const RunResult result = Run(Pick({0}, {0, 1}));
+
+        EXPECT_EQ(Targets(),
+                  (std::vector<std::string>{SearchTarget(BuildQuery(0, 0)),
+                                            SearchTarget(BuildQuery(0, 1)), "/spot/full"}));
+        EXPECT_EQ(observer.calls, (std::vector<std::string>{
+                                      "search 1/2 01 北海道 01 代理店", "hits 0",
+                                      "search 2/2 01 北海道 02 事故連絡先", "hits 1", "spot 1"}));
+        ASSERT_EQ(result.failures.size(), 1u);
+        EXPECT_EQ(result.failures[0].kind, PageKind::Search);
+        EXPECT_EQ(result.failures[0].url, "http://" + site.Host() + SearchTarget(BuildQuery(0, 0)));
+        EXPECT_EQ(result.failures[0].reason, "not a results page");
+        EXPECT_EQ(result.Outcome(), RunOutcome::RowsWithFailures);
+        EXPECT_EQ(Csv(), HeaderLine() + GoldenLine("full", site.Host()));
+    }
+}
+
+// A spot page answered 200 with neither a name line nor any labelled row keeps its row, with its
+// code and URL only, and is told; a name or a single labelled row makes an entry page.
+TEST_F(CarryOutRunTest, ASpotPageWithoutEntryDataKeepsItsRowAndIsTold) {
+    site.ServeBody("/spot/maintenance", testsite::RenderMaintenancePage());
+    site.ServeBody("/spot/name", "<html>\n<h1>名前だけ</h1>\n</html>\n");
+    site.ServeBody("/spot/address", "<table>\n<th>住所</th>\n<td>\n東京都</td>\n</table>\n");
+    site.ServeBody(SearchTarget(BuildQuery(0, 0)),
+                   ResultsPage("<h3>3件</h3>", {"spot/name", "spot/maintenance", "spot/address"}));
+
+    const RunResult result = Run(Pick({0}, {0}));
+
+    EXPECT_EQ(observer.calls,
+              (std::vector<std::string>{"search 1/1 01 北海道 01 代理店", "hits 3", "spot 1",
+                                        "not an entry page", "spot 2", "spot 3"}));
+    ASSERT_EQ(result.shortPages.size(), 1u);
+    EXPECT_EQ(result.shortPages[0].url, "http://" + site.Host() + "/spot/maintenance");
+    EXPECT_EQ(result.NotEntryPages(), 1);
+    EXPECT_EQ(result.ShortSearches(), 0);
+    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten);
+    std::string codeAndUrl = "\"maintenance\"";
+    for (int i = 0; i < 15; ++i)
+        codeAndUrl += ",\"\"";
+    codeAndUrl += ",\"http://" + site.Host() + "/spot/maintenance\"\r\n";
+    const std::string csv = Csv();
+    EXPECT_NE(csv.find("\r\n" + codeAndUrl), std::string::npos) << csv;
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
+}
+
+// Fewer links than the stated count: the links there are give their rows, and the shortfall is
+// told and counted; a count with no link at all is a short search too.
+TEST_F(CarryOutRunTest, AShortResultsPageGivesTheLinksItHasAndIsTold) {
+    site.ServeBody(SearchTarget(BuildQuery(0, 0)), ResultsPage("<h3>5件</h3>", {"spot/full"}));
+    site.ServeBody(SearchTarget(BuildQuery(0, 1)), ResultsPage("<h3>3件</h3>", {}));
+    site.ServeBody("/spot/full", ReadFileBytes(kDataDir / "full.html"));
+
+    const RunResult result = Run(Pick({0}, {0, 1}));
+
+    EXPECT_EQ(observer.calls,
+              (std::vector<std::string>{"search 1/2 01 北海道 01 代理店", "hits 5", "short search",
+                                        "spot 1", "search 2/2 01 北海道 02 事故連絡先", "hits 3",
+                                        "short search"}));
+    ASSERT_EQ(result.shortPages.size(), 2u);
+    EXPECT_EQ(result.shortPages[0].url, "http://" + site.Host() + SearchTarget(BuildQuery(0, 0)));
+    EXPECT_EQ(result.shortPages[0].statedHits, 5);
+    EXPECT_EQ(result.shortPages[0].spotLinks, 1);
+    EXPECT_EQ(result.ShortSearches(), 2);
+    EXPECT_EQ(result.MissingSpots(), 7);
+    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten) << "the exit status stays as it was";
+    EXPECT_EQ(Csv(), HeaderLine() + GoldenLine("full", site.Host()));
 }
 
 TEST(RunResultTest, TheOutcomeFollowsFromTheFactsInOneOrder) {
@@ -410,6 +510,11 @@ TEST(RunResultTest, TheOutcomeFollowsFromTheFactsInOneOrder) {
         {{.outputNotWritable = true, .stopRequested = true, .error = "another run is writing"},
          RunOutcome::OutputNotWritable},
         {{.outputNotWritable = true}, RunOutcome::OutputNotWritable},
+        // An outage that outlasted its limit ends the run as unreachable, rows or not...
+        {{.rowsWritten = 2, .gaveUpOnOutage = "connection refused"}, RunOutcome::SiteUnreachable},
+        // ...unless a stop came first.
+        {{.stopRequested = true, .rowsWritten = 2, .gaveUpOnOutage = "connection refused"},
+         RunOutcome::Stopped},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(cases[i].facts.Outcome(), cases[i].outcome) << "case " << i;
@@ -426,7 +531,7 @@ TEST(CarryOutRunHarvest, RowsMatchTheSitesOwnEntries) {
     settings.outputPath = dir / "out.csv";
     settings.spotPause = std::chrono::milliseconds(0);
 
-    const RunResult result = CarryOutRun(settings, Pick({0}, {0}), observer);
+    const RunResult result = CarryOutRun(settings, Pick({0}, {0}), observer, NoStop());
 
     const auto ids = testsite::ExpectedSpotIds(testsite::DefaultSiteModel(), BuildQuery(0, 0));
     ASSERT_GE(ids.size(), 5u);

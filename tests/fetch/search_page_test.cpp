@@ -20,22 +20,26 @@ PageLines PageOf(const std::string& bytes) {
     return page;
 }
 
+// No count line at all (nothing): the page is not a results page. A count line whose number
+// does not parse still reads as 0 hits.
 TEST(SearchPage, HitCountComesFromTheFirstH3LineWithACount) {
     struct Case {
         const char* page;
-        std::int32_t hits;
+        std::optional<std::int32_t> hits;
     } cases[] = {
         {"<h3>1,234件</h3>", 1234},
         {"<h1>x</h1>\n  <h3><span>12</span>件中1-10件を表示</h3>", 12},
         {"<h3>該当なし</h3>\n<h3>5件</h3>\n<h3>9件</h3>", 5},
-        {"<h3 class=\"count\">7件</h3>", 0},  // the count line's tag has no attributes
+        {"<h3 class=\"count\">7件</h3>", std::nullopt},  // a count line's tag has no attributes
         {"<h3>12 件</h3>\n<h3>4件</h3>", 0},  // a blank before 件 does not parse; the scan ends
         {"<h3>約10件</h3>", 0},
+        {"<h3>１２件</h3>", 0},  // full-width digits
         {"<h3>0件</h3>", 0},
         {"<h3>-3件</h3>", -3},
         {"<h3>5件\xE3</h3>\n<h3>6件</h3>", 6},  // malformed UTF-8 converts to nothing
-        {"7件", 0},
-        {"", 0},
+        {"<h3>該当なし</h3>", std::nullopt},
+        {"7件", std::nullopt},
+        {"", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseHitCount(PageOf(c.page), [] { return false; }), c.hits) << c.page;
@@ -44,7 +48,7 @@ TEST(SearchPage, HitCountComesFromTheFirstH3LineWithACount) {
 TEST(SearchPage, StopEndsTheHitCountScan) {
     const PageLines page = PageOf("<p>\n<p>\n<h3>3件</h3>\n");
     int polls = 0;
-    EXPECT_EQ(ParseHitCount(page, [&] { return ++polls >= 2; }), 0);
+    EXPECT_EQ(ParseHitCount(page, [&] { return ++polls >= 2; }), std::nullopt);
     EXPECT_EQ(polls, 2);
 }
 

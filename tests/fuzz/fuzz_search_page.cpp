@@ -1,6 +1,7 @@
 // The search-page scan on arbitrary page bytes: the hit count always ends its scan, a raised
 // stop flag ends it at once, and every spot path taken from a link line is a clean piece of
 // that line, after its first slash and before a double quote.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -42,13 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string_view input(reinterpret_cast<const char*>(bytes), size);
     const PageLines page = LoadFuzzPage(input);
 
-    const std::int32_t hits = ParseHitCount(page, [] { return false; });
+    const std::optional<std::int32_t> counted = ParseHitCount(page, [] { return false; });
+    const std::int32_t hits = counted.value_or(0);
     const unsigned raisedAt = 1 + (size > 0 ? bytes[0] % 64 : 0);
     StopAfter stop(raisedAt);
-    const std::int32_t hitsWhenStopped = ParseHitCount(page, [&stop] { return stop.Poll(); });
+    const std::optional<std::int32_t> countedWhenStopped =
+        ParseHitCount(page, [&stop] { return stop.Poll(); });
     Require(stop.Polls() <= raisedAt, "the count scan went on after the stop flag was raised");
-    Require(hitsWhenStopped == 0 || hitsWhenStopped == hits,
+    Require(!countedWhenStopped || countedWhenStopped == counted,
             "a stopped count scan found another count");
+    Require(CountSpotLinks(page, hits) <= std::max(hits, 0), "more links counted than hits");
 
     // The links a search follows: page order, at most `hits` of them.
     std::int32_t followed = 0;

@@ -7,6 +7,7 @@
 
 #include "run_fixture.h"
 #include "testsite/hostile_server.h"
+#include "testsite/site_pages.h"
 
 namespace kestrova::test {
 namespace {
@@ -116,6 +117,68 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"FailedPagesLongPathNoProgram", true, true, true, false,
                        RunOutcome::RowsWithFailures}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// A results page that states more hits than it links, and an entry page that is not one: the
+// run keeps what it has, and the question tells both.
+TEST_F(WindowRunTest, TheQuestionTellsShortSearchesAndPagesThatAreNotEntryPages) {
+    testsite::HostileServer site(&Model());
+    engine_.siteHost = site.Host();
+    const Pair pair = PairWithHits(2);
+    site.Script(SearchTarget(pair),
+                {testsite::PlainAnswer(200, testsite::RenderShortSearchPage(
+                                                Model(), pair.prefecture, pair.category, 5))});
+    site.Script("/spot/" + SpotIds(pair).back(),
+                {testsite::PlainAnswer(200, testsite::RenderMaintenancePage())});
+    ShownWindow();
+    Tick({pair});
+    dialogs_.answers = {MessageAnswer::No};
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForEnd());
+
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::RowsWritten);
+    EXPECT_EQ(RowCount(ReadFile(OutputFile())), 2u);
+    ASSERT_FALSE(dialogs_.messages.empty());
+    EXPECT_EQ(dialogs_.messages[0].text,
+              Utf8("代理店情報の取得が完了しました。\n%1件の代理店情報を「%2」に保存しました。\n"
+                   "表示件数より掲載の少ない検索結果がありました（検索 1件、不足 3件）。\n"
+                   "代理店情報の形式でないページがありました（1件）。\n"
+                   "該当する行にはコードとURLのみが入っています。\n"
+                   "保存したファイルを開きますか？")
+                  .arg(2)
+                  .arg(QString::fromStdString(OutputFile())));
+    ExpectIdle();
+}
+
+// The site goes away for longer than the outage limit: the run ends, and the message says the
+// rows so far are kept, and where.
+TEST_F(WindowRunTest, AnOutageLongerThanTheLimitKeepsTheRowsAndSaysSo) {
+    testsite::SiteWithOutages site(&Model());
+    engine_.siteHost = site.Host();
+    engine_.spotPause = std::chrono::milliseconds(20);
+    engine_.retryWaits = {std::chrono::milliseconds(1), std::chrono::milliseconds(1)};
+    engine_.outage.waits = {std::chrono::milliseconds(50)};
+    engine_.outage.limit = std::chrono::milliseconds(300);
+    ShownWindow();
+    Tick({{0, 0}, {1, 1}, {2, 2}});
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForFirstRow(OutputFile()));
+    site.TakeDown();
+    ASSERT_TRUE(WaitForEnd());
+
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::SiteUnreachable);
+    const std::size_t rows = RowCount(ReadFile(OutputFile()));
+    EXPECT_EQ(static_cast<std::int32_t>(rows), LastResult().rowsWritten);
+    EXPECT_TRUE(LastResult().failures.empty()) << "the outage's pages became failed rows";
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text,
+              Utf8("サイトに接続できない状態が続いたため、取得を中断しました。\n"
+                   "%1件の代理店情報を「%2」に保存しました。\n"
+                   "しばらく時間を置いてから再度実行してください。")
+                  .arg(rows)
+                  .arg(QString::fromStdString(OutputFile())));
+    EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
+    ExpectIdle();
+}
 
 TEST_F(WindowRunTest, ACancelDuringATricklingDownloadReturnsToIdleQuickly) {
     testsite::HostileServer site(&Model());

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <chrono>
+#include <ctime>
 #include <vector>
+
+#include "ui/time_left_text.h"
 
 namespace kestrova::test {
 namespace {
@@ -45,6 +49,52 @@ TEST(RunStatusLineTest, NamesTheSearchAndCountsItsSpots) {
             expected.push_back(QString::fromUtf8(line));
         }
         EXPECT_EQ(shown, expected) << c.hits;
+    }
+}
+
+// While the run waits for the site (away, or busy): when it tries again, in local time; once the
+// site answers, the line from before the wait comes back.
+TEST(RunStatusLineTest, TellsTheNextTryDuringAWaitAndComesBackAfterIt) {
+    const std::time_t nextTry = 1'767'225'930;
+    char clock[16] = {};
+    std::strftime(clock, sizeof clock, "%H:%M:%S", std::localtime(&nextTry));
+    EXPECT_EQ(
+        RunStatusLine::OutageWait(std::chrono::system_clock::from_time_t(nextTry)),
+        QString::fromUtf8("サイトに接続できません。次の再試行 ") + QString::fromLatin1(clock));
+    EXPECT_EQ(
+        RunStatusLine::BusyWait(std::chrono::system_clock::from_time_t(nextTry)),
+        QString::fromUtf8("サイトが混雑しています。次の再試行 ") + QString::fromLatin1(clock));
+
+    RunStatusLine status;
+    EXPECT_EQ(status.Shown(), RunStatusLine::StartText());
+    status.SearchStarted({1, 3, "北海道", "01", "代理店", "01"});
+    status.HitsCounted(4);
+    status.SpotDone(2);
+    EXPECT_EQ(status.Shown(), QString::fromUtf8("北海道 - 代理店 取得中 2/4件"));
+}
+
+TEST(TimeLeftTextTest, TellsSpotsElapsedTimeAndTheEstimate) {
+    using std::chrono::milliseconds;
+    using std::chrono::minutes;
+    using std::chrono::seconds;
+    const struct {
+        RunProgress progress;
+        const char* text;
+    } cases[] = {
+        {{.spotsDone = 0, .spotsKnown = 0, .elapsed = milliseconds(900)},
+         "取得済み 0件（判明分 0件中）\n経過時間 0秒\n残り時間 計算中"},
+        {{.spotsDone = 120, .spotsKnown = 480, .elapsed = seconds(250), .timeLeft = seconds(40)},
+         "取得済み 120件（判明分 480件中）\n経過時間 4分10秒\n残り時間 約40秒"},
+        {{.spotsDone = 1,
+          .spotsKnown = 9,
+          .elapsed = minutes(62) + seconds(5),
+          .timeLeft = minutes(11) + milliseconds(1)},
+         "取得済み 1件（判明分 9件中）\n経過時間 1時間02分05秒\n残り時間 約12分"},
+        {{.spotsDone = 1, .spotsKnown = 9, .elapsed = seconds(1), .timeLeft = minutes(125)},
+         "取得済み 1件（判明分 9件中）\n経過時間 1秒\n残り時間 約2時間05分"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TimeLeftText(c.progress), QString::fromUtf8(c.text));
     }
 }
 

@@ -165,7 +165,8 @@ TEST_P(RunFailureTest, FailuresEndWithTheirOwnMessage) {
     ShownWindow();
     Tick({PairWithHits(2)});
     const bool outputThere = GetParam().fault != Fault::OutputFolderMissing;
-    const std::filesystem::path path = outputThere ? OutputFile() : Folder() / "missing" / "out.csv";
+    const std::filesystem::path path =
+        outputThere ? OutputFile() : Folder() / "missing" / "out.csv";
     const std::string old = "an earlier harvest the user still needs\r\n";
     if (outputThere) {
         WriteFileBytes(path, old);

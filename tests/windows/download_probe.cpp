@@ -23,6 +23,7 @@
 #include "common/path_text.h"
 #include "download/download.h"
 #include "download/download_retry.h"
+#include "tests/support/delayed_stop.h"
 
 namespace {
 
@@ -125,9 +126,18 @@ int wmain(int argc, wchar_t** wideArgv) {
         stoppedAtMs.compare_exchange_strong(unset, elapsed);
         return true;
     };
-    const kestrova::DownloadResult result =
-        retryWaits ? kestrova::DownloadWithRetries(request, path, stopRequested, *retryWaits)
-                   : kestrova::DownloadToFile(request, path, stopRequested);
+    kestrova::DownloadResult result;
+    if (retryWaits) {
+        // The retries wait on a run's stop, raised here when the option's time has come.
+        kestrova::test::DelayedStop delayed(
+            stopAfterMs < 0 ? std::nullopt : std::optional(std::chrono::milliseconds(stopAfterMs)));
+        result = kestrova::DownloadWithRetries(request, path, delayed.stop, *retryWaits);
+        if (const auto raisedAt = delayed.Finish())
+            stoppedAtMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(*raisedAt - start).count();
+    } else {
+        result = kestrova::DownloadToFile(request, path, stopRequested);
+    }
     const auto endMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     std::printf("status=%s retryable=%d http=%d stop_to_end_ms=%lld reason=%s\n",

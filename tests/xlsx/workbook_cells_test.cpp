@@ -43,11 +43,11 @@ class WorkbookCellsTest : public ::testing::Test {
         settings.spotPause = std::chrono::milliseconds(0);
         settings.retryWaits = {std::chrono::milliseconds(1), std::chrono::milliseconds(1)};
         RecordingObserver observer;
-        observer.stopWhen = [&] {
-            return stopAfterFirstSpot && !observer.calls.empty() &&
-                   observer.calls.back() == "spot 1";
+        observer.onCall = [&](const std::string& call) {
+            if (stopAfterFirstSpot && call == "spot 1")
+                observer.stop.Raise();
         };
-        return CarryOutRun(settings, HokkaidoAgencies(), observer);
+        return CarryOutRun(settings, HokkaidoAgencies(), observer, observer.stop);
     }
 
     TempFolder dir;

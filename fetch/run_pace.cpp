@@ -1,0 +1,50 @@
+#include "fetch/run_pace.h"
+
+#include <algorithm>
+
+namespace kestrova {
+
+RunPace::RunPace(Clock::time_point start, std::int32_t searchesTotal)
+    : start_(start), searchesTotal_(searchesTotal), searchStart_(start) {}
+
+void RunPace::SearchStarted(Clock::time_point now) {
+    searchStart_ = now;
+}
+
+void RunPace::SearchListed(Clock::time_point now, std::int32_t spots) {
+    ++searchesRead_;
+    spotsKnown_ += std::max(spots, 0);
+    searchTime_ += now - searchStart_;
+}
+
+RunProgress RunPace::Progress(Clock::time_point now) const {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    RunProgress progress;
+    progress.searchesRead = searchesRead_;
+    progress.searchesTotal = searchesTotal_;
+    progress.spotsDone = spotsDone_;
+    progress.spotsKnown = std::max(spotsKnown_, spotsDone_);
+    progress.elapsed = duration_cast<milliseconds>(now - start_);
+    if (searchesRead_ == 0 || (spotsDone_ == 0 && spotsKnown_ > 0))
+        return progress;
+
+    // Seconds per results page and per spot (its download, the pause, the row).
+    const double working = std::chrono::duration<double>(now - start_ - paused_).count();
+    const double pageSeconds =
+        std::chrono::duration<double>(searchTime_).count() / static_cast<double>(searchesRead_);
+    const double spotSeconds =
+        spotsDone_ > 0
+            ? std::max(0.0, working - pageSeconds * searchesRead_) / static_cast<double>(spotsDone_)
+            : 0.0;
+    const double spotsPerSearch =
+        static_cast<double>(spotsKnown_) / static_cast<double>(searchesRead_);
+    const double spotsLeft = static_cast<double>(progress.spotsKnown - spotsDone_);
+    const double searchesLeft = std::max(0, searchesTotal_ - searchesRead_);
+    const double secondsLeft =
+        spotsLeft * spotSeconds + searchesLeft * (pageSeconds + spotsPerSearch * spotSeconds);
+    progress.timeLeft = duration_cast<milliseconds>(std::chrono::duration<double>(secondsLeft));
+    return progress;
+}
+
+}  // namespace kestrova
