@@ -36,6 +36,16 @@ LockedFile::LockedFile(std::FILE* file, std::filesystem::path path, bool created
 
 std::optional<LockedFile> LockedFile::Open(const std::filesystem::path& path,
                                            OutputOpenError& error) {
+    // A file removed by the run that held it, between this open and this lock, is opened again.
+    for (int attempt = 0;; ++attempt) {
+        std::optional<LockedFile> file = OpenOnce(path, error);
+        if (!file || attempt == 3 || StillAtPath(file->Stream(), path))
+            return file;
+    }
+}
+
+std::optional<LockedFile> LockedFile::OpenOnce(const std::filesystem::path& path,
+                                               OutputOpenError& error) {
     // An existing file is opened without truncating it; a missing one is created, never one
     // made meanwhile by someone else.
     std::error_code ec;
@@ -79,6 +89,10 @@ bool LockedFile::CutTo(std::uintmax_t size) {
     std::fseek(file_.get(), static_cast<long>(size), SEEK_SET);
     errno = error;
     return cut;
+}
+
+void LockedFile::Sync() {
+    SyncStream(file_.get());
 }
 
 bool LockedFile::Close(bool remove) {

@@ -47,6 +47,8 @@ class LockedFile {
     // Closes the file, removing it first, still locked, when `remove`; false with errno set when
     // the last bytes cannot be written.
     bool Close(bool remove);
+    // Asks the system to put what was written on the disk (a power cut keeps it).
+    void Sync();
 
   private:
     struct FileCloser {
@@ -57,6 +59,8 @@ class LockedFile {
     };
 
     LockedFile(std::FILE* file, std::filesystem::path path, bool created);
+    static std::optional<LockedFile> OpenOnce(const std::filesystem::path& path,
+                                              OutputOpenError& error);
 
     // The platform's side (locked_file_posix.cpp, locked_file_win.cpp).
     // Opens for reading and writing, creating the file only when `create` (and only while it is
@@ -66,6 +70,10 @@ class LockedFile {
     // locks: then only this run's own checks remain.
     static bool LockForThisRun(std::FILE* file);
     static bool Truncate(std::FILE* file, std::uintmax_t size);
+    // Whether `path` still names the open file: a run that removed it while this one was
+    // opening it has left this one a lock on a file nobody else will see.
+    static bool StillAtPath(std::FILE* file, const std::filesystem::path& path);
+    static void SyncStream(std::FILE* file);
 
     std::unique_ptr<std::FILE, FileCloser> file_;
     std::filesystem::path path_;

@@ -75,4 +75,25 @@ bool LockedFile::Truncate(std::FILE* file, std::uintmax_t size) {
     return _chsize_s(_fileno(file), static_cast<__int64>(size)) == 0;
 }
 
+bool LockedFile::StillAtPath(std::FILE* file, const std::filesystem::path& path) {
+    const auto opened = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    HANDLE named =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (named == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION a{};
+    BY_HANDLE_FILE_INFORMATION b{};
+    const bool same = GetFileInformationByHandle(opened, &a) &&
+                      GetFileInformationByHandle(named, &b) &&
+                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                      a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}
+
+void LockedFile::SyncStream(std::FILE* file) {
+    (void)_commit(_fileno(file));
+}
+
 }  // namespace kestrova

@@ -7,8 +7,10 @@
 #include <system_error>
 #include <utility>
 
+#include "common/path_text.h"
 #include "fetch/item_lists.h"
 #include "fetch/run_fetcher.h"
+#include "fetch/run_journal.h"
 #include "fetch/run_output.h"
 #include "fetch/site_urls.h"
 
@@ -79,13 +81,15 @@ void EndWithError(RunResult& result, const std::exception& error) {
 
 // Runs the searches; an error inside ends them and lands in result.error.
 void RunSearches(const EngineSettings& settings, const Selection& selection, RunObserver& observer,
-                 const RunStop& stop, RunOutput& output, RunResult& result) {
+                 const RunStop& stop, RunOutput& output, RunJournal* journal,
+                 const JournalContent* kept, RunResult& result) {
     std::optional<RunFetcher> run;
     try {
         const std::vector<PlannedSearch> searches = PlanSearches(selection);
-        run.emplace(settings, observer, output, stop, searches);
+        run.emplace(settings, observer, output, stop, searches, journal, kept);
         run->Walk();
         result.rowsWritten = run->RowsWritten();
+        result.rowsFromJournal = run->RowsFromJournal();
         result.failures = run->Failures();
         result.shortPages = run->ShortPages();
         result.gaveUpOnOutage = run->GaveUpOnOutage();
@@ -97,6 +101,7 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Run
     }
     if (run) {
         result.rowsWritten = run->RowsWritten();
+        result.rowsFromJournal = run->RowsFromJournal();
         result.failures = run->Failures();
         result.shortPages = run->ShortPages();
     }
@@ -107,6 +112,52 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Run
 void FinishOutput(RunOutput& output, const RunResult& result) {
     const bool keep = output.HeaderWritten() || result.Outcome() == RunOutcome::NothingFound;
     output.Finish(keep ? OutputEnd::Keep : OutputEnd::Discard);
+}
+
+// The journal of a run on a file: locked for the run (the run's lock) and read back, which a
+// resumed run must match. Nothing without a journal folder or a file; `result` gets why it failed.
+struct JournalAtStart {
+    std::optional<RunJournal> journal;
+    std::optional<JournalContent> kept;  // what it held: the rows a resumed run takes
+};
+
+bool OpenJournal(const EngineSettings& settings, const Selection& selection, JournalAtStart& at,
+                 RunResult& result) {
+    if (settings.journalFolder.empty() || settings.outputStream != nullptr)
+        return true;
+    const JournalKey key =
+        JournalKeyFor(settings.outputPath, settings.siteHost, settings.outputFormat, selection);
+    OutputOpenError error;
+    at.journal = RunJournal::Lock(settings.journalFolder, key, error);
+    if (!at.journal) {
+        result.outputNotWritable = true;
+        EndWithError(result, error.kind,
+                     error.kind == RunError::OutputBusy
+                         ? error.text
+                         : "cannot keep the run's journal in " + PathText(settings.journalFolder) +
+                               ": " + error.text);
+        return false;
+    }
+    at.kept = at.journal->Previous();
+    if (!settings.resume)
+        return true;
+    const std::string difference =
+        at.kept ? JournalDifference(*at.kept, key) : "no interrupted run to resume for this file";
+    if (difference.empty())
+        return true;
+    result.outputNotWritable = true;
+    EndWithError(result, RunError::Unexpected, difference);
+    return false;
+}
+
+// A run that ended with nothing left to fetch again leaves no journal; one that walked every
+// search with failures says so in it, and one cut short leaves it as it is, to be resumed.
+void CloseJournal(RunJournal& journal, const RunResult& result) {
+    const RunOutcome outcome = result.Outcome();
+    if (outcome == RunOutcome::RowsWritten || outcome == RunOutcome::NothingFound)
+        journal.Remove();
+    else if (!result.stopRequested && !result.gaveUpOnOutage && result.error.empty())
+        journal.Finished();
 }
 
 }  // namespace
@@ -162,16 +213,31 @@ RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection
                       RunObserver& observer, const RunStop& stop) noexcept {
     RunResult result;
     try {
+        JournalAtStart journal;
+        if (!OpenJournal(settings, selection, journal, result)) {
+            RemoveTempFile(settings);
+            return result;
+        }
         OutputOpenError openError;
         const std::unique_ptr<RunOutput> output = OpenRunOutput(settings, openError);
         if (!output) {
             result.outputNotWritable = true;
             EndWithError(result, openError.kind, openError.text);
+            // A journal made for this run alone goes again; an earlier run's stays.
+            if (journal.journal && !journal.kept)
+                journal.journal->Remove();
         } else {
-            RunSearches(settings, selection, observer, stop, *output, result);
+            // A fresh run's journal starts once the output is its own; a resumed run adds to it.
+            if (journal.journal && !settings.resume)
+                journal.journal->StartAfresh();
+            RunSearches(settings, selection, observer, stop, *output,
+                        journal.journal ? &*journal.journal : nullptr,
+                        settings.resume && journal.kept ? &*journal.kept : nullptr, result);
             result.stopRequested = stop.IsRaised();
             FinishOutput(*output, result);
         }
+        if (output && journal.journal)
+            CloseJournal(*journal.journal, result);
     } catch (const std::exception& error) {
         EndWithError(result, error);
     } catch (...) {

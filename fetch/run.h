@@ -35,6 +35,7 @@ struct RunResult {
     bool outputNotWritable = false;  // the output could not be opened or locked; nothing fetched
     bool stopRequested = false;      // a stop was requested by the time the searches ended
     std::int32_t rowsWritten = 0;
+    std::int32_t rowsFromJournal = 0;  // of rowsWritten: taken from the resumed run's journal
     std::vector<PageFailure> failures{};
     std::string error{};  // what ended the run early (the closing steps still ran); with
                           // outputNotWritable, why the file cannot be written

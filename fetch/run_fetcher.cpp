@@ -1,5 +1,6 @@
 #include "fetch/run_fetcher.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -15,12 +16,15 @@
 namespace kestrova {
 
 RunFetcher::RunFetcher(const EngineSettings& settings, RunObserver& observer, RunOutput& output,
-                       const RunStop& stop, const std::vector<PlannedSearch>& searches)
+                       const RunStop& stop, const std::vector<PlannedSearch>& searches,
+                       RunJournal* journal, const JournalContent* kept)
     : settings_(settings),
       observer_(observer),
       output_(output),
       stop_(stop),
       searches_(searches),
+      journal_(journal),
+      kept_(kept),
       pace_(Clock::now(), static_cast<std::int32_t>(searches.size())),
       outage_(settings.outage) {}
 
@@ -59,6 +63,14 @@ std::optional<RunFetcher::Place> RunFetcher::FetchSearch(const Place& place) {
 }
 
 std::optional<RunFetcher::Place> RunFetcher::FetchSpot(const Place& place) {
+    if (const JournalSpot* kept = KeptSpot(place)) {
+        // Behind a held page the row waits for it, so that the rows keep their order.
+        if (!held_.empty()) {
+            held_.push_back({place, {}, Clock::now(), kept});
+            return NextPlace(place);
+        }
+        return WriteKept(place, *kept);
+    }
     const Clock::time_point began = Clock::now();
     Fetched fetched = LoadPage(UrlOf(place), PageKind::Spot);
     if (fetched.load == Load::Stopped)
@@ -121,6 +133,8 @@ std::optional<RunFetcher::Place> RunFetcher::ReadResults(const Place& place, Fet
         // links are not the search's hits.
         Fail({UrlOf(place), PageKind::Search, "not a results page"});
     }
+    if (journal_ != nullptr && fetched.load == Load::Loaded)
+        journal_->SearchListed(static_cast<std::int32_t>(place.search), links);
     observer_.HitsCounted(hits);
     pace_.SearchListed(Clock::now(), links);
     TellProgress();
@@ -144,9 +158,11 @@ RunFetcher::Place RunFetcher::WriteSpot(const Place& place, const Fetched& fetch
     SpotRecord record;
     record[spot_column::kCode] = SpotCode(SpotPathAt(place));
     record[spot_column::kPageUrl] = UrlOf(place);
+    SpotState state = SpotState::Entry;
     if (fetched.load == Load::Failed) {
         // The row keeps only the code and the URL, so the entry can be found again.
         Fail(fetched.failure);
+        state = SpotState::Failed;
     } else {
         const SpotPageRead read =
             ParseSpotPage(fetched.page, record, [this] { return stop_.IsRaised(); });
@@ -157,8 +173,33 @@ RunFetcher::Place RunFetcher::WriteSpot(const Place& place, const Fetched& fetch
         if (read == SpotPageRead::NotEntry) {
             shortPages_.push_back({UrlOf(place), PageKind::Spot});
             observer_.PageShort(shortPages_.back());
+            state = SpotState::NotEntry;
         }
     }
+    // The journal first: a row it holds is never fetched again, whatever becomes of the file.
+    if (journal_ != nullptr)
+        journal_->SpotRead(UrlOf(place), state, record);
+    return PutRow(place, record);
+}
+
+const JournalSpot* RunFetcher::KeptSpot(const Place& place) const {
+    if (kept_ == nullptr)
+        return nullptr;
+    const auto spot = kept_->spots.find(UrlOf(place));
+    return spot == kept_->spots.end() || spot->second.state == SpotState::Failed ? nullptr
+                                                                                 : &spot->second;
+}
+
+RunFetcher::Place RunFetcher::WriteKept(const Place& place, const JournalSpot& kept) {
+    if (kept.state == SpotState::NotEntry) {
+        shortPages_.push_back({UrlOf(place), PageKind::Spot});
+        observer_.PageShort(shortPages_.back());
+    }
+    ++rowsFromJournal_;
+    return PutRow(place, kept.record);
+}
+
+RunFetcher::Place RunFetcher::PutRow(const Place& place, const SpotRecord& record) {
     output_.WriteRow(record);
     ++rowsWritten_;
     observer_.SpotDone(place.done + 1);
@@ -167,10 +208,16 @@ RunFetcher::Place RunFetcher::WriteSpot(const Place& place, const Fetched& fetch
     return NextPlace(place);
 }
 
+std::size_t RunFetcher::HeldFailures() const {
+    return static_cast<std::size_t>(std::count_if(
+        held_.begin(), held_.end(), [](const HeldPage& page) { return page.kept == nullptr; }));
+}
+
 std::optional<RunFetcher::Place> RunFetcher::HoldBack(const Place& place, PageFailure failure,
                                                       Clock::time_point began) {
     held_.push_back({place, std::move(failure), began});
-    if (!outage_.Running() && held_.size() < static_cast<std::size_t>(settings_.outage.pagesInARow))
+    if (!outage_.Running() &&
+        HeldFailures() < static_cast<std::size_t>(settings_.outage.pagesInARow))
         return NextPlace(place);
 
     outage_.Begin(held_.front().began);
@@ -205,6 +252,10 @@ void RunFetcher::ReleaseHeld() {
     std::vector<HeldPage> held = std::move(held_);
     held_.clear();
     for (HeldPage& page : held) {
+        if (page.kept != nullptr) {
+            WriteKept(page.place, *page.kept);
+            continue;
+        }
         Fetched failed;
         failed.failure = std::move(page.failure);
         if (page.place.resultsPage)

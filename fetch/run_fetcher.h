@@ -19,6 +19,7 @@
 #include "fetch/engine_settings.h"
 #include "fetch/outage.h"
 #include "fetch/page_failure.h"
+#include "fetch/run_journal.h"
 #include "fetch/run_observer.h"
 #include "fetch/run_output.h"
 #include "fetch/run_pace.h"
@@ -42,8 +43,11 @@ struct PlannedSearch {
 class RunFetcher {
   public:
     // The run writes its rows to `output` and reports to `observer`; all of them outlive it.
+    // With a journal, every spot read is recorded in it; spots `kept` holds a row for (a
+    // resumed run's journal) take that row, with no request and no pause.
     RunFetcher(const EngineSettings& settings, RunObserver& observer, RunOutput& output,
-               const RunStop& stop, const std::vector<PlannedSearch>& searches);
+               const RunStop& stop, const std::vector<PlannedSearch>& searches,
+               RunJournal* journal = nullptr, const JournalContent* kept = nullptr);
 
     // Fetches every search's results page and its spots, up to the page's hit count, until the
     // end, a stop, or an outage that outlasts its limit. Throws when a page cannot be stored or a
@@ -51,6 +55,8 @@ class RunFetcher {
     void Walk();
 
     std::int32_t RowsWritten() const { return rowsWritten_; }
+    // Rows taken from the journal of the run this one resumes.
+    std::int32_t RowsFromJournal() const { return rowsFromJournal_; }
     const std::vector<PageFailure>& Failures() const { return failures_; }
     const std::vector<ShortPage>& ShortPages() const { return shortPages_; }
     const std::optional<std::string>& GaveUpOnOutage() const { return gaveUpOnOutage_; }
@@ -76,6 +82,8 @@ class RunFetcher {
         Place place;
         PageFailure failure;
         Clock::time_point began;  // when the page was first asked for
+        // A spot whose row the journal kept, behind a held page: it keeps its place.
+        const JournalSpot* kept = nullptr;
     };
 
     // Fetches and handles the page at `place`; the next place, or nothing to end the walk.
@@ -88,6 +96,11 @@ class RunFetcher {
     Fetched LoadPage(const std::string& url, PageKind kind);
     std::optional<Place> ReadResults(const Place& place, Fetched& fetched);
     Place WriteSpot(const Place& place, const Fetched& fetched);
+    // The journal's row for the spot at `place`; null when it has none to give.
+    const JournalSpot* KeptSpot(const Place& place) const;
+    Place WriteKept(const Place& place, const JournalSpot& kept);
+    Place PutRow(const Place& place, const SpotRecord& record);
+    std::size_t HeldFailures() const;
     // A page that failed as if the site were away: held, and the next page tried; or, after
     // several, an outage wait and the first held page again.
     std::optional<Place> HoldBack(const Place& place, PageFailure failure, Clock::time_point began);
@@ -107,6 +120,8 @@ class RunFetcher {
     RunOutput& output_;
     const RunStop& stop_;
     const std::vector<PlannedSearch>& searches_;
+    RunJournal* journal_;
+    const JournalContent* kept_;
     RunPace pace_;
     OutageClock outage_;
     std::vector<HeldPage> held_;
@@ -116,6 +131,7 @@ class RunFetcher {
     std::int32_t hits_ = 0;
 
     std::int32_t rowsWritten_ = 0;
+    std::int32_t rowsFromJournal_ = 0;
     std::vector<PageFailure> failures_;
     std::vector<ShortPage> shortPages_;
     std::optional<std::string> gaveUpOnOutage_;
