@@ -1,5 +1,7 @@
 #include "cli/engine_settings_for.h"
 
+#include "settings/settings_place.h"
+
 namespace kestrova {
 
 EngineSettings EngineSettingsFor(const FetchArgs& args, const std::filesystem::path& tempFile,
@@ -11,10 +13,13 @@ EngineSettings EngineSettingsFor(const FetchArgs& args, const std::filesystem::p
     settings.spotPause = args.delay;
     settings.outputFormat = args.format;
     settings.outage.limit = args.outageLimit;
-    if (args.outputToStdout)
+    settings.resume = args.resume;
+    if (args.outputToStdout) {
         settings.outputStream = standardOutput;
-    else
+    } else {
         settings.outputPath = args.output;
+        settings.journalFolder = UserStateFolder();
+    }
     return settings;
 }
 

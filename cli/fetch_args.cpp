@@ -206,6 +206,9 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
         } else if (option.Is("--quiet", "-q")) {
             option.NoValue();
             args.quiet = true;
+        } else if (option.Is("--resume")) {
+            option.NoValue();
+            args.resume = true;
         } else if (option.Is("--area")) {
             args.prefectureIndexes =
                 ParseList(option.Name(), option.Value(),
@@ -246,6 +249,8 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
     if (!haveOutput)
         throw UsageFailure{"--output is required"};
     SetFormat(format, args);
+    if (args.resume && args.outputToStdout)
+        throw UsageFailure{"--resume: standard output cannot be resumed; name a file"};
     parsed.action = ArgsAction::Run;
     return parsed;
 }
@@ -287,7 +292,7 @@ std::string CategoryCodeList() {
 std::string UsageText() {
     return R"(Usage: kestrova-fetch --area LIST --category LIST --output FILE
                       [--format csv|xlsx] [--host HOST[:PORT]] [--proxy URL]
-                      [--delay-ms N] [--outage-limit TIME] [--quiet]
+                      [--delay-ms N] [--outage-limit TIME] [--resume] [--quiet]
 
 Harvests the directory site's entries for the chosen prefectures and categories
 into a CSV file (CP932, CR LF) or an Excel workbook (.xlsx, every cell text), the
@@ -313,6 +318,10 @@ same files the Kestrova window writes.
   --outage-limit TIME how long to wait for a site that stopped answering before
                       the run ends as unreachable: minutes, or with a unit (90s,
                       45min, 2h), at most 24 h; 0 gives up at once (default: 30)
+  --resume            continue the interrupted run on --output FILE: the entries
+                      it fetched are taken from its journal, not fetched again,
+                      and the file is written whole again in the site's order;
+                      the other options must be as they were (an error else)
   -q, --quiet         print only errors and the pages that could not be fetched
   -h, --help          show this text
   -V, --version       show the version and the site used by default
@@ -328,8 +337,9 @@ the same page again until the site answers or the outage limit has passed.
 
 )" + std::string(StopKeysText()) +
            R"( stops the run;
-every row fetched so far stays in the file. A second Ctrl-C ends the program
-at once.
+every row fetched so far stays in the file, and the run's journal (in
+$XDG_STATE_HOME/kestrova, else ~/.local/state/kestrova) keeps what --resume
+needs. A second Ctrl-C ends the program at once; --resume still continues it.
 
 Exit status: 0 rows written, 1 nothing found, 2 usage error, 3 the site could
 not be reached, 4 the output file could not be written (or another run is

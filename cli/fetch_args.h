@@ -28,6 +28,8 @@ struct FetchArgs {
     // How long the site may stay away (an outage) before the run gives up on it.
     std::chrono::milliseconds outageLimit = OutageRule{}.limit;
     bool quiet = false;
+    // --resume: continue the interrupted run on `output` from its journal.
+    bool resume = false;
 };
 
 enum class ArgsAction { Run, Help, Version, UsageError };

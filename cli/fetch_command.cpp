@@ -1,6 +1,7 @@
 #include "cli/fetch_command.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -13,13 +14,36 @@
 #include "common/private_temp_dir.h"
 #include "common/process_state.h"
 #include "fetch/run.h"
+#include "fetch/run_journal.h"
 #include "fetch/staged_file.h"
 #include "kestrova_config.h"
+#include "settings/settings_place.h"
 
 namespace kestrova {
 namespace {
 
+// A resume needs the interrupted run's journal for the same file, selection, site and format;
+// false (told on `err`) when there is none that matches.
+bool CanResume(const FetchArgs& args, std::FILE* err) {
+    const std::optional<JournalContent> journal = ReadJournal(UserStateFolder(), args.output);
+    const JournalKey key = JournalKeyFor(args.output, args.host, args.format, SelectionOf(args));
+    const std::string difference =
+        journal ? JournalDifference(*journal, key)
+                : "there is no interrupted run to resume for " + PathText(args.output);
+    if (!difference.empty()) {
+        std::fprintf(err, "kestrova-fetch: --resume: %s\n", difference.c_str());
+        return false;
+    }
+    if (!args.quiet)
+        std::fprintf(err,
+                     "kestrova-fetch: resuming: %d entries fetched before, %d not yet or failed\n",
+                     journal->SpotsFetched(), journal->SpotsLeft());
+    return true;
+}
+
 int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
+    if (args.resume && !CanResume(args, err))
+        return exit_status::kUsage;
     const PrivateTempDir tempDir("kestrova-fetch");
     if (!tempDir.Path()) {
         std::fprintf(err, "kestrova-fetch: cannot create a private temp folder: %s\n",

@@ -30,6 +30,10 @@ bool FolderIsWritable(const std::filesystem::path& folder);
 // (%APPDATA%\kestrova on Windows).
 std::filesystem::path UserSettingsFolder();
 
+// Where runs keep their journals: $XDG_STATE_HOME/kestrova, or ~/.local/state/kestrova when that
+// is unset or not absolute (%LOCALAPPDATA%\kestrova on Windows). Never beside the user's files.
+std::filesystem::path UserStateFolder();
+
 SettingsPlace FindSettingsPlace(const std::filesystem::path& programFolder);
 
 // The file whose values the window starts from, or nothing when there is none.

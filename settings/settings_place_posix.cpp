@@ -1,4 +1,5 @@
-// The POSIX half of the settings place: /proc/self/exe, mkstemp, $XDG_CONFIG_HOME and $HOME.
+// The POSIX half of the settings place: /proc/self/exe, mkstemp, $XDG_CONFIG_HOME,
+// $XDG_STATE_HOME and $HOME.
 #include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -29,6 +30,12 @@ std::filesystem::path UserConfigBase() {
                                                          : HomeFolder() / ".config";
 }
 
+std::filesystem::path UserStateBase() {
+    const char* stateHome = std::getenv("XDG_STATE_HOME");
+    return stateHome != nullptr && stateHome[0] == '/' ? std::filesystem::path(stateHome)
+                                                       : HomeFolder() / ".local" / "state";
+}
+
 }  // namespace
 
 std::filesystem::path ProgramFolder(const char* argv0) {
@@ -50,6 +57,10 @@ bool FolderIsWritable(const std::filesystem::path& folder) {
 
 std::filesystem::path UserSettingsFolder() {
     return UserConfigBase() / "kestrova";
+}
+
+std::filesystem::path UserStateFolder() {
+    return UserStateBase() / "kestrova";
 }
 
 }  // namespace kestrova

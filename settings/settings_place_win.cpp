@@ -1,5 +1,5 @@
 // The Windows half of the settings place: the module's own file name, a probe file that goes
-// when its handle closes, and %APPDATA%.
+// when its handle closes, %APPDATA% and %LOCALAPPDATA%.
 #include <windows.h>
 
 #include <cstdlib>
@@ -46,6 +46,15 @@ std::filesystem::path UserSettingsFolder() {
     const wchar_t* appData = ::_wgetenv(L"APPDATA");
     const std::filesystem::path base = appData != nullptr && *appData != L'\0'
                                            ? std::filesystem::path(appData)
+                                           : std::filesystem::temp_directory_path();
+    return base / "kestrova";
+}
+
+// Journals are this machine's alone: %LOCALAPPDATA%, which does not roam.
+std::filesystem::path UserStateFolder() {
+    const wchar_t* localAppData = ::_wgetenv(L"LOCALAPPDATA");
+    const std::filesystem::path base = localAppData != nullptr && *localAppData != L'\0'
+                                           ? std::filesystem::path(localAppData)
                                            : std::filesystem::temp_directory_path();
     return base / "kestrova";
 }

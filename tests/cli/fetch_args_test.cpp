@@ -169,6 +169,8 @@ TEST(FetchArgs, UsageErrorsNameTheBadArgument) {
         {{"--area", "1", "--category", "1", "--output", "o", "--format", "xls"}, "'xls'"},
         {{"--area", "1", "--category", "1", "--output", "o", "--format"}, "--format"},
         {{"--area", "1", "--category", "1", "--output", "-", "--format", "xlsx"}, "--format xlsx"},
+        {{"--area", "1", "--category", "1", "--output", "-", "--resume"}, "--resume"},
+        {{"--area", "1", "--category", "1", "--output", "o", "--resume=yes"}, "--resume"},
         // Help and version win over the options, not over a stray argument.
         {{"--version", "extra"}, "extra"},
         {{"extra", "-V"}, "extra"},

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -72,8 +73,10 @@ class FetchProcess {
   private:
     static ChildOptions Options(const TempFolder& dir, Streams streams) {
         std::filesystem::create_directories(dir / "tmp");
-        ChildOptions options{
-            {"TMPDIR=" + (dir / "tmp").string(), "LC_ALL=C.UTF-8"}, dir / "stdout", dir / "stderr"};
+        ChildOptions options{{"TMPDIR=" + (dir / "tmp").string(), "LC_ALL=C.UTF-8",
+                              "XDG_STATE_HOME=" + (dir / "state").string()},
+                             dir / "stdout",
+                             dir / "stderr"};
         options.outputToPipe = streams == Streams::Pipe;
         return options;
     }
@@ -380,6 +383,80 @@ TEST_F(FetchCommandTest, ASecondSigintEndsAHangingDownloadAtOnceAndLeavesNoTempF
     EXPECT_FALSE(std::filesystem::exists(Output())) << "a run that wrote no row made a file";
 }
 
+// A run interrupted while an entry page is on its way (a stop signal, or a kill that gives no
+// chance to tidy up) is resumed with --resume: the file is an uninterrupted run's bytes, and no
+// entry was asked for twice except the one in flight, which had no row.
+TEST_F(FetchCommandTest, AnInterruptedRunResumesToTheUninterruptedBytes) {
+    SiteServer site;
+    const std::vector<std::int32_t> categories{0};
+    const std::vector<std::int32_t> prefectures{0, 12};
+    const std::string expected = EngineCsv(site.Host(), categories, prefectures);
+    std::vector<std::string> spots;
+    for (const auto& request : site.Requests()) {
+        if (!request.target.starts_with("/search"))
+            spots.push_back(request.target);
+    }
+    ASSERT_GE(spots.size(), 8u);
+    const std::string stalled = spots[5];
+    std::vector<std::string> arguments = {"--area", "1,13",   "--category", "1",          "-o",
+                                          Output(), "--host", site.Host(),  "--delay-ms", "0"};
+    for (const int signalNumber : {SIGINT, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        std::filesystem::remove(Output());
+        site.ClearRequests();
+        site.ServeStalling(stalled, {"<h1>a</h1>\n", "<h1>b</h1>\n"}, std::chrono::seconds(20));
+        process.emplace(arguments, dir);
+        ASSERT_TRUE(site.WaitForRequest(stalled, std::chrono::seconds(10)));
+        process->Signal(signalNumber);
+        EXPECT_EQ(process->Wait(), 128 + signalNumber == 128 + SIGINT ? 130 : 128 + SIGKILL);
+        site.ClearSetups();
+
+        arguments.push_back("--resume");
+        EXPECT_EQ(Fetch(arguments), 0) << process->Stderr();
+        arguments.pop_back();
+        EXPECT_NE(process->Stderr().find("resuming: 5 entries fetched before"), std::string::npos)
+            << process->Stderr();
+        EXPECT_EQ(ReadFileBytes(Output()), expected);
+        std::map<std::string, int> asked;
+        for (const auto& request : site.Requests())
+            ++asked[request.target];
+        for (const std::string& spot : spots)
+            EXPECT_EQ(asked[spot], spot == stalled ? 2 : 1) << spot;
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "state" / "kestrova"))
+            << "a finished run leaves no journal";
+    }
+}
+
+// --resume needs the interrupted run's journal for the same file, selection and site.
+TEST_F(FetchCommandTest, AResumeWithoutAMatchingJournalIsAUsageErrorThatSaysWhatDiffers) {
+    SiteServer site;
+    site.ServeStalling("/search/spots", {"", "<h3>0件</h3>\n"}, std::chrono::seconds(20));
+    process.emplace(Run(site.Host(), Output()), dir);
+    ASSERT_TRUE(site.WaitForRequest("/search/spots", std::chrono::seconds(10)));
+    process->Signal(SIGKILL);
+    process->Wait();
+    const struct {
+        std::vector<std::string> arguments;
+        std::string says;
+    } cases[] = {
+        {{"--area", "1", "--category", "1", "-o", (dir / "other.csv").string(), "--host",
+          site.Host()},
+         "no interrupted run to resume for " + (dir / "other.csv").string()},
+        {{"--area", "2", "--category", "1", "-o", Output(), "--host", site.Host()},
+         "other prefectures"},
+        {{"--area", "1", "--category", "1", "-o", Output(), "--host", "127.0.0.1:9"},
+         "on the site " + site.Host() + ", not 127.0.0.1:9"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("--resume");
+        process.emplace(arguments, dir);
+        EXPECT_EQ(process->Wait(), 2);
+        EXPECT_NE(process->Stderr().find("--resume: "), std::string::npos) << process->Stderr();
+        EXPECT_NE(process->Stderr().find(c.says), std::string::npos) << process->Stderr();
+    }
+}
+
 // A killed workbook run leaves the old workbook as it was, and its staged file goes with the next
 // run on that workbook; a second interrupt removes the staged file itself; a stopped run puts the
 // rows it has in place.
@@ -497,8 +574,10 @@ TEST_F(FetchCommandTest, AClosedStandardStreamNeverBecomesTheCsv) {
                                               KESTROVA_FETCH_BIN};
         for (const std::string& argument : Run(site.Host(), Output()))
             arguments.push_back(argument);
-        const ChildOptions options{
-            {"TMPDIR=" + (dir / "tmp").string(), "LC_ALL=C.UTF-8"}, dir / "stdout", dir / "stderr"};
+        const ChildOptions options{{"TMPDIR=" + (dir / "tmp").string(), "LC_ALL=C.UTF-8",
+                                    "XDG_STATE_HOME=" + (dir / "state").string()},
+                                   dir / "stdout",
+                                   dir / "stderr"};
         EXPECT_EQ(RunToEnd("/bin/sh", arguments, options), 0) << closing;
         const std::string written = ReadFileBytes(Output());
         EXPECT_TRUE(written == expected)

@@ -33,6 +33,23 @@ TEST(UserSettingsFolderTest, IsTheAbsoluteConfigHomeElseTheHomeFoldersConfig) {
     }
 }
 
+// Journals never go beside the user's files, nor into the roaming configuration.
+TEST(UserStateFolderTest, IsTheAbsoluteStateHomeElseTheHomeFoldersLocalState) {
+    const struct {
+        const char* stateHome;
+        const char* expected;
+    } cases[] = {
+        {"/srv/state", "/srv/state/kestrova"},
+        {"relative/state", "/home/user/.local/state/kestrova"},
+        {"", "/home/user/.local/state/kestrova"},
+    };
+    const ScopedEnv home("HOME", "/home/user");
+    for (const auto& c : cases) {
+        const ScopedEnv stateHome("XDG_STATE_HOME", c.stateHome);
+        EXPECT_EQ(UserStateFolder(), fs::path(c.expected)) << c.stateHome;
+    }
+}
+
 // An install the user cannot write: tvr.ini goes to the user's folder, and its first save starts
 // from the copy beside the program, which stays as it is.
 TEST(UserSettingsFolderTest, AProgramFolderTheUserCannotWriteSendsTheFileThere) {
