@@ -19,6 +19,7 @@
 #include "fetch/engine_settings.h"
 #include "kestrova_config.h"
 #include "settings/resolved_settings.h"
+#include "settings/settings_place.h"
 #include "ui/dialogs.h"
 #include "ui/form_style.h"
 #include "ui/main_window.h"
@@ -81,7 +82,9 @@ int main(int argc, char** argv) {
     kestrova::InstallJapaneseTranslation(japanese, settings.programFolder);
 
     kestrova::QtDialogs dialogs;
-    kestrova::MainWindow window(settings, kestrova::EngineSettings{}, dialogs);
+    kestrova::EngineSettings engine;
+    engine.journalFolder = kestrova::UserStateFolder();
+    kestrova::MainWindow window(settings, engine, dialogs);
     window.show();
     try {
         QApplication::exec();

@@ -62,6 +62,9 @@ class MainWindow : public QWidget {
     void SaveSettingsTellingErrors();
     void SetSelectionEnabled(bool enabled);
     bool OutputReady();
+    // Whether the chosen file's interrupted run, for the same selection and site, is to be
+    // continued: asked once when its journal is there.
+    bool AskToResume();
     void ShowOutcome(const RunResult& result);
     void ShowInformation(const QString& text, const QString& caption);
     // A box captioned "Error", with the icon that goes with it.
@@ -92,6 +95,7 @@ class MainWindow : public QWidget {
 
     QString outputPath_;  // the output file of the current or last run
     OutputFormat outputFormat_ = OutputFormat::Csv;
+    bool resume_ = false;  // the next run continues the chosen file's journal
     // The kind of file chosen last, as tvr.ini keeps it: empty until the user has chosen the
     // workbook once (or tvr.ini names one), so a CSV user's tvr.ini gets no new line.
     std::string savedFormat_;

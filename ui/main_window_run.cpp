@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "common/private_temp_dir.h"
+#include "fetch/run_journal.h"
 #include "ui/check_list.h"
 #include "ui/completion_text.h"
 #include "ui/main_window.h"
@@ -94,7 +95,30 @@ bool MainWindow::OutputReady() {
     outputPath_ = PathWithSuffix(chosen->path, dialog.suffixes, chosen->filter);
     outputFormat_ = FormatOfPath(PathFromQString(outputPath_));
     RememberFormat(outputFormat_);
+    resume_ = AskToResume();
     return true;
+}
+
+bool MainWindow::AskToResume() {
+    if (engine_.journalFolder.empty()) {
+        return false;
+    }
+    const std::filesystem::path path = PathFromQString(outputPath_);
+    const std::optional<JournalContent> journal = ReadJournal(engine_.journalFolder, path);
+    if (!journal) {
+        return false;
+    }
+    const JournalKey key = JournalKeyFor(path, engine_.siteHost, outputFormat_,
+                                         ReadSelection(*categoryList_, *prefectureList_));
+    // Another selection or site is another run: the file is replaced as always.
+    if (!JournalDifference(*journal, key).empty()) {
+        return false;
+    }
+    return dialogs_.ShowMessage(Text("前回の取得は途中で終了しています（取得済み %1件、"
+                                     "未取得または失敗 %2件）。\n続きから取得しますか？")
+                                    .arg(journal->SpotsFetched())
+                                    .arg(journal->SpotsLeft()),
+                                Text("再開確認"), MessageStyle::Question) == MessageAnswer::Yes;
 }
 
 void MainWindow::RememberFormat(OutputFormat format) {
@@ -123,6 +147,7 @@ void MainWindow::StartRun() {
     settings.tempFile = *pageFile_;
     settings.outputPath = PathFromQString(outputPath_);
     settings.outputFormat = outputFormat_;
+    settings.resume = resume_;
     controller_->Start(std::move(settings), ReadSelection(*categoryList_, *prefectureList_));
 }
 

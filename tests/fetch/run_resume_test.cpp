@@ -107,6 +107,7 @@ TEST_F(ResumeTest, AResumedRunWritesTheUninterruptedBytesAndAsksForNoSpotTwice) 
         bool resume = false;
         for (const int stop : c.stops) {
             EXPECT_EQ(Run(output, resume, stop).Outcome(), RunOutcome::Stopped);
+            EXPECT_EQ(std::filesystem::exists(output), stop > 0) << stop;
             resume = true;
         }
         for (const std::string& spot : SpotsAsked())

@@ -1,0 +1,142 @@
+// A run stopped through the window (Cancel, or closing it) and started again on the same file:
+// the window asks once whether to continue, and continuing writes an uninterrupted run's bytes
+// without asking the site again for the spots already fetched.
+#include <QTest>
+#include <algorithm>
+#include <set>
+
+#include "fetch/run_journal.h"
+#include "run_fixture.h"
+
+namespace kestrova::test {
+namespace {
+
+QString ResumeQuestion(std::int32_t fetched, std::int32_t left) {
+    return QString::fromUtf8(
+               "前回の取得は途中で終了しています（取得済み %1件、未取得または失敗 %2件）。\n"
+               "続きから取得しますか？")
+        .arg(fetched)
+        .arg(left);
+}
+
+struct ResumeCase {
+    const char* name;
+    bool closeWindow;      // the first run ends with the window's close, else with Cancel
+    MessageAnswer answer;  // to the question on the second start
+};
+
+void PrintTo(const ResumeCase& resumeCase, std::ostream* out) {
+    *out << resumeCase.name;
+}
+
+class WindowResumeTest : public WindowRunTest, public ::testing::WithParamInterface<ResumeCase> {
+  protected:
+    std::vector<std::string> SpotsAsked() const {
+        std::vector<std::string> spots;
+        for (const auto& request : server_.Requests()) {
+            if (!request.target.starts_with("/search")) {
+                spots.push_back(request.target);
+            }
+        }
+        return spots;
+    }
+
+    const std::vector<int> prefectures_ = {0, 1, 2, 3, 4, 5};
+};
+
+TEST_P(WindowResumeTest, AStoppedRunIsContinuedOnlyWhenTheUserSaysSo) {
+    engine_.spotPause = std::chrono::milliseconds(40);
+    engine_.journalFolder = Folder() / "state";
+    const Pair pair = PairWithHits(3);
+    const std::string all = ExpectedCsv(prefectures_, {pair.category});
+    MainWindow& window = ShownWindow();
+    for (const int prefecture : prefectures_) {
+        Prefectures().SetChecked(prefecture, true);
+    }
+    Categories().SetChecked(pair.category, true);
+    Start(OutputFile());
+    // The header and three rows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Lines(ReadFile(OutputFile())).size() >= 4; }, 10000));
+    dialogs_.answers = {MessageAnswer::Yes};
+    if (GetParam().closeWindow) {
+        EXPECT_FALSE(window.close());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
+        CloseWindow();
+        ShownWindow();  // ticks as saved at the close
+    } else {
+        QTest::mouseClick(&CancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitForEnd());
+    }
+    const std::size_t rowsBefore = ExpectStoppedRun(ReadFile(OutputFile()), all);
+    const std::vector<std::string> askedBefore = SpotsAsked();
+    const std::optional<JournalContent> journal = ReadJournal(Folder() / "state", OutputFile());
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->SpotsFetched(), static_cast<std::int32_t>(rowsBefore));
+    server_.ClearRequests();
+    dialogs_.messages.clear();
+
+    dialogs_.answers = {GetParam().answer, MessageAnswer::No};
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForEnd());
+
+    EXPECT_EQ(ReadFile(OutputFile()), all);
+    ASSERT_EQ(dialogs_.messages.size(), 2u);
+    EXPECT_EQ(dialogs_.messages[0].text,
+              ResumeQuestion(journal->SpotsFetched(), journal->SpotsLeft()));
+    EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Question);
+    EXPECT_EQ(dialogs_.messages[1].text, Done(RowCount(all), OutputFile()));
+    EXPECT_EQ(dialogs_.unexpected, 0);
+    // Continued, no spot with a row is asked for again (the one whose page the stop cut off
+    // had none); replaced, every spot is.
+    std::set<std::string> askedTwice;
+    const std::vector<std::string> askedAfter = SpotsAsked();
+    for (const std::string& spot : askedAfter) {
+        if (std::find(askedBefore.begin(), askedBefore.end(), spot) != askedBefore.end()) {
+            askedTwice.insert(spot);
+        }
+    }
+    if (GetParam().answer == MessageAnswer::Yes) {
+        EXPECT_LE(askedTwice.size(), 1u);
+        EXPECT_TRUE(askedTwice.empty() || *askedTwice.begin() == askedBefore.back());
+        EXPECT_EQ(LastResult().rowsFromJournal, static_cast<std::int32_t>(rowsBefore));
+    } else {
+        EXPECT_EQ(askedTwice.size(), askedBefore.size());
+        EXPECT_EQ(LastResult().rowsFromJournal, 0);
+    }
+    EXPECT_FALSE(ReadJournal(Folder() / "state", OutputFile())) << "a finished run keeps none";
+    ExpectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, WindowResumeTest,
+    ::testing::Values(ResumeCase{"CancelThenContinue", false, MessageAnswer::Yes},
+                      ResumeCase{"CloseThenContinue", true, MessageAnswer::Yes},
+                      ResumeCase{"CancelThenStartAgain", false, MessageAnswer::No}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// Another selection on the same file is another run: nothing is asked, and the file is replaced.
+TEST_F(WindowRunTest, AJournalForAnotherSelectionAsksNothing) {
+    engine_.spotPause = std::chrono::milliseconds(40);
+    engine_.journalFolder = Folder() / "state";
+    const Pair pair = PairWithHits(3);
+    ShownWindow();
+    Tick({pair});
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForFirstRow(OutputFile()));
+    dialogs_.answers = {MessageAnswer::Yes};
+    QTest::mouseClick(&CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForEnd());
+    dialogs_.messages.clear();
+    Prefectures().SetChecked(pair.prefecture == 0 ? 1 : 0, true);
+
+    dialogs_.answers = {MessageAnswer::No};
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForEnd());
+
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_TRUE(dialogs_.messages[0].text.startsWith(QString::fromUtf8("代理店情報の取得が完了")));
+    EXPECT_EQ(dialogs_.unexpected, 0);
+}
+
+}  // namespace
+}  // namespace kestrova::test
