@@ -39,6 +39,7 @@ int ExitStatusOf(RunOutcome outcome) {
         case RunOutcome::RowsWritten:
             return exit_status::kRowsWritten;
         case RunOutcome::RowsWithFailures:
+        case RunOutcome::SpotsFailed:  // as before the old file was kept: some pages failed
             return exit_status::kRowsWithFailures;
         case RunOutcome::NothingFound:
             return exit_status::kNothingFound;
@@ -89,6 +90,11 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
         case RunOutcome::SearchesFailed:
             return "the site " + Site(run) + " answered, but no search could be fetched: " +
                    result.FirstAnsweredFailure()->reason;
+        case RunOutcome::SpotsFailed:
+            return "no entry page could be fetched (" +
+                   Count(result.FailedSpots(), "entry page", "entry pages") + ": " +
+                   result.failures.front().reason + "); " + run.outputName +
+                   " was left as it was; --resume tries them again" + ShortPages(result);
         case RunOutcome::NothingFound:
             break;
     }

@@ -90,6 +90,7 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Run
         run->Walk();
         result.rowsWritten = run->RowsWritten();
         result.rowsFromJournal = run->RowsFromJournal();
+        result.rowsHeldBack = run->RowsHeldBack();
         result.failures = run->Failures();
         result.shortPages = run->ShortPages();
         result.gaveUpOnOutage = run->GaveUpOnOutage();
@@ -102,13 +103,15 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Run
     if (run) {
         result.rowsWritten = run->RowsWritten();
         result.rowsFromJournal = run->RowsFromJournal();
+        result.rowsHeldBack = run->RowsHeldBack();
         result.failures = run->Failures();
         result.shortPages = run->ShortPages();
     }
 }
 
 // A run keeps what it wrote, even when stopped or cut short by an error; one that found nothing
-// leaves a header-only file; one that could not fetch anything leaves the old file as it was.
+// leaves a header-only file; one that could not fetch anything (not one spot page either)
+// leaves the old file as it was.
 void FinishOutput(RunOutput& output, const RunResult& result) {
     const bool keep = output.HeaderWritten() || result.Outcome() == RunOutcome::NothingFound;
     output.Finish(keep ? OutputEnd::Keep : OutputEnd::Discard);
@@ -171,6 +174,8 @@ RunOutcome RunResult::Outcome() const {
         return RunOutcome::Stopped;
     if (gaveUpOnOutage)
         return RunOutcome::SiteUnreachable;
+    if (rowsWritten == 0 && rowsHeldBack > 0)
+        return RunOutcome::SpotsFailed;
     if (rowsWritten > 0)
         return failures.empty() ? RunOutcome::RowsWritten : RunOutcome::RowsWithFailures;
     if (failures.empty())

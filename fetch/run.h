@@ -24,6 +24,8 @@ enum class RunOutcome {
     SiteUnreachable,    // no row, and no page got any answer: the site could not be reached
     SearchesFailed,     // no row, and the site answered, but no search page could be taken
                         // (an error status, a page too large...)
+    SpotsFailed,        // spots were listed, but not one spot page could be fetched: the file
+                        // is left as it was, and the journal keeps the spots for a resume
     OutputNotWritable,  // the output file could not be opened, or another run is writing it:
                         // nothing was fetched
     Stopped,            // a stop request ended the run; the rows so far are kept
@@ -36,6 +38,9 @@ struct RunResult {
     bool stopRequested = false;      // a stop was requested by the time the searches ended
     std::int32_t rowsWritten = 0;
     std::int32_t rowsFromJournal = 0;  // of rowsWritten: taken from the resumed run's journal
+    // Rows of failed spots not written because no spot page had been fetched yet: the old file
+    // stays until the first row with data.
+    std::int32_t rowsHeldBack = 0;
     std::vector<PageFailure> failures{};
     std::string error{};  // what ended the run early (the closing steps still ran); with
                           // outputNotWritable, why the file cannot be written
@@ -47,7 +52,8 @@ struct RunResult {
     std::optional<std::string> gaveUpOnOutage{};
 
     // When several outcomes apply: OutputNotWritable, then Failed, then Stopped, then an outage
-    // the run gave up on (SiteUnreachable), then the rest.
+    // the run gave up on (SiteUnreachable), then failed spots with no row (SpotsFailed), then
+    // the rest.
     RunOutcome Outcome() const;
     std::int32_t FailedSearches() const;
     std::int32_t FailedSpots() const;

@@ -179,7 +179,7 @@ RunFetcher::Place RunFetcher::WriteSpot(const Place& place, const Fetched& fetch
     // The journal first: a row it holds is never fetched again, whatever becomes of the file.
     if (journal_ != nullptr)
         journal_->SpotRead(UrlOf(place), state, record);
-    return PutRow(place, record);
+    return PutRow(place, record, state != SpotState::Failed);
 }
 
 const JournalSpot* RunFetcher::KeptSpot(const Place& place) const {
@@ -196,12 +196,22 @@ RunFetcher::Place RunFetcher::WriteKept(const Place& place, const JournalSpot& k
         observer_.PageShort(shortPages_.back());
     }
     ++rowsFromJournal_;
-    return PutRow(place, kept.record);
+    return PutRow(place, kept.record, true);
 }
 
-RunFetcher::Place RunFetcher::PutRow(const Place& place, const SpotRecord& record) {
-    output_.WriteRow(record);
-    ++rowsWritten_;
+RunFetcher::Place RunFetcher::PutRow(const Place& place, const SpotRecord& record, bool fetched) {
+    if (!fetched && !rowWithData_) {
+        rowsWaiting_.push_back(record);
+    } else {
+        rowWithData_ = true;
+        for (const SpotRecord& waiting : rowsWaiting_) {
+            output_.WriteRow(waiting);
+            ++rowsWritten_;
+        }
+        rowsWaiting_.clear();
+        output_.WriteRow(record);
+        ++rowsWritten_;
+    }
     observer_.SpotDone(place.done + 1);
     pace_.SpotDone();
     TellProgress();

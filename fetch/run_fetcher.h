@@ -57,6 +57,8 @@ class RunFetcher {
     std::int32_t RowsWritten() const { return rowsWritten_; }
     // Rows taken from the journal of the run this one resumes.
     std::int32_t RowsFromJournal() const { return rowsFromJournal_; }
+    // Rows of failed spots waiting for the first row with data, which never came.
+    std::int32_t RowsHeldBack() const { return static_cast<std::int32_t>(rowsWaiting_.size()); }
     const std::vector<PageFailure>& Failures() const { return failures_; }
     const std::vector<ShortPage>& ShortPages() const { return shortPages_; }
     const std::optional<std::string>& GaveUpOnOutage() const { return gaveUpOnOutage_; }
@@ -99,7 +101,9 @@ class RunFetcher {
     // The journal's row for the spot at `place`; null when it has none to give.
     const JournalSpot* KeptSpot(const Place& place) const;
     Place WriteKept(const Place& place, const JournalSpot& kept);
-    Place PutRow(const Place& place, const SpotRecord& record);
+    // A failed spot's row (not `fetched`) waits while no spot page has given a row, so that an
+    // existing file is not replaced by rows that hold only codes and URLs.
+    Place PutRow(const Place& place, const SpotRecord& record, bool fetched);
     std::size_t HeldFailures() const;
     // A page that failed as if the site were away: held, and the next page tried; or, after
     // several, an outage wait and the first held page again.
@@ -132,6 +136,8 @@ class RunFetcher {
 
     std::int32_t rowsWritten_ = 0;
     std::int32_t rowsFromJournal_ = 0;
+    bool rowWithData_ = false;  // a spot page has given a row
+    std::vector<SpotRecord> rowsWaiting_;
     std::vector<PageFailure> failures_;
     std::vector<ShortPage> shortPages_;
     std::optional<std::string> gaveUpOnOutage_;

@@ -291,9 +291,10 @@ void RunJournal::StartAfresh() {
     if (!file_->CutTo(0))
         throw OutputWriteError("cannot write the run's journal " + PathText(file_->Path()) + ": " +
                                std::strerror(errno));
-    Append({kMagic, kJournalVersion, key_.outputPath, key_.host, std::string(FormatName(key_.format)),
-            JoinNumbers(key_.categories), JoinNumbers(key_.prefectures)},
-           true);
+    Append(
+        {kMagic, kJournalVersion, key_.outputPath, key_.host, std::string(FormatName(key_.format)),
+         JoinNumbers(key_.categories), JoinNumbers(key_.prefectures)},
+        true);
 }
 
 void RunJournal::SearchListed(std::int32_t search, std::int32_t spotLinks) {

@@ -63,6 +63,16 @@ QString CompletionQuestion(const RunResult& result, const QString& outputPath) {
     return text + QString::fromUtf8("保存したファイルを開きますか？");
 }
 
+QString SpotsFailedMessage(const RunResult& result, const QString& outputPath) {
+    return QString::fromUtf8(
+               "代理店のページを1件も取得できませんでした（%1件、%2）。\n"
+               "「%3」は変更していません。\n"
+               "しばらく時間を置いてから同じ条件で実行すると、続きから取得できます。")
+        .arg(result.FailedSpots())
+        .arg(QString::fromStdString(result.failures.front().reason))
+        .arg(QDir::toNativeSeparators(outputPath));
+}
+
 QString OpenFailedMessage(const QString& outputPath) {
     const bool workbook = FormatOfPath(PathFromQString(outputPath)) == OutputFormat::Workbook;
     return QString::fromUtf8(

@@ -18,6 +18,10 @@ QString CompletionQuestion(const RunResult& result, const QString& outputPath);
 // rows were written (which are kept, and named).
 QString UnreachableMessage(const RunResult& result, const QString& outputPath);
 
+// Shown when the searches listed spots but not one spot page could be fetched: the file was
+// left as it was, and the next run on it can continue.
+QString SpotsFailedMessage(const RunResult& result, const QString& outputPath);
+
 // Shown when the desktop has no program for the file.
 QString OpenFailedMessage(const QString& outputPath);
 

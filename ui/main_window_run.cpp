@@ -242,6 +242,9 @@ void MainWindow::ShowOutcome(const RunResult& result) {
                       QString::fromStdString(result.FirstAnsweredFailure()->reason) +
                       Text("）。\r\nしばらく時間を置いてから再度実行してください。"));
             break;
+        case RunOutcome::SpotsFailed:
+            ShowError(SpotsFailedMessage(result, outputPath_));
+            break;
         case RunOutcome::OutputNotWritable:
             ShowError(OutputErrorMessage(result.errorKind, outputPath_));
             break;

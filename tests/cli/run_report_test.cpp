@@ -51,6 +51,13 @@ TEST(RunReport, EachEndingHasItsExitStatusAndAClosingLineThatTellsIt) {
          true,
          7,
          "the site site.example answered, but no search could be fetched: HTTP 500"},
+        {"no entry page fetched",
+         {.rowsHeldBack = 2,
+          .failures = {Failed(PageKind::Spot, "HTTP 503"), Failed(PageKind::Spot, "HTTP 503")}},
+         true,
+         6,
+         "no entry page could be fetched (2 entry pages: HTTP 503); out.csv was left as it was; "
+         "--resume tries them again"},
         {"outage outlasted the limit",
          {.rowsWritten = 7, .gaveUpOnOutage = "connection refused"},
          true,

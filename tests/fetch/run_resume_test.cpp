@@ -179,6 +179,59 @@ TEST_F(ResumeTest, AResumedWorkbookHoldsTheUninterruptedRows) {
     EXPECT_EQ(WorkbookProblems(output, expected), "");
 }
 
+// When not one spot page can be fetched, an existing file stays as it was and a new one is not
+// made; the journal keeps the failed spots, and a resume once the site answers fills the file.
+// A failed spot before the first fetched one still gets its row, in its place.
+TEST_F(ResumeTest, NoFileIsReplacedByRowsWithoutDataAndTheResumeFillsIt) {
+    const std::string expected = Uninterrupted();
+    const std::string old = "an earlier harvest\r\n";
+    const struct {
+        const char* name;
+        std::optional<std::string> before;  // the file's bytes before the run
+        std::size_t failing;                // the spots that fail, from the first
+        RunOutcome outcome;
+    } cases[] = {
+        {"existing file", old, allSpots.size(), RunOutcome::SpotsFailed},
+        {"new file", std::nullopt, allSpots.size(), RunOutcome::SpotsFailed},
+        {"first spot failed", old, 1, RunOutcome::RowsWithFailures},
+    };
+    const auto output = dir / "out.csv";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(output);
+        if (c.before)
+            WriteFileBytes(output, *c.before);
+        for (std::size_t i = 0; i < c.failing; ++i)
+            site.ServeBody(allSpots[i], "broken", 500);
+
+        const RunResult result = Run(output, false);
+
+        EXPECT_EQ(result.Outcome(), c.outcome);
+        if (c.outcome == RunOutcome::SpotsFailed) {
+            EXPECT_EQ(result.rowsWritten, 0);
+            EXPECT_EQ(result.rowsHeldBack, static_cast<std::int32_t>(allSpots.size()));
+            if (c.before)
+                EXPECT_EQ(ReadFileBytes(output), *c.before);
+            else
+                EXPECT_FALSE(std::filesystem::exists(output));
+        } else {
+            std::string firstRow = expected.substr(expected.find("\r\n") + 2);
+            firstRow = firstRow.substr(0, firstRow.find("\r\n"));
+            const std::string csv = ReadFileBytes(output);
+            const std::string written = csv.substr(csv.find("\r\n") + 2);
+            // The first row holds only the code and the URL, in the first spot's place.
+            EXPECT_EQ(written.substr(0, written.find(",")), firstRow.substr(0, firstRow.find(",")));
+            EXPECT_NE(written.substr(0, written.find("\r\n")), firstRow);
+        }
+        site.ClearSetups();
+        site.ClearRequests();
+
+        EXPECT_EQ(Run(output, true).Outcome(), RunOutcome::RowsWritten);
+        EXPECT_EQ(ReadFileBytes(output), expected);
+        EXPECT_EQ(SpotsAsked().size(), c.failing);
+    }
+}
+
 // A resume that does not match the journal fetches nothing and says what differs.
 TEST_F(ResumeTest, AResumeWithoutAMatchingJournalIsRefused) {
     const auto output = dir / "out.csv";

@@ -502,6 +502,9 @@ TEST(RunResultTest, TheOutcomeFollowsFromTheFactsInOneOrder) {
         {{.failures = {refused, refused}}, RunOutcome::SiteUnreachable},
         // A site that answered was reached, even if no search could be taken.
         {{.failures = {refused, answered}}, RunOutcome::SearchesFailed},
+        // Not one spot page fetched: no row is written, whatever failed first.
+        {{.rowsHeldBack = 1, .failures = failed}, RunOutcome::SpotsFailed},
+        {{.rowsHeldBack = 1, .failures = {refused, failed[0]}}, RunOutcome::SpotsFailed},
         // A stop wins over how the run would otherwise have ended...
         {{.stopRequested = true, .rowsWritten = 2}, RunOutcome::Stopped},
         {{.stopRequested = true, .failures = failed}, RunOutcome::Stopped},

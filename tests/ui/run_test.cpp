@@ -140,7 +140,12 @@ TEST_F(WindowRunTest, ASearchWithoutHitsEndsWithAHeaderOnlyFile) {
     ExpectIdle();
 }
 
-enum class Fault { SiteDown, SearchesAnswerWithAnError, OutputFolderMissing };
+enum class Fault {
+    SiteDown,
+    SearchesAnswerWithAnError,
+    SpotsAnswerWithAnError,
+    OutputFolderMissing
+};
 
 struct FailureCase {
     const char* name;
@@ -161,6 +166,11 @@ TEST_P(RunFailureTest, FailuresEndWithTheirOwnMessage) {
     } else if (GetParam().fault == Fault::SearchesAnswerWithAnError) {
         server_.ServeBody("/search/spots", "<h1>Internal Server Error</h1>", 500);
         engine_.retryWaits = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+    } else if (GetParam().fault == Fault::SpotsAnswerWithAnError) {
+        for (const std::string& id : SpotIds(PairWithHits(2))) {
+            server_.ServeBody("/spot/" + id, "<h1>Internal Server Error</h1>", 500);
+        }
+        engine_.retryWaits = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
     }
     ShownWindow();
     Tick({PairWithHits(2)});
@@ -179,6 +189,7 @@ TEST_P(RunFailureTest, FailuresEndWithTheirOwnMessage) {
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     QString message = GetParam().message;
     message.replace(QStringLiteral("FOLDER"), QStringFromPath(Folder() / "missing"));
+    message.replace(QStringLiteral("FILE"), QStringFromPath(path));
     EXPECT_EQ(dialogs_.messages[0].text, message);
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Error);
@@ -194,6 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"SearchesFailed", Fault::SearchesAnswerWithAnError,
                                   Utf8("サイトから検索結果を取得できませんでした（HTTP 500）。\r\n"
                                        "しばらく時間を置いてから再度実行してください。")},
+                      // Every spot page failed: the old file stays, and the next run continues.
+                      FailureCase{"SpotsFailed", Fault::SpotsAnswerWithAnError,
+                                  Utf8("代理店のページを1件も取得できませんでした（2件、HTTP "
+                                       "500）。\n「FILE」は変更していません。\n"
+                                       "しばらく時間を置いてから同じ条件で実行すると、"
+                                       "続きから取得できます。")},
                       // The save dialog takes a typed path in a folder that is not there.
                       FailureCase{"OutputNotWritable", Fault::OutputFolderMissing,
                                   Utf8("保存先のフォルダーが見つかりません。\nFOLDER\n"
