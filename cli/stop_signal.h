@@ -6,10 +6,17 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "common/run_stop.h"
 
 namespace kestrova {
+
+// The closing line a second stop signal writes on its way out, fixed so that the handler needs
+// nothing but one write.
+inline constexpr std::string_view kEndedAtOnceLine =
+    "kestrova-fetch: interrupted at once; the rows written so far are kept, and --resume "
+    "continues the run\n";
 
 // Raises the run's stop on the first stop signal; `tempFolder` is what a second one removes,
 // `newOutput` (empty when the output file existed before the run) the file it removes while empty,

@@ -70,6 +70,7 @@ extern "C" void OnStopSignal(int) {
     struct stat staged {};
     if (stagedPath[0] != '\0' && ::lstat(stagedPath, &staged) == 0 && S_ISREG(staged.st_mode))
         ::unlink(stagedPath);
+    (void)!::write(STDERR_FILENO, kEndedAtOnceLine.data(), kEndedAtOnceLine.size());
     ::_exit(130);
 }
 

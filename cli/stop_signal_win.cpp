@@ -68,6 +68,9 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
         RemoveTempFolder();
         RemoveNewOutputWhileEmpty();
         RemoveStagedFile();
+        DWORD written = 0;
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), kEndedAtOnceLine.data(),
+                  static_cast<DWORD>(kEndedAtOnceLine.size()), &written, nullptr);
         ExitProcess(130);
     }
     runStop->Raise();

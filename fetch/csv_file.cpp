@@ -36,11 +36,26 @@ std::string CsvLine(std::span<const std::string> fields) {
 CsvFile::CsvFile(std::optional<LockedFile> file, std::FILE* stream, std::filesystem::path name)
     : file_(std::move(file)), stream_(stream), name_(std::move(name)) {}
 
-std::optional<CsvFile> CsvFile::Open(const std::filesystem::path& path, OutputOpenError& error) {
+std::optional<CsvFile> CsvFile::Open(const std::filesystem::path& path, OutputOpenError& error,
+                                     bool newFileWithHeader) {
     std::optional<LockedFile> file = LockedFile::Open(path, error);
     if (!file)
         return std::nullopt;
-    return CsvFile(std::move(file), nullptr, path);
+    if (!file->Created() || !newFileWithHeader)
+        return CsvFile(std::move(file), nullptr, path);
+    // The file could be made: it is made again with the first row.
+    (void)file->Close(true);
+    CsvFile later(std::nullopt, nullptr, path);
+    later.createWithHeader_ = true;
+    return later;
+}
+
+void CsvFile::CreateFile() {
+    OutputOpenError error;
+    file_ = LockedFile::Open(name_, error);
+    if (!file_)
+        throw CsvWriteError("cannot create " + PathText(name_) + ": " + error.text);
+    createWithHeader_ = false;
 }
 
 CsvFile CsvFile::OnStream(std::FILE* stream) {
@@ -48,6 +63,8 @@ CsvFile CsvFile::OnStream(std::FILE* stream) {
 }
 
 void CsvFile::WriteHeader() {
+    if (createWithHeader_)
+        CreateFile();
     if (file_) {
         if (!file_->CutTo(0))
             throw CsvWriteError(WriteFailure(name_, errno));
@@ -93,6 +110,7 @@ void CsvFile::Finish(OutputEnd end) {
 
 void CsvFile::Close() {
     stream_ = nullptr;
+    createWithHeader_ = false;
     if (!file_)
         return;
     // A file made for a run that never wrote to it is not left behind; it is removed while

@@ -23,10 +23,14 @@ std::string CsvLine(std::span<const std::string> fields);
 
 class CsvFile : public RunOutput {
   public:
-    // Opens the file for a run without changing it (creating it when missing) and locks it for
-    // as long as this object lives: a second run on the same file, in any process, is refused
-    // with kOutputBusyError. Otherwise `error` gets the system's text and its kind.
-    static std::optional<CsvFile> Open(const std::filesystem::path& path, OutputOpenError& error);
+    // Opens the file for a run without changing it and locks it for as long as this object
+    // lives: a second run on the same file, in any process, is refused with kOutputBusyError.
+    // Otherwise `error` gets the system's text and its kind. With `newFileWithHeader` (the run's
+    // journal keeps other runs off the path meanwhile), a missing file is tried (made and removed
+    // again) and made for good only with the header, so that a run killed before its first row
+    // leaves no file behind.
+    static std::optional<CsvFile> Open(const std::filesystem::path& path, OutputOpenError& error,
+                                       bool newFileWithHeader = false);
     // Writes to a borrowed stream (standard output): no lock, never closed here.
     static CsvFile OnStream(std::FILE* stream);
 
@@ -46,6 +50,7 @@ class CsvFile : public RunOutput {
 
   private:
     CsvFile(std::optional<LockedFile> file, std::FILE* stream, std::filesystem::path name);
+    void CreateFile();
     void WriteLine(const std::string& line);
     void CutBackToWholeLines();
 
@@ -53,6 +58,7 @@ class CsvFile : public RunOutput {
     std::FILE* stream_ = nullptr;  // the borrowed stream, when not writing a file of its own
     std::filesystem::path name_;   // the file's path, or what the stream stands for
     bool headerWritten_ = false;
+    bool createWithHeader_ = false;       // the file is new: made when the header is written
     std::uintmax_t wholeLinesBytes_ = 0;  // the file's size after the last line written whole
 };
 

@@ -18,7 +18,9 @@ std::unique_ptr<RunOutput> OpenRunOutput(const EngineSettings& settings, OutputO
     }
     if (settings.outputStream != nullptr)
         return std::make_unique<CsvFile>(CsvFile::OnStream(settings.outputStream));
-    std::optional<CsvFile> csv = CsvFile::Open(settings.outputPath, error);
+    // With a journal, the journal's lock keeps other runs off a path that has no file yet.
+    std::optional<CsvFile> csv =
+        CsvFile::Open(settings.outputPath, error, !settings.journalFolder.empty());
     if (!csv)
         return nullptr;
     return std::make_unique<CsvFile>(std::move(*csv));

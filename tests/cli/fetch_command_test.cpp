@@ -48,9 +48,12 @@ enum class Streams {
 // kestrova-fetch started with its own temp folder (TMPDIR).
 class FetchProcess {
   public:
+    // The journals go to `dir`'s state folder, or `stateDir`'s: runs of one user share one.
     FetchProcess(const std::vector<std::string>& arguments, const TempFolder& dir,
-                 Streams streams = Streams::Files)
-        : dir_(dir), child_(KESTROVA_FETCH_BIN, arguments, Options(dir, streams)) {}
+                 Streams streams = Streams::Files, const TempFolder* stateDir = nullptr)
+        : dir_(dir),
+          child_(KESTROVA_FETCH_BIN, arguments,
+                 Options(dir, streams, stateDir != nullptr ? *stateDir : dir)) {}
 
     void Signal(int signalNumber) const { child_.Signal(signalNumber); }
     int Wait() { return child_.Wait(); }
@@ -71,10 +74,11 @@ class FetchProcess {
     bool TempFolderEmpty() const { return std::filesystem::is_empty(dir_ / "tmp"); }
 
   private:
-    static ChildOptions Options(const TempFolder& dir, Streams streams) {
+    static ChildOptions Options(const TempFolder& dir, Streams streams,
+                                const TempFolder& stateDir) {
         std::filesystem::create_directories(dir / "tmp");
         ChildOptions options{{"TMPDIR=" + (dir / "tmp").string(), "LC_ALL=C.UTF-8",
-                              "XDG_STATE_HOME=" + (dir / "state").string()},
+                              "XDG_STATE_HOME=" + (stateDir / "state").string()},
                              dir / "stdout",
                              dir / "stderr"};
         options.outputToPipe = streams == Streams::Pipe;
@@ -268,7 +272,7 @@ TEST_F(FetchCommandTest, MessagesNameTheCauseAndASecondRunOnTheSameFileIsRefused
     FetchProcess first(Run(site.Host(), Output()), dir);
     ASSERT_TRUE(site.WaitForRequest("/spot/1", std::chrono::seconds(10)));
     TempFolder secondDir;
-    FetchProcess second(Run(site.Host(), Output()), secondDir);
+    FetchProcess second(Run(site.Host(), Output()), secondDir, Streams::Files, &dir);
     EXPECT_EQ(second.Wait(), 4);
     EXPECT_NE(second.Stderr().find("another run is writing"), std::string::npos) << second.Stderr();
     EXPECT_EQ(first.Wait(), 0);
@@ -381,6 +385,23 @@ TEST_F(FetchCommandTest, ASecondSigintEndsAHangingDownloadAtOnceAndLeavesNoTempF
     EXPECT_EQ(process->Wait(), 130);
     EXPECT_TRUE(process->TempFolderEmpty());
     EXPECT_FALSE(std::filesystem::exists(Output())) << "a run that wrote no row made a file";
+    // The run's own closing line, or the fixed one of a second signal that came first.
+    EXPECT_NE(process->Stderr().find("kestrova-fetch: interrupted"), std::string::npos)
+        << process->Stderr();
+}
+
+// A run killed before its first row leaves no file that was not there before it.
+TEST_F(FetchCommandTest, AKilledRunBeforeItsFirstRowLeavesNoNewFile) {
+    SiteServer site{nullptr};
+    site.ServeBody(SearchTarget("&pref_code=01&category_code=01"),
+                   "<h3>1件</h3>\n<a href=\"/spot/1\">\n");
+    site.ServeStalling("/spot/1", {"<h1>a</h1>\n", "<h1>b</h1>\n"}, std::chrono::seconds(20));
+    process.emplace(Run(site.Host(), Output()), dir);
+    ASSERT_TRUE(site.WaitForRequest("/spot/1", std::chrono::seconds(10)));
+    process->Signal(SIGKILL);
+
+    EXPECT_EQ(process->Wait(), 128 + SIGKILL);
+    EXPECT_FALSE(std::filesystem::exists(Output()));
 }
 
 // A run interrupted while an entry page is on its way (a stop signal, or a kill that gives no
