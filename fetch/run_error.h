@@ -12,6 +12,8 @@ enum class RunError {
     OutputFolderDenied,   // no new file may be made in the output's folder (or its disk is
                           // read-only)
     OutputFileDenied,     // the existing output file may not be written
+    OutputNotAFile,       // the output is a named pipe or a socket: rows written there would be
+                          // lost, or hold the run, while nothing reads them
     OutputNotOpened,      // the output file cannot be opened for another reason
     PageNotStored,        // a page could not be stored in the page file (a full disk)
     PageNotRead,          // the page file could not be read back

@@ -8,7 +8,23 @@
 
 namespace kestrova {
 
+namespace {
+
+// A named pipe takes rows only while something reads it, and a run cannot start it afresh, keep
+// its old content or resume it: it is refused (standard output is the way to feed a pipe).
+bool IsPipeOrSocket(const std::filesystem::path& path) {
+    std::error_code ignored;
+    const std::filesystem::file_type type = std::filesystem::status(path, ignored).type();
+    return type == std::filesystem::file_type::fifo || type == std::filesystem::file_type::socket;
+}
+
+}  // namespace
+
 std::unique_ptr<RunOutput> OpenRunOutput(const EngineSettings& settings, OutputOpenError& error) {
+    if (settings.outputStream == nullptr && IsPipeOrSocket(settings.outputPath)) {
+        error = {RunError::OutputNotAFile, "it is a named pipe or a socket, not a regular file"};
+        return nullptr;
+    }
     if (settings.outputFormat == OutputFormat::Workbook) {
         if (settings.outputStream != nullptr) {
             error = {RunError::OutputNotOpened, "a workbook cannot be written to a stream"};

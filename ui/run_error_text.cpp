@@ -41,6 +41,11 @@ QString OutputErrorMessage(RunError kind, const QString& outputPath) {
                        "（書き込みの権限がないか、読み取り専用です）。\n%1\n"
                        "別のファイルを選んでください。")
                 .arg(file);
+        case RunError::OutputNotAFile:
+            return Text(
+                       "選択されたファイルは通常のファイルではありません（名前付きパイプなど）。\n"
+                       "%1\n別の名前か別のフォルダーを選んでください。")
+                .arg(file);
         default:
             return Text(
                        "選択されたファイルを開くことができませんでした。\n%1\n"

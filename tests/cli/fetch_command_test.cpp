@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstring>
@@ -388,6 +389,23 @@ TEST_F(FetchCommandTest, ASecondSigintEndsAHangingDownloadAtOnceAndLeavesNoTempF
     // The run's own closing line, or the fixed one of a second signal that came first.
     EXPECT_NE(process->Stderr().find("kestrova-fetch: interrupted"), std::string::npos)
         << process->Stderr();
+}
+
+// A named pipe would lose the rows while nothing reads it (or hold the run): it is refused before
+// anything is fetched, with the reason.
+TEST_F(FetchCommandTest, ANamedPipeAsTheOutputIsRefused) {
+    SiteServer site;
+    const std::string fifo = (dir / "rows.csv").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    EXPECT_EQ(Fetch(Run(site.Host(), fifo)), 4);
+
+    EXPECT_NE(process->Stderr().find("cannot write " + fifo +
+                                     ": it is a named pipe or a socket, not a regular file"),
+              std::string::npos)
+        << process->Stderr();
+    EXPECT_TRUE(site.Requests().empty());
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 // A run killed before its first row leaves no file that was not there before it.

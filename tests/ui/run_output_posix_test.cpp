@@ -3,6 +3,7 @@
 // file is in run_test.cpp; Wine lets every write through whatever a file's permissions say.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fetch/locked_file.h"
@@ -39,6 +40,8 @@ TEST_F(WindowRunTest, AnOutputThatCannotBeOpenedSaysWhyAndIsLeftUntouched) {
     std::filesystem::permissions(readOnly / "old.csv", std::filesystem::perms::owner_read);
     std::filesystem::permissions(
         readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::filesystem::path fifo = OutputFile("pipe.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto path = [](const std::filesystem::path& file) { return QStringFromPath(file); };
     const struct {
         std::filesystem::path file;
@@ -51,6 +54,11 @@ TEST_F(WindowRunTest, AnOutputThatCannotBeOpenedSaysWhyAndIsLeftUntouched) {
              .arg(path(folderInTheWay)),
          "Is a directory"},
         {locked, kInUse, kOutputBusyError},
+        {fifo,
+         Utf8("選択されたファイルは通常のファイルではありません（名前付きパイプなど）。\n%1\n"
+              "別の名前か別のフォルダーを選んでください。")
+             .arg(path(fifo)),
+         "it is a named pipe or a socket, not a regular file"},
         {readOnly / "new.csv",
          Utf8("保存先のフォルダーにファイルを作成できません（書き込みの権限がないか、読み取り専用で"
               "す）。\n%1\n別のフォルダーを選んでください。")
