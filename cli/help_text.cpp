@@ -17,7 +17,7 @@ std::string StopStatusLines() {
     for (const StopCause cause : {StopCause::HangUp, StopCause::Interrupt, StopCause::Terminate})
         lines += "  " + std::to_string(ExitStatusOfStop(cause)) + "  stopped by " +
                  StopCauseText(cause) + "\n";
-    return lines + "       (the rows fetched so far are kept)\n";
+    return lines;
 }
 
 std::string ExitStatusSection() {
@@ -105,20 +105,19 @@ the same page again until the site answers or the outage limit has passed.
 
 )" + StopKeysText() +
            R"( stops the run;
-every row fetched so far stays in the file. A second one ends the program at
-once.
+every row fetched so far stays in the file, and the exit status tells what
+stopped it. A second one ends the program at once.
 
 )" + ExitStatusSection() +
            R"(
 Examples:
   The agencies of one prefecture into a CSV file:
     kestrova-fetch --area 東京都 --category 代理店 --output tokyo.csv
-  Everything, every Monday at 03:00, into a file named by the date, from cron
-  (a crontab line: cron needs each % written \%; it starts in your home folder):
-  0 3 * * 1 kestrova-fetch -q --area all --category all -o all-$(date +\%F).csv
-  Through a proxy:
-    kestrova-fetch --area 13,27 --category all \
-      --proxy http://proxy.example:8080 --output agencies.xlsx
+  Everything, every Monday at 03:00 from cron, into a file in your home folder
+  named by the date, 2026-04-06.csv (a crontab line: cron needs % written \%):
+    0 3 * * 1 kestrova-fetch -q --area all --category all -o $(date +\%F).csv
+  Through a proxy, into a workbook:
+    kestrova-fetch --area 27 --category 01 --proxy http://proxy:8080 -o a.xlsx
 )";
 }
 

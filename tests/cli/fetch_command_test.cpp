@@ -163,8 +163,8 @@ TEST_F(FetchCommandTest, TheHelpFitsEightyColumnsAndTheListNamesEveryItem) {
           "\n  129  stopped by SIGHUP\n  130  stopped by Ctrl-C (SIGINT)\n"
           "  143  stopped by SIGTERM\n",
           "\nExamples:\n", "--area 東京都 --category 代理店 --output tokyo.csv\n",
-          " -o all-$(date +\\%F).csv\n", "--proxy http://proxy.example:8080",
-          "user name and password is not supported"})
+          "\n    0 3 * * 1 kestrova-fetch -q --area all --category all -o $(date +\\%F).csv\n",
+          "--proxy http://proxy:8080 ", "user name and password is not supported"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
 
     EXPECT_EQ(Fetch({"--list"}), 0);
