@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "cli/run_report.h"
+#include "cli/run_report_status.h"
 #include "cli/stop_signal.h"
 #include "fetch/item_lists.h"
 #include "fetch/site_urls.h"

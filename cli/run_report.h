@@ -5,39 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/run_report_status.h"
 #include "cli/stop_signal.h"
 #include "fetch/run.h"
 
 namespace kestrova {
-
-namespace exit_status {
-inline constexpr int kRowsWritten = 0;
-inline constexpr int kNothingFound = 1;
-inline constexpr int kUsage = 2;
-inline constexpr int kSiteUnreachable = 3;
-inline constexpr int kOutputNotWritable = 4;
-inline constexpr int kRunError = 5;
-inline constexpr int kRowsWithFailures = 6;
-inline constexpr int kSearchesFailed = 7;
-// A stopped run: 128 + the number of the signal that stopped it, as shells tell it.
-inline constexpr int kHungUp = 129;       // SIGHUP
-inline constexpr int kInterrupted = 130;  // SIGINT
-inline constexpr int kTerminated = 143;   // SIGTERM
-}  // namespace exit_status
-
-// The exit status of a run stopped by `cause`; also the status a second stop signal exits with.
-constexpr int ExitStatusOfStop(StopCause cause) {
-    switch (cause) {
-        case StopCause::HangUp:
-            return exit_status::kHungUp;
-        case StopCause::Terminate:
-            return exit_status::kTerminated;
-        case StopCause::Interrupt:
-        case StopCause::None:
-            break;
-    }
-    return exit_status::kInterrupted;
-}
 
 struct RunDescription {
     std::string outputName;  // the CSV file's path, or "standard output"

@@ -9,7 +9,7 @@
 
 #include "cli/stop_signal.h"
 
-#include "cli/run_report.h"
+#include "cli/run_report_status.h"
 
 namespace kestrova {
 namespace {
