@@ -14,9 +14,10 @@ namespace {
 // "  130  stopped by Ctrl-C (SIGINT)" for each stop signal.
 std::string StopStatusLines() {
     std::string lines;
-    for (const StopCause cause : {StopCause::HangUp, StopCause::Interrupt, StopCause::Terminate})
-        lines += "  " + std::to_string(ExitStatusOfStop(cause)) + "  stopped by " +
-                 StopCauseText(cause) + "\n";
+    for (const StopCause cause : {StopCause::HangUp, StopCause::Interrupt, StopCause::Terminate}) {
+        if (const char* text = StopCauseText(cause))
+            lines += "  " + std::to_string(ExitStatusOfStop(cause)) + "  stopped by " + text + "\n";
+    }
     return lines;
 }
 

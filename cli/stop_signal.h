@@ -33,7 +33,8 @@ StopCause StopCauseOfRun();
 // What stops a run here, as the help names it: "Ctrl-C (or SIGTERM, SIGHUP)".
 const char* StopKeysText();
 
-// What brings `cause` about here, for the help's exit statuses: "SIGTERM".
+// What brings `cause` about here, for the help's exit statuses ("SIGTERM"), or nullptr when no
+// exit status tells it here.
 const char* StopCauseText(StopCause cause);
 
 }  // namespace kestrova

@@ -133,7 +133,7 @@ const char* StopCauseText(StopCause cause) {
         case StopCause::None:
             break;
     }
-    return "";
+    return nullptr;
 }
 
 }  // namespace kestrova

@@ -123,18 +123,10 @@ const char* StopKeysText() {
     return "Ctrl-C (or Ctrl-Break, or closing the console)";
 }
 
+// Windows ends the process itself soon after a closed console, a log-off or a shut-down, so
+// their exit statuses are not promised.
 const char* StopCauseText(StopCause cause) {
-    switch (cause) {
-        case StopCause::Interrupt:
-            return "Ctrl-C or Ctrl-Break";
-        case StopCause::HangUp:
-            return "closing the console";
-        case StopCause::Terminate:
-            return "log-off or shut-down";
-        case StopCause::None:
-            break;
-    }
-    return "";
+    return cause == StopCause::Interrupt ? "Ctrl-C or Ctrl-Break" : nullptr;
 }
 
 }  // namespace kestrova
