@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "common/path_text.h"
 #include "kestrova_config.h"
@@ -44,7 +45,7 @@ FileSettings NamedFile(const std::filesystem::path& path) {
 }
 
 // The tvr.ini the window would read, found the same way.
-FileSettings WindowsFile(const std::filesystem::path& programFolder) {
+FileSettings FileTheWindowReads(const std::filesystem::path& programFolder) {
     ResolvedSettings resolved = ResolveSettings(programFolder, kDefaultSiteHost);
     return {
         resolved.fileRead, resolved.place.file, resolved.fileProblem, std::move(resolved.site), {}};
@@ -98,7 +99,7 @@ std::string SourceText(SettingSource source, std::string_view option) {
 
 CommandSite ResolveCommandSite(const FetchArgs& args, const std::filesystem::path& programFolder) {
     const FileSettings read =
-        args.settingsFile ? NamedFile(*args.settingsFile) : WindowsFile(programFolder);
+        args.settingsFile ? NamedFile(*args.settingsFile) : FileTheWindowReads(programFolder);
     CommandSite site;
     site.fileRead = read.fileRead;
     site.fileLookedFor = read.fileLookedFor;
