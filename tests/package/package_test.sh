@@ -211,7 +211,8 @@ manual="$root/usr/share/man/man1/kestrova-fetch.1.gz"
 man_text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$manual" 2>"$scratch/man-warnings") ||
   fail "man cannot show the manual page: $(cat "$scratch/man-warnings")"
 [[ ! -s "$scratch/man-warnings" ]] || fail "man warns about the manual page: $(cat "$scratch/man-warnings")"
-for expected_text in "kestrova-fetch - " "--output" "--host" "$version"; do
+gzip -dc "$manual" | grep -q '^kestrova-fetch \\- [a-z]' || fail "the manual page has no NAME line"
+for expected_text in "--output" "--host" "$version"; do
   [[ "$man_text" == *"$expected_text"* ]] || fail "the manual page does not mention $expected_text"
 done
 
