@@ -9,7 +9,7 @@
 
 namespace kestrova {
 
-// The Japanese guide, or the English one when the user's language is English.
+// The Japanese guide, or the English one when the user reads the desktop in English.
 QString UserGuidePath(const std::filesystem::path& programFolder, const QLocale& locale);
 
 // What the window says when the guide is not there, naming the file it looked for.
