@@ -48,6 +48,10 @@ std::string SettingsFileLines(const ResolvedSettings& settings) {
 std::string VersionText(const ResolvedSettings& settings) {
     std::string text =
         std::string("kestrova ") + kVersion + "\ndefault site: " + kDefaultSiteHost + "\n";
+    text += "settings file: " +
+            (settings.fileRead ? PathText(*settings.fileRead)
+                               : PathText(settings.place.file) + " (not there yet)") +
+            "\n";
     const SiteSettings& site = settings.site;
     if (settings.fileRead) {
         const std::string file = PathText(*settings.fileRead);
@@ -69,7 +73,7 @@ std::string HelpText(const ResolvedSettings& settings) {
         "harvest from a terminal.\n"
         "\n"
         "  -h, --help     show this text and what the window reads, then exit\n"
-        "  -V, --version  show the version and the site the window harvests, then exit\n"
+        "  -V, --version  show the version, the settings file and the site, then exit\n"
         "\n"
         "What the window reads (Host and Proxy under [Config] in the settings file):\n";
     text += SettingsFileLines(settings);
