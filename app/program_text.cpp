@@ -2,41 +2,32 @@
 
 #include "common/path_text.h"
 #include "kestrova_config.h"
+#include "settings/settings_notes.h"
 
 namespace kestrova {
 namespace {
 
-std::string ProblemText(ProfileProblem problem) {
-    switch (problem) {
-        case ProfileProblem::CannotRead:
-            return "it cannot be read";
-        case ProfileProblem::ZeroByte:
-            return "it holds a zero byte";
-        case ProfileProblem::BadUtf16:
-            return "its UTF-16 text is broken";
-        case ProfileProblem::None:
-            break;
-    }
-    return {};
-}
-
 // One line for each thing wrong with the file read: not understood, a value not valid, a
 // Host or Proxy line outside [Config].
-std::string SettingsNotes(const ResolvedSettings& settings) {
+std::string SettingsNotesText(const ResolvedSettings& settings) {
     if (!settings.fileRead)
         return {};
-    const std::string file = PathText(*settings.fileRead);
-    if (settings.fileProblem != ProfileProblem::None) {
-        return file + ": " + ProblemText(settings.fileProblem) +
-               "; the defaults are used and the file is left as it is\n";
+    std::string text;
+    for (const SettingsNote& note :
+         SettingsNotes(*settings.fileRead, settings.fileProblem, settings.site)) {
+        switch (note.kind) {
+            case NoteKind::FileNotUnderstood:
+                text += note.text + "; the defaults are used and the file is left as it is\n";
+                break;
+            case NoteKind::NotValid:
+                text += note.text + "; the default is used\n";
+                break;
+            case NoteKind::OutsideSection:
+                text += note.text + " and not used\n";
+                break;
+        }
     }
-    std::string notes;
-    for (const InvalidSetting& invalid : settings.site.invalid)
-        notes += file + ": " + invalid.key + "=" + invalid.value +
-                 " is not valid; the default is used\n";
-    for (const std::string& line : settings.site.misplaced)
-        notes += file + ": " + line + " is outside [Config] and not used\n";
-    return notes;
+    return text;
 }
 
 std::string SettingsFileLines(const ResolvedSettings& settings) {
@@ -57,6 +48,10 @@ std::string SettingsFileLines(const ResolvedSettings& settings) {
 std::string VersionText(const ResolvedSettings& settings) {
     std::string text =
         std::string("kestrova ") + kVersion + "\ndefault site: " + kDefaultSiteHost + "\n";
+    text += "settings file: " +
+            (settings.fileRead ? PathText(*settings.fileRead)
+                               : PathText(settings.place.file) + " (not there yet)") +
+            "\n";
     const SiteSettings& site = settings.site;
     if (settings.fileRead) {
         const std::string file = PathText(*settings.fileRead);
@@ -65,7 +60,7 @@ std::string VersionText(const ResolvedSettings& settings) {
         if (!site.proxy.empty())
             text += "proxy in " + file + ": " + site.proxy + "\n";
     }
-    return text + SettingsNotes(settings);
+    return text + SettingsNotesText(settings);
 }
 
 std::string HelpText(const ResolvedSettings& settings) {
@@ -78,7 +73,7 @@ std::string HelpText(const ResolvedSettings& settings) {
         "harvest from a terminal.\n"
         "\n"
         "  -h, --help     show this text and what the window reads, then exit\n"
-        "  -V, --version  show the version and the site the window harvests, then exit\n"
+        "  -V, --version  show the version, the settings file and the site, then exit\n"
         "\n"
         "What the window reads (Host and Proxy under [Config] in the settings file):\n";
     text += SettingsFileLines(settings);
@@ -86,7 +81,7 @@ std::string HelpText(const ResolvedSettings& settings) {
     text += "  Proxy     " +
             (site.proxy.empty() ? std::string("none: the site is reached directly") : site.proxy) +
             "\n";
-    const std::string notes = SettingsNotes(settings);
+    const std::string notes = SettingsNotesText(settings);
     return notes.empty() ? text : text + "\n" + notes;
 }
 

@@ -4,11 +4,11 @@
 
 namespace kestrova {
 
-EngineSettings EngineSettingsFor(const FetchArgs& args, const std::filesystem::path& tempFile,
-                                 std::FILE* standardOutput) {
+EngineSettings EngineSettingsFor(const FetchArgs& args, const CommandSite& site,
+                                 const std::filesystem::path& tempFile, std::FILE* standardOutput) {
     EngineSettings settings;
-    settings.siteHost = args.host;
-    settings.proxy = args.proxy;
+    settings.siteHost = site.host;
+    settings.proxy = site.proxy;
     settings.tempFile = tempFile;
     settings.spotPause = args.delay;
     settings.outputFormat = args.format;

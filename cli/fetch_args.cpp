@@ -3,11 +3,10 @@
 #include "fetch/site_address.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 
-#include "cli/stop_signal.h"
-#include "common/cp932.h"
 #include "common/path_text.h"
 #include "fetch/item_lists.h"
 #include "fetch/site_urls.h"
@@ -48,7 +47,8 @@ std::vector<std::string_view> SplitCommas(std::string_view list) {
 // sorted and without repeats, as the window's ticks would give them.
 template <typename IndexOf>
 std::vector<std::int32_t> ParseList(std::string_view option, std::string_view value,
-                                    std::int32_t listSize, IndexOf indexOf) {
+                                    std::int32_t listSize, IndexOf indexOf,
+                                    std::string_view acceptedForms) {
     std::vector<std::int32_t> indexes;
     if (value == "all") {
         for (std::int32_t i = 0; i < listSize; ++i)
@@ -58,8 +58,9 @@ std::vector<std::int32_t> ParseList(std::string_view option, std::string_view va
     for (std::string_view item : SplitCommas(value)) {
         const std::optional<std::int32_t> index = indexOf(item);
         if (!index)
-            throw UsageFailure{std::string(option) + ": '" + std::string(item) +
-                               "' is not one of the accepted values"};
+            throw UsageFailure{std::string(option) + ": '" + std::string(item) + "' is not " +
+                               std::string(acceptedForms) +
+                               ", or all (kestrova-fetch --list shows them)"};
         indexes.push_back(*index);
     }
     std::sort(indexes.begin(), indexes.end());
@@ -67,18 +68,32 @@ std::vector<std::int32_t> ParseList(std::string_view option, std::string_view va
     return indexes;
 }
 
+// The position of `name` in `items`, or nothing.
+template <std::size_t size>
+std::optional<std::int32_t> PositionOf(std::string_view name,
+                                       const std::array<std::string_view, size>& items) {
+    const auto found = std::find(items.begin(), items.end(), name);
+    if (found == items.end())
+        return std::nullopt;
+    return static_cast<std::int32_t>(found - items.begin());
+}
+
+// A prefecture's number (1 to 47) or its name ("東京都").
 std::optional<std::int32_t> PrefectureIndexOf(std::string_view item) {
     const auto number = Decimal(item);
-    if (!number || *number < 1 || *number > static_cast<std::int64_t>(kPrefectureItems.size()))
+    if (!number)
+        return PositionOf(item, kPrefectureItems);
+    if (*number < 1 || *number > static_cast<std::int64_t>(kPrefectureItems.size()))
         return std::nullopt;
     return static_cast<std::int32_t>(*number - 1);
 }
 
-// The site's category codes, with or without the leading zero ("1" is "01").
+// The site's category code, with or without the leading zero ("1" is "01"), or the category's
+// name as the window lists it ("代理店").
 std::optional<std::int32_t> CategoryIndexOf(std::string_view item) {
     const auto number = Decimal(item);
     if (!number)
-        return std::nullopt;
+        return PositionOf(item, kCategoryItems);
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(kCategoryItems.size()); ++i) {
         if (Decimal(CategoryCode(i)) == number)
             return i;
@@ -96,6 +111,12 @@ class OptionCursor {
             return false;
         name_ = arguments_[index_];
         inlineValue_.reset();
+        if (!operandsOnly_ && name_ == "--") {
+            operandsOnly_ = true;  // every argument after it is an operand, whatever it looks like
+            return Next();
+        }
+        if (operandsOnly_)
+            return true;
         if (const auto equals = name_.find('='); name_.starts_with("--") && equals != name_.npos) {
             inlineValue_ = name_.substr(equals + 1);
             name_ = name_.substr(0, equals);
@@ -107,8 +128,10 @@ class OptionCursor {
     }
     std::string_view Name() const { return name_; }
     bool Is(std::string_view longName, std::string_view shortName = {}) const {
-        return name_ == longName || (!shortName.empty() && name_ == shortName);
+        return !operandsOnly_ && (name_ == longName || (!shortName.empty() && name_ == shortName));
     }
+    // Not an option: a word, or anything after "--".
+    bool IsOperand() const { return operandsOnly_ || !name_.starts_with('-') || name_ == "-"; }
     std::string_view Value() {
         if (inlineValue_)
             return *inlineValue_;
@@ -126,6 +149,7 @@ class OptionCursor {
     std::size_t index_ = static_cast<std::size_t>(-1);
     std::string_view name_;
     std::optional<std::string_view> inlineValue_;
+    bool operandsOnly_ = false;
 };
 
 void SetOutput(std::string_view option, std::string_view path, FetchArgs& args) {
@@ -157,12 +181,19 @@ void SetHost(std::string_view host, FetchArgs& args) {
     args.host = std::string(host);
 }
 
+// "none" reaches the site directly, whatever the settings file names.
 void SetProxy(std::string_view url, FetchArgs& args) {
-    const std::optional<std::string> proxy = ProxyUrlOf(url);
+    const std::optional<std::string> proxy = url == "none" ? "" : ProxyUrlOf(url);
     if (!proxy)
         throw UsageFailure{"--proxy: '" + std::string(url) +
-                           "' is not an http://HOST[:PORT] proxy URL"};
+                           "' is not an http://HOST[:PORT] proxy URL or none"};
     args.proxy = *proxy;
+}
+
+void SetSettingsFile(std::string_view path, FetchArgs& args) {
+    if (path.empty())
+        throw UsageFailure{"--settings: the file name is empty"};
+    args.settingsFile = PathFromText(path);
 }
 
 void SetDelay(std::string_view text, FetchArgs& args) {
@@ -199,10 +230,12 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
     // the command reads: a stray argument is an error wherever it stands.
     std::optional<ArgsAction> asked;
     for (OptionCursor option(arguments); option.Next();) {
-        if (option.Is("--help", "-h") || option.Is("--version", "-V")) {
+        if (option.Is("--help", "-h") || option.Is("--version", "-V") || option.Is("--list")) {
             option.NoValue();
             if (!asked)
-                asked = option.Is("--help", "-h") ? ArgsAction::Help : ArgsAction::Version;
+                asked = option.Is("--help", "-h")      ? ArgsAction::Help
+                        : option.Is("--version", "-V") ? ArgsAction::Version
+                                                       : ArgsAction::List;
         } else if (option.Is("--quiet", "-q")) {
             option.NoValue();
             args.quiet = true;
@@ -210,14 +243,14 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
             option.NoValue();
             args.resume = true;
         } else if (option.Is("--area")) {
-            args.prefectureIndexes =
-                ParseList(option.Name(), option.Value(),
-                          static_cast<std::int32_t>(kPrefectureItems.size()), PrefectureIndexOf);
+            args.prefectureIndexes = ParseList(
+                option.Name(), option.Value(), static_cast<std::int32_t>(kPrefectureItems.size()),
+                PrefectureIndexOf, "a prefecture's number (1-47) or name (東京都)");
             havePrefecture = true;
         } else if (option.Is("--category")) {
-            args.categoryIndexes =
-                ParseList(option.Name(), option.Value(),
-                          static_cast<std::int32_t>(kCategoryItems.size()), CategoryIndexOf);
+            args.categoryIndexes = ParseList(
+                option.Name(), option.Value(), static_cast<std::int32_t>(kCategoryItems.size()),
+                CategoryIndexOf, "a category's code (01) or name (代理店)");
             haveCategory = true;
         } else if (option.Is("--output", "-o")) {
             SetOutput(option.Name(), option.Value(), args);
@@ -228,14 +261,15 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
             SetHost(option.Value(), args);
         } else if (option.Is("--proxy")) {
             SetProxy(option.Value(), args);
+        } else if (option.Is("--settings")) {
+            SetSettingsFile(option.Value(), args);
         } else if (option.Is("--delay-ms")) {
             SetDelay(option.Value(), args);
         } else if (option.Is("--outage-limit")) {
             SetOutageLimit(option.Value(), args);
         } else {
-            throw UsageFailure{std::string(option.Name()) + (option.Name().starts_with('-')
-                                                                 ? ": unknown option"
-                                                                 : ": unexpected argument")};
+            throw UsageFailure{std::string(option.Name()) +
+                               (option.IsOperand() ? ": unexpected argument" : ": unknown option")};
         }
     }
     if (asked) {
@@ -266,88 +300,6 @@ ParsedArgs ParseFetchArgs(std::span<const std::string_view> arguments) {
         parsed.error = failure.message;
         return parsed;
     }
-}
-
-namespace {
-
-// "01 代理店, 02 事故連絡先, ..." wrapped for the usage text.
-std::string CategoryCodeList() {
-    std::string list;
-    std::string line;
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(kCategoryItems.size()); ++i) {
-        const std::string item =
-            CategoryCode(i) + " " + std::string(kCategoryItems[static_cast<std::size_t>(i)]) +
-            (i + 1 < static_cast<std::int32_t>(kCategoryItems.size()) ? "," : "");
-        if (!line.empty() && line.size() + item.size() > 60) {
-            list += line + "\n                      ";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + item;
-    }
-    return list + line;
-}
-
-}  // namespace
-
-std::string UsageText() {
-    return R"(Usage: kestrova-fetch --area LIST --category LIST --output FILE
-                      [--format csv|xlsx] [--host HOST[:PORT]] [--proxy URL]
-                      [--delay-ms N] [--outage-limit TIME] [--resume] [--quiet]
-
-Harvests the directory site's entries for the chosen prefectures and categories
-into a CSV file (CP932, CR LF) or an Excel workbook (.xlsx, every cell text), the
-same files the Kestrova window writes.
-
-  --area LIST         "all", or prefecture numbers 1-47 separated by commas
-                      (1 北海道 ... 13 東京都 ... 47 沖縄県)
-  --category LIST     "all", or category codes separated by commas
-                      ("1" is "01"):
-                      )" +
-           CategoryCodeList() + R"(
-  -o, --output FILE   the file to write, or - for standard output (CSV only); an
-                      existing CSV file is replaced once the first row is ready, an
-                      existing workbook when the run ends
-  --format FORMAT     csv or xlsx (default: xlsx for a FILE ending in .xlsx, else csv)
-  --host HOST[:PORT]  the directory site (default: )" +
-           std::string(kDefaultSiteHost) + R"()
-  --proxy URL         reach the site through this proxy, http://HOST[:PORT]
-                      (default: direct access)
-  --delay-ms N        pause after each entry page, in milliseconds
-                      (default: )" +
-           std::to_string(kDefaultSpotPause.count()) + R"()
-  --outage-limit TIME how long to wait for a site that stopped answering before
-                      the run ends as unreachable: minutes, or with a unit (90s,
-                      45min, 2h), at most 24 h; 0 gives up at once (default: 30)
-  --resume            continue the interrupted run on --output FILE: the entries
-                      it fetched are taken from its journal, not fetched again,
-                      and the file is written whole again in the site's order;
-                      the other options must be as they were (an error else)
-  -q, --quiet         print only errors and the pages that could not be fetched
-  -h, --help          show this text
-  -V, --version       show the version and the site used by default
-
-Options also take their value after "=" (--output=FILE). Progress and messages
-go to standard error; each page that cannot be fetched is told there as it
-happens, and so is each results page with fewer entry links than its hit count
-and each entry page without any entry data.
-
-When several pages in a row cannot be reached, the site is taken to be away: the
-run waits 30 s, 1 min, 2 min, then 5 min at a time, telling each wait, and tries
-the same page again until the site answers or the outage limit has passed.
-
-)" + std::string(StopKeysText()) +
-           R"( stops the run;
-every row fetched so far stays in the file, and the run's journal (in
-$XDG_STATE_HOME/kestrova, else ~/.local/state/kestrova) keeps what --resume
-needs. A second Ctrl-C ends the program at once; --resume still continues it.
-
-Exit status: 0 rows written, 1 nothing found, 2 usage error, 3 the site could
-not be reached, 4 the output file could not be written (or another run is
-writing it), 5 the run ended on an error, 6 rows written but some pages could
-not be fetched, 7 the site answered but no search could be fetched (an error
-status, a page too large...), 130 interrupted (the rows fetched so far are
-kept).
-)";
 }
 
 Selection SelectionOf(const FetchArgs& args) {

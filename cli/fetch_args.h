@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,8 +23,10 @@ struct FetchArgs {
     std::filesystem::path output;                 // empty with outputToStdout
     bool outputToStdout = false;                  // "--output -": the CSV goes to standard output
     OutputFormat format = OutputFormat::Csv;      // --format, else the output file's extension
-    std::string host = kDefaultSiteHost;
-    std::string proxy;  // "http://HOST:PORT"; empty = direct access
+    // --host and --proxy; without them the settings file's values, else the defaults.
+    std::optional<std::string> host;
+    std::optional<std::string> proxy;  // "http://HOST:PORT"; empty ("--proxy none"): direct
+    std::optional<std::filesystem::path> settingsFile;  // --settings, in place of tvr.ini
     std::chrono::milliseconds delay = kDefaultSpotPause;
     // How long the site may stay away (an outage) before the run gives up on it.
     std::chrono::milliseconds outageLimit = OutageRule{}.limit;
@@ -32,7 +35,7 @@ struct FetchArgs {
     bool resume = false;
 };
 
-enum class ArgsAction { Run, Help, Version, UsageError };
+enum class ArgsAction { Run, Help, Version, List, UsageError };
 
 struct ParsedArgs {
     ArgsAction action = ArgsAction::UsageError;
@@ -41,10 +44,8 @@ struct ParsedArgs {
 };
 
 // Parses the arguments after the program name. Options take their value as the next argument
-// or after "=" (long) or attached (short: -oFILE).
+// or after "=" (long) or attached (short: -oFILE); "--" ends the options.
 ParsedArgs ParseFetchArgs(std::span<const std::string_view> arguments);
-
-std::string UsageText();
 
 // The selection the window would hand the run for the same ticks.
 Selection SelectionOf(const FetchArgs& args);

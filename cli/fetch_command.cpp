@@ -5,8 +5,10 @@
 #include <string>
 #include <system_error>
 
+#include "cli/command_site.h"
 #include "cli/engine_settings_for.h"
 #include "cli/fetch_args.h"
+#include "cli/help_text.h"
 #include "cli/stop_signal.h"
 #include "cli/terminal.h"
 #include "cli/terminal_observer.h"
@@ -24,9 +26,9 @@ namespace {
 
 // A resume needs the interrupted run's journal for the same file, selection, site and format;
 // false (told on `err`) when there is none that matches.
-bool CanResume(const FetchArgs& args, std::FILE* err) {
+bool CanResume(const FetchArgs& args, const std::string& host, std::FILE* err) {
     const std::optional<JournalContent> journal = ReadJournal(UserStateFolder(), args.output);
-    const JournalKey key = JournalKeyFor(args.output, args.host, args.format, SelectionOf(args));
+    const JournalKey key = JournalKeyFor(args.output, host, args.format, SelectionOf(args));
     const std::string difference =
         journal ? JournalDifference(*journal, key)
                 : "there is no interrupted run to resume for " + PathText(args.output);
@@ -41,8 +43,25 @@ bool CanResume(const FetchArgs& args, std::FILE* err) {
     return true;
 }
 
-int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
-    if (args.resume && !CanResume(args, err))
+int UsageError(const std::string& error, std::FILE* err) {
+    std::fprintf(err, "kestrova-fetch: %s\nTry 'kestrova-fetch --help'.\n", error.c_str());
+    return exit_status::kUsage;
+}
+
+// Tells what is wrong with the settings file; false when the run must not start, because the
+// site or proxy it would use is not the one the file meant.
+bool SettingsAllowTheRun(const CommandSite& site, bool quiet, std::FILE* err) {
+    for (const std::string& note : site.blocking)
+        std::fprintf(err, "kestrova-fetch: %s\n", note.c_str());
+    if (!quiet || !site.blocking.empty()) {
+        for (const std::string& note : site.overridden)
+            std::fprintf(err, "kestrova-fetch: %s\n", note.c_str());
+    }
+    return site.blocking.empty();
+}
+
+int Run(const FetchArgs& args, const CommandSite& site, std::FILE* out, std::FILE* err) {
+    if (args.resume && !CanResume(args, site.host, err))
         return exit_status::kUsage;
     const PrivateTempDir tempDir("kestrova-fetch");
     if (!tempDir.Path()) {
@@ -50,7 +69,8 @@ int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
                      tempDir.Error().c_str());
         return exit_status::kRunError;
     }
-    const EngineSettings settings = EngineSettingsFor(args, *tempDir.Path() / kPageFileName, out);
+    const EngineSettings settings =
+        EngineSettingsFor(args, site, *tempDir.Path() / kPageFileName, out);
     std::error_code ignored;
     const bool newOutput = !args.outputToStdout && !std::filesystem::exists(args.output, ignored);
     const std::filesystem::path staged =
@@ -68,31 +88,42 @@ int Run(const FetchArgs& args, std::FILE* out, std::FILE* err) {
 
     RunDescription run;
     run.outputName = args.outputToStdout ? "standard output" : PathText(args.output);
-    run.host = args.host;
-    run.proxy = args.proxy;
+    run.host = site.host;
+    run.proxy = site.proxy;
     run.quiet = args.quiet;
+    run.stopCause = StopCauseOfRun();
     return ReportRunEnd(result, run, err);
 }
 
 }  // namespace
 
-int RunFetchCommand(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err) {
+int RunFetchCommand(std::span<const std::string_view> arguments,
+                    const std::filesystem::path& programFolder, std::FILE* out, std::FILE* err) {
     const ParsedArgs parsed = ParseFetchArgs(arguments);
     switch (parsed.action) {
         case ArgsAction::Help:
-            std::fputs(UsageText().c_str(), out);
+            std::fputs(HelpText().c_str(), out);
             return exit_status::kRowsWritten;
-        case ArgsAction::Version:
-            std::fprintf(out, "kestrova-fetch %s\ndefault site: %s\n", kVersion, kDefaultSiteHost);
+        case ArgsAction::List:
+            std::fputs(ListText().c_str(), out);
             return exit_status::kRowsWritten;
         case ArgsAction::UsageError:
-            std::fprintf(err, "kestrova-fetch: %s\nTry 'kestrova-fetch --help'.\n",
-                         parsed.error.c_str());
-            return exit_status::kUsage;
+            return UsageError(parsed.error, err);
+        case ArgsAction::Version:
         case ArgsAction::Run:
             break;
     }
-    return Run(parsed.args, out, err);
+    const CommandSite site = ResolveCommandSite(parsed.args, programFolder);
+    if (!site.usageError.empty())
+        return UsageError(site.usageError, err);
+    if (parsed.action == ArgsAction::Version) {
+        std::fprintf(out, "kestrova-fetch %s\ndefault site: %s\n%s", kVersion, kDefaultSiteHost,
+                     CommandSiteText(site).c_str());
+        return exit_status::kRowsWritten;
+    }
+    if (!SettingsAllowTheRun(site, parsed.args.quiet, err))
+        return exit_status::kUsage;
+    return Run(parsed.args, site, out, err);
 }
 
 }  // namespace kestrova

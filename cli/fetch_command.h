@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <span>
 #include <string_view>
 
@@ -9,8 +10,10 @@
 
 namespace kestrova {
 
-// Runs the command for the arguments after the program name; help, version and the CSV with
-// "--output -" go to `out`, progress and messages to `err`.
-int RunFetchCommand(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err);
+// Runs the command for the arguments after the program name, with the settings file the window
+// in `programFolder` would read; help, version, the lists and the CSV with "--output -" go to
+// `out`, progress and messages to `err`.
+int RunFetchCommand(std::span<const std::string_view> arguments,
+                    const std::filesystem::path& programFolder, std::FILE* out, std::FILE* err);
 
 }  // namespace kestrova

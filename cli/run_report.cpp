@@ -34,7 +34,7 @@ std::string Site(const RunDescription& run) {
 
 }  // namespace
 
-int ExitStatusOf(RunOutcome outcome) {
+int ExitStatusOf(RunOutcome outcome, StopCause stopCause) {
     switch (outcome) {
         case RunOutcome::RowsWritten:
             return exit_status::kRowsWritten;
@@ -50,7 +50,7 @@ int ExitStatusOf(RunOutcome outcome) {
         case RunOutcome::OutputNotWritable:
             return exit_status::kOutputNotWritable;
         case RunOutcome::Stopped:
-            return exit_status::kInterrupted;
+            return ExitStatusOfStop(stopCause);
         case RunOutcome::Failed:
             return exit_status::kRunError;
     }
@@ -108,7 +108,7 @@ int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* 
         std::fprintf(err, "kestrova-fetch: %s\n", line.c_str());
         std::fflush(err);
     }
-    return ExitStatusOf(result.Outcome());
+    return ExitStatusOf(result.Outcome(), run.stopCause);
 }
 
 }  // namespace kestrova

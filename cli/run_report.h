@@ -5,31 +5,22 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/run_report_status.h"
+#include "cli/stop_signal.h"
 #include "fetch/run.h"
 
 namespace kestrova {
-
-namespace exit_status {
-inline constexpr int kRowsWritten = 0;
-inline constexpr int kNothingFound = 1;
-inline constexpr int kUsage = 2;
-inline constexpr int kSiteUnreachable = 3;
-inline constexpr int kOutputNotWritable = 4;
-inline constexpr int kRunError = 5;
-inline constexpr int kRowsWithFailures = 6;
-inline constexpr int kSearchesFailed = 7;
-inline constexpr int kInterrupted = 130;
-}  // namespace exit_status
 
 struct RunDescription {
     std::string outputName;  // the CSV file's path, or "standard output"
     std::string host;
     std::string proxy;  // empty: direct access
     bool quiet = false;
+    StopCause stopCause = StopCause::None;  // the first stop signal that came, if any
 };
 
-// The exit status for each way a run can end.
-int ExitStatusOf(RunOutcome outcome);
+// The exit status for each way a run can end; a stopped run's tells what stopped it.
+int ExitStatusOf(RunOutcome outcome, StopCause stopCause);
 
 // The closing line for the run (without a line end); empty when there is nothing to tell
 // (a run that went well under --quiet).

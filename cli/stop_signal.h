@@ -29,7 +29,19 @@ const RunStop& InstallStopSignals(const std::filesystem::path& tempFolder,
 // A write to a closed pipe fails with an error the caller drops, instead of a signal.
 void IgnoreBrokenPipes();
 
+// Which stop signal came first: an interrupt (SIGINT; Ctrl-C and Ctrl-Break on Windows), a
+// hang-up (SIGHUP; the console window closed on Windows) or a termination (SIGTERM; log-off and
+// shut-down on Windows). The exit status tells it (run_report.h).
+enum class StopCause { None, Interrupt, HangUp, Terminate };
+
+// The cause of the first stop signal since InstallStopSignals, None while none came.
+StopCause StopCauseOfRun();
+
 // What stops a run here, as the help names it: "Ctrl-C (or SIGTERM, SIGHUP)".
 const char* StopKeysText();
+
+// What brings `cause` about here, for the help's exit statuses ("SIGTERM"), or nullptr when no
+// exit status tells it here.
+const char* StopCauseText(StopCause cause);
 
 }  // namespace kestrova

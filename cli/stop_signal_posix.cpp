@@ -9,10 +9,13 @@
 
 #include "cli/stop_signal.h"
 
+#include "cli/run_report_status.h"
+
 namespace kestrova {
 namespace {
 
 volatile std::sig_atomic_t stopSignals = 0;  // how many have come
+volatile std::sig_atomic_t firstSignal = 0;  // the number of the first one
 RunStop* runStop = nullptr;                  // set before the handlers are installed
 
 // Copied before the handler is installed: a handler may only call async-signal-safe functions.
@@ -50,9 +53,23 @@ void EmptyFolder(const char* folder) {
     ::close(fd);
 }
 
-extern "C" void OnStopSignal(int) {
+StopCause CauseOf(int signalNumber) {
+    switch (signalNumber) {
+        case SIGINT:
+            return StopCause::Interrupt;
+        case SIGHUP:
+            return StopCause::HangUp;
+        case SIGTERM:
+            return StopCause::Terminate;
+        default:
+            return StopCause::None;
+    }
+}
+
+extern "C" void OnStopSignal(int signalNumber) {
     if (stopSignals == 0) {
         stopSignals = 1;
+        firstSignal = signalNumber;
         runStop->Raise();  // an atomic store and one write(): async-signal-safe
         return;
     }
@@ -71,7 +88,7 @@ extern "C" void OnStopSignal(int) {
     if (stagedPath[0] != '\0' && ::lstat(stagedPath, &staged) == 0 && S_ISREG(staged.st_mode))
         ::unlink(stagedPath);
     (void)!::write(STDERR_FILENO, kEndedAtOnceLine.data(), kEndedAtOnceLine.size());
-    ::_exit(130);
+    ::_exit(ExitStatusOfStop(CauseOf(signalNumber)));
 }
 
 }  // namespace
@@ -98,8 +115,26 @@ void IgnoreBrokenPipes() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+StopCause StopCauseOfRun() {
+    return CauseOf(firstSignal);
+}
+
 const char* StopKeysText() {
     return "Ctrl-C (or SIGTERM, SIGHUP)";
+}
+
+const char* StopCauseText(StopCause cause) {
+    switch (cause) {
+        case StopCause::Interrupt:
+            return "Ctrl-C (SIGINT)";
+        case StopCause::HangUp:
+            return "SIGHUP";
+        case StopCause::Terminate:
+            return "SIGTERM";
+        case StopCause::None:
+            break;
+    }
+    return nullptr;
 }
 
 }  // namespace kestrova

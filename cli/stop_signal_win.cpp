@@ -1,7 +1,7 @@
-// Windows side of the stop signals: Ctrl-C and Ctrl-Break stop a run as SIGINT does; closing
-// the console window, logging off and shutting down as SIGTERM does. A second event ends the
-// process at once, removing the run's private temp folder (and a new empty output file and a
-// workbook's staged file) on the way out.
+// Windows side of the stop signals: Ctrl-C and Ctrl-Break stop a run as SIGINT does, closing
+// the console window as SIGHUP does, logging off and shutting down as SIGTERM does. A second event
+// ends the process at once, removing the run's private temp folder (and a new empty output file and
+// a workbook's staged file) on the way out.
 //
 // Windows ends the process soon after the handler returns from a close, log-off or shut-down
 // event, so the handler waits there (within the system's grace of about 5 s) until the run has
@@ -15,12 +15,15 @@
 
 #include "cli/stop_signal.h"
 
+#include "cli/run_report_status.h"
+
 namespace kestrova {
 namespace {
 
 // Raised by the console's handler thread; set before the handler is installed.
 RunStop* runStop = nullptr;
 std::atomic<int> events{0};
+std::atomic<StopCause> firstCause{StopCause::None};
 std::wstring tempFolderPath;  // set before the handler is installed, never changed after
 std::wstring newOutputPath;   // likewise; empty when the output file existed before the run
 std::wstring stagedPath;      // likewise; empty for a CSV run
@@ -58,11 +61,26 @@ void RemoveStagedFile() {
         DeleteFileW(stagedPath.c_str());
 }
 
+StopCause CauseOf(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+            return StopCause::Interrupt;
+        case CTRL_CLOSE_EVENT:
+            return StopCause::HangUp;
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            return StopCause::Terminate;
+        default:
+            return StopCause::None;
+    }
+}
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-    const bool closing =
-        event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
-    if (!closing && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+    const StopCause cause = CauseOf(event);
+    if (cause == StopCause::None)
         return FALSE;
+    const bool closing = cause != StopCause::Interrupt;
     if (events.fetch_add(1) > 0) {
         // A second event: the run may be stuck in a download, so end now, leaving nothing.
         RemoveTempFolder();
@@ -71,8 +89,9 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
         DWORD written = 0;
         WriteFile(GetStdHandle(STD_ERROR_HANDLE), kEndedAtOnceLine.data(),
                   static_cast<DWORD>(kEndedAtOnceLine.size()), &written, nullptr);
-        ExitProcess(130);
+        ExitProcess(static_cast<UINT>(ExitStatusOfStop(cause)));
     }
+    firstCause = cause;
     runStop->Raise();
     if (closing) {
         for (DWORD waited = 0; waited < kCloseGraceMs && !TempFolderGone(); waited += kPollMs)
@@ -99,8 +118,18 @@ const RunStop& InstallStopSignals(const std::filesystem::path& tempFolder,
 // Windows has no SIGPIPE: a write to a closed pipe already fails with an error.
 void IgnoreBrokenPipes() {}
 
+StopCause StopCauseOfRun() {
+    return firstCause;
+}
+
 const char* StopKeysText() {
     return "Ctrl-C (or Ctrl-Break, or closing the console)";
+}
+
+// Windows ends the process itself soon after a closed console, a log-off or a shut-down, so
+// their exit statuses are not promised.
+const char* StopCauseText(StopCause cause) {
+    return cause == StopCause::Interrupt ? "Ctrl-C or Ctrl-Break" : nullptr;
 }
 
 }  // namespace kestrova

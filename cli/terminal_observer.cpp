@@ -1,5 +1,7 @@
 #include "cli/terminal_observer.h"
 
+#include "cli/display_width.h"
+
 #include <algorithm>
 #include <ctime>
 
@@ -7,19 +9,6 @@ namespace kestrova {
 namespace {
 
 constexpr std::int32_t kBarWidth = 20;
-
-// Terminal columns a UTF-8 text takes: ASCII one, everything else (kana, kanji) two.
-int DisplayWidth(const std::string& text) {
-    int width = 0;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80)
-            width += 1;
-        else if (byte >= 0xC0)
-            width += 2;
-    }
-    return width;
-}
 
 // "東京都 - 代理店", or "全都道府県 - 全分類" for the one search over the whole site.
 std::string SearchName(const SearchStart& search) {

@@ -7,6 +7,8 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_INSTALL_PREFIX "/opt/kestrova")
   set(CPACK_PACKAGING_INSTALL_PREFIX "/opt/kestrova")
   set(ENV{KESTROVA_PACKAGE_LAYOUT} "system")
+  # Each package's description starts with its own summary line (cmake/Packaging.cmake).
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 elseif(CPACK_GENERATOR STREQUAL "TGZ")
   # A folder that may be unpacked anywhere.
   set(ENV{KESTROVA_PACKAGE_LAYOUT} "archive")

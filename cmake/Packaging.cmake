@@ -2,15 +2,20 @@
 #
 #   <prefix>/kestrova, kestrova-fetch        the programs (their install() rules live in app/, cli/)
 #   <prefix>/translations/qtbase_ja.qm       Qt's own Japanese texts for the standard dialogs
-#   <prefix>/README.md, docs/                the README and both user guides
+#   <prefix>/README.md                       the users' README (docs/README.user.md)
+#   <prefix>/doc/guide.*.html, doc/screenshots the user guides as HTML, made by docs/CMakeLists.txt
 #   <prefix>/DEPENDENCIES.txt, add-to-menu   folder only: the Debian packages it needs, and a menu
 #                                            entry for the folder wherever it was unpacked
 #   <prefix>/share/applications, share/icons the desktop entry and icon the dock needs (a .deb puts
 #                                            them in /usr/share: cmake/InstallDesktopEntry.cmake)
 #
+# The .deb also puts links in /usr/bin, copyright files, changelogs and the manual page in /usr/share
+# (cmake/DebianPackage.cmake).
+#
 # Generators, each with its own section below and its layout in cmake/CPackOptions.cmake:
 #   TGZ  kestrova-<version>-Linux.tar.gz, the portable folder
-#   DEB  kestrova_<version>_amd64.deb, the programs under /opt/kestrova
+#   DEB  kestrova_<version>_amd64.deb (the window) and kestrova-fetch_<version>_amd64.deb (the
+#        command alone), the programs under /opt/kestrova
 #   ZIP  (the Windows cross build) kestrova.exe with Qt's DLLs and plugins (app/), kestrova-fetch.exe,
 #        qtbase_ja.qm, the third-party notices and a readme in Japanese and in English (UTF-8 with
 #        a byte-order mark, CR LF: Notepad reads both)
@@ -25,12 +30,8 @@ if(WIN32)
     install(FILES ${KESTROVA_WINDOWS_THIRD_PARTY_NOTICES} DESTINATION .)
   endif()
 else()
-  install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
-  install(FILES "${PROJECT_SOURCE_DIR}/docs/guide.en.md" "${PROJECT_SOURCE_DIR}/docs/guide.ja.md"
-          DESTINATION docs)
-  # The guides' pictures; those of the Windows build under Wine are the README's only.
-  install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/screenshots" DESTINATION docs
-          FILES_MATCHING PATTERN "*.png" PATTERN "windows-*" EXCLUDE)
+  # The users' README; the developers' README and design notes stay in the source tree.
+  install(FILES "${PROJECT_SOURCE_DIR}/docs/README.user.md" DESTINATION . RENAME README.md)
 endif()
 
 if(KESTROVA_BUILD_GUI)
@@ -98,7 +99,7 @@ list(APPEND CPACK_GENERATOR "TGZ")
 # The archive unpacks into one folder, kestrova-<version>-<system>/, which is the program folder.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 
-# --- DEB: a package for Debian, programs under /opt/kestrova ---
+# --- DEB: two packages for Debian, programs under /opt/kestrova, on PATH through /usr/bin ---
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND KESTROVA_BUILD_GUI)
   find_program(KESTROVA_DPKG_SHLIBDEPS dpkg-shlibdeps)
   if(KESTROVA_DPKG_SHLIBDEPS)
@@ -106,22 +107,42 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND KESTROVA_BUILD_GUI)
   else()
     message(STATUS "dpkg-shlibdeps not found (dpkg-dev): cpack makes no .deb")
   endif()
+  include(${PROJECT_SOURCE_DIR}/cmake/DebianPackage.cmake)
+  # One package per install component: kestrova-fetch alone for servers, and kestrova, the
+  # window, which depends on it (the command is then installed once, by one package).
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL fetch window)
+  set(CPACK_COMPONENT_WINDOW_DEPENDS fetch)
+  set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
   set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
+  set(CPACK_DEBIAN_PACKAGE_SOURCE "kestrova")
   set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
   set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-  # The summary line comes first by itself (CPACK_PACKAGE_DESCRIPTION_SUMMARY).
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "Kestrova harvests the entries of the chosen prefectures and categories from an
-insurance-agency directory web site into an Excel workbook, whose every cell is
-the site's text, or into a CSV file (CP932, CR LF). It has a window, kestrova,
-and a command for terminals and cron, kestrova-fetch. Both are installed in
-/opt/kestrova; the window keeps its settings in ~/.config/kestrova.")
-  # Qt, libcurl, libxlsxwriter and the C++ runtime come from the binaries; the window's texts
-  # need a Japanese font (the icon is compiled in as PNGs), and opening the finished file needs
-  # xdg-open.
+  # Qt, libcurl, libxlsxwriter and the C++ runtime come from each package's binaries.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-noto-cjk")
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+  set(CPACK_DEBIAN_FETCH_PACKAGE_NAME "kestrova-fetch")
+  set(CPACK_COMPONENT_FETCH_DESCRIPTION
+      "Saves the entries of an insurance-agency directory site (command)
+kestrova-fetch harvests the entries of the chosen prefectures and categories
+from an insurance-agency directory web site into an Excel workbook, whose
+every cell is the site's text, or into a CSV file (CP932, CR LF). It is a
+command for terminals and cron, with no window, no Qt and no font: install
+kestrova for the window. The program is in /opt/kestrova, on PATH through
+/usr/bin.")
+  # The window's texts need a Japanese font (the icon is compiled in as PNGs), and opening the
+  # finished file needs xdg-open.
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME "kestrova")
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-noto-cjk")
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS "xdg-utils")
+  set(CPACK_COMPONENT_WINDOW_DESCRIPTION
+      "Saves the entries of an insurance-agency directory site (window)
+Kestrova harvests the entries of the chosen prefectures and categories from an
+insurance-agency directory web site into an Excel workbook, whose every cell is
+the site's text, or into a CSV file (CP932, CR LF). This package holds the
+window, kestrova, with its user guides (F1); the command for terminals and
+cron, kestrova-fetch, comes with the package of that name. Both are in
+/opt/kestrova, on PATH through /usr/bin; the window keeps its settings in
+~/.config/kestrova.")
 endif()
 
 include(CPack)

@@ -23,7 +23,7 @@ void RecordInvalid(SiteSettings& settings, std::string_view key, std::string_vie
 
 void RecordMisplaced(SiteSettings& settings, const ProfileFile& file, std::string_view key) {
     for (const std::string& line : file.KeyLinesOutside(kSettingsSection, key))
-        settings.misplaced.push_back(ShortenedForDisplay(line));
+        settings.misplaced.push_back({std::string(key), ShortenedForDisplay(line)});
 }
 
 }  // namespace

@@ -21,13 +21,18 @@ struct InvalidSetting {
     std::string value;  // as written in the file, shortened by ShortenedForDisplay
 };
 
+// A Host or Proxy line outside [Config], as written (shortened), which is not used.
+struct MisplacedSetting {
+    std::string key;  // "Host" or "Proxy"
+    std::string line;
+};
+
 struct SiteSettings {
     std::string host;           // host[:port]
     bool hostFromFile = false;  // the file named a valid host (else `host` is the default)
     std::string proxy;          // "http://host:port" (normalised once, here), empty for direct
     std::vector<InvalidSetting> invalid;
-    // Host and Proxy lines outside [Config], as written (shortened), which are not used.
-    std::vector<std::string> misplaced;
+    std::vector<MisplacedSetting> misplaced;
 };
 
 SiteSettings ReadSiteSettings(const ProfileFile& file, std::string_view defaultHost);

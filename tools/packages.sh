@@ -1,12 +1,14 @@
 # Debian 12 packages Kestrova needs, and a helper that installs only the missing ones.
 # Sourced by tools/test and tools/demo.
 
+# help2man makes kestrova-fetch's manual page, cmark-gfm the HTML user guides.
 BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-translations-l10n
   libcurl4-openssl-dev libxlsxwriter-dev
   fonts-ipafont-gothic
   dpkg-dev file
+  help2man cmark-gfm
 )
 
 TEST_PACKAGES=(
@@ -14,7 +16,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   clang-format clang libclang-rt-14-dev libfuzzer-14-dev
   dbus xvfb xdotool x11-utils imagemagick iproute2 graphviz
-  desktop-file-utils ccache
+  desktop-file-utils ccache lintian man-db
   g++-mingw-w64-x86-64-posix wine64 wine bsdutils
   python3 python3-requests python3-bs4 python3-lxml
   python3-openpyxl libreoffice-calc-nogui
@@ -23,7 +25,7 @@ TEST_PACKAGES=(
 # The Windows cross build (tools/windows-build) and its tests under Wine.
 WINDOWS_PACKAGES=(
   cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgtest-dev wine64 wine bsdutils
-  python3
+  python3 cmark-gfm
 )
 
 # tools/windows-deps: Qt and libxlsxwriter for Windows, built from Debian's source packages with

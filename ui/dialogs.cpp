@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -58,7 +59,13 @@ class SaveFileDialog : public QFileDialog {
         setSizeGripEnabled(settings.resizable);
         setWindowModality(Qt::ApplicationModal);
         setWindowFlag(Qt::WindowStaysOnTopHint);
-        selectFile(proposedName);
+        // Given a Windows path's backslashes, Qt's own dialog may not split the folder from the
+        // name and shows the whole path in the name field.
+        const QFileInfo proposed(QDir::fromNativeSeparators(proposedName));
+        if (proposed.isAbsolute()) {
+            setDirectory(proposed.absolutePath());
+        }
+        selectFile(proposed.fileName());
     }
 
     int ChosenFilter() const {

@@ -1,10 +1,14 @@
 #include "ui/main_window.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QLocale>
 #include <QMetaObject>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <utility>
 
@@ -16,6 +20,7 @@
 #include "ui/select_all.h"
 #include "ui/settings_text.h"
 #include "ui/status_label.h"
+#include "ui/user_guide.h"
 
 namespace kestrova {
 
@@ -171,6 +176,19 @@ void MainWindow::ConnectControls() {
     connect(controller_, &RunController::outageWaiting, this, &MainWindow::ShowOutage);
     connect(controller_, &RunController::timeLeftTold, this, &MainWindow::ShowTimeLeft);
     connect(controller_, &RunController::finished, this, &MainWindow::CompleteRun);
+
+    // F1 anywhere in the window, during a run too: the guide opens in the browser.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, &MainWindow::ShowUserGuide);
+}
+
+void MainWindow::ShowUserGuide() {
+    const QString guide = UserGuidePath(programFolder_, QLocale());
+    if (!QFileInfo::exists(guide)) {
+        ShowError(GuideMissingMessage(guide));
+    } else if (!dialogs_.OpenDocument(guide)) {
+        ShowError(GuideNotOpenedMessage(guide));
+    }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -53,6 +53,8 @@ class MainWindow : public QWidget {
     void ShowOutage(bool waiting);
     void ShowTimeLeft(const QString& text);
     void CompleteRun(const kestrova::RunResult& result);
+    // F1: the user guide in the user's language, in the browser.
+    void ShowUserGuide();
 
   private:
     void CreateControls();

@@ -45,10 +45,10 @@ std::vector<QString> SettingsMessages(const ResolvedSettings& settings) {
             Text("tvr.ini の %1 の値「%2」は正しくありません。\n既定の設定を使用します。")
                 .arg(Utf8(invalid.key), Utf8(invalid.value)));
     }
-    for (const std::string& line : settings.site.misplaced) {
+    for (const MisplacedSetting& misplaced : settings.site.misplaced) {
         messages.push_back(Text("tvr.ini の「%1」の行は [Config] の外にあるため使用されません。\n"
                                 "[Config] の行の下に移してください。")
-                               .arg(Utf8(line)));
+                               .arg(Utf8(misplaced.line)));
     }
     return messages;
 }

@@ -35,12 +35,13 @@ TEST(VersionTest, NamesTheDefaultSiteAndWhatTheProgramFoldersFileSays) {
         std::optional<std::string> settings;  // nothing: no tvr.ini
         std::string after;                    // the lines after the header, "FILE" for the path
     } cases[] = {
-        {"no file", std::nullopt, ""},
-        {"no keys", "[Config]\r\nArea=1\r\n", ""},
+        {"no file", std::nullopt, "settings file: FILE (not there yet)\n"},
+        {"no keys", "[Config]\r\nArea=1\r\n", "settings file: FILE\n"},
         {"host and proxy", "[Config]\r\nHost=directory.example.jp\r\nProxy=HTTP://gate/\r\n",
-         "site in FILE: directory.example.jp\nproxy in FILE: http://gate:80\n"},
+         "settings file: FILE\nsite in FILE: directory.example.jp\nproxy in FILE: "
+         "http://gate:80\n"},
         {"values not valid", "[Config]\r\nHost=a b\r\nProxy=https://gate\r\n",
-         "FILE: Host=a b is not valid; the default is used\n"
+         "settings file: FILE\nFILE: Host=a b is not valid; the default is used\n"
          "FILE: Proxy=https://gate is not valid; the default is used\n"},
     };
     for (const Case& c : cases) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "common/path_text.h"
 #include "fetch/item_lists.h"
 #include "fetch/site_address.h"
 
@@ -25,7 +27,7 @@ TEST(FetchArgs, ListsAreSortedWithoutRepeatsAndCodesMapToTheirPositions) {
     EXPECT_EQ(parsed.args.output, "out.csv");
     EXPECT_FALSE(parsed.args.outputToStdout);
     EXPECT_EQ(parsed.args.host, "example.test:8080");
-    EXPECT_EQ(parsed.args.proxy, "");
+    EXPECT_EQ(parsed.args.proxy, std::nullopt);
     EXPECT_EQ(parsed.args.delay.count(), 0);
     EXPECT_TRUE(parsed.args.quiet);
 
@@ -41,8 +43,10 @@ TEST(FetchArgs, AllSelectsEveryItemAndDefaultsApply) {
     ASSERT_EQ(parsed.action, ArgsAction::Run) << parsed.error;
     EXPECT_EQ(parsed.args.prefectureIndexes.size(), kPrefectureItems.size());
     EXPECT_EQ(parsed.args.categoryIndexes.size(), kCategoryItems.size());
-    EXPECT_EQ(parsed.args.host, kDefaultSiteHost);
-    EXPECT_EQ(parsed.args.proxy, "");
+    // Without the options, the settings file or the defaults decide (command_site.h).
+    EXPECT_EQ(parsed.args.host, std::nullopt);
+    EXPECT_EQ(parsed.args.proxy, std::nullopt);
+    EXPECT_EQ(parsed.args.settingsFile, std::nullopt);
     EXPECT_EQ(parsed.args.delay.count(), 500);
     EXPECT_FALSE(parsed.args.quiet);
 }
@@ -52,14 +56,18 @@ TEST(FetchArgs, ShortAndLongFormsOfEveryOptionMeanTheSame) {
         std::vector<std::string_view> arguments;
         std::string output;  // "" for standard output
         bool quiet;
-        std::string proxy;
+        std::optional<std::string> proxy;
     } cases[] = {
-        {{"--output", "a.csv"}, "a.csv", false, ""},
-        {{"--output=a.csv"}, "a.csv", false, ""},
-        {{"-o", "a.csv", "-q"}, "a.csv", true, ""},
-        {{"-oa.csv", "--quiet"}, "a.csv", true, ""},
-        {{"-o", "-"}, "", false, ""},
-        {{"--output=-"}, "", false, ""},
+        {{"--output", "a.csv"}, "a.csv", false, std::nullopt},
+        {{"--output=a.csv"}, "a.csv", false, std::nullopt},
+        {{"-o", "a.csv", "-q"}, "a.csv", true, std::nullopt},
+        {{"-oa.csv", "--quiet"}, "a.csv", true, std::nullopt},
+        {{"-o", "-"}, "", false, std::nullopt},
+        {{"--output=-"}, "", false, std::nullopt},
+        // "--" ends the options; a value that looks like an option is still a value.
+        {{"-o", "a.csv", "--"}, "a.csv", false, std::nullopt},
+        {{"-o", "--", "--"}, "--", false, std::nullopt},
+        {{"-o", "a.csv", "--proxy", "none"}, "a.csv", false, ""},
         {{"-o", "a.csv", "--proxy", "http://proxy.example:3128"},
          "a.csv",
          false,
@@ -126,11 +134,43 @@ TEST(FetchArgs, TheOutageLimitIsMinutesOrATimeWithItsUnit) {
               minutes(30));
 }
 
-TEST(FetchArgs, HelpAndVersionWinOverEverythingElse) {
+// Numbers and names, as the window lists them, mixed in one list.
+TEST(FetchArgs, PrefecturesAndCategoriesAreNamedByNumberOrByName) {
+    const struct {
+        std::string_view area;
+        std::string_view category;
+        std::vector<std::int32_t> prefectures;
+        std::vector<std::int32_t> categories;
+    } cases[] = {
+        {"東京都", "代理店", {12}, {0}},
+        {"東京都,大阪府", "01,その他", {12, 26}, {0, 8}},
+        {"27,東京都,13,北海道", "健康保険組合,9,99", {0, 12, 26}, {7, 8}},
+        {"沖縄県,1", "保険関係・取扱い法人,営業店舗", {0, 46}, {3, 4}},
+    };
+    for (const auto& c : cases) {
+        const ParsedArgs parsed =
+            Parse({"--area", c.area, "--category", c.category, "--output", "o"});
+        ASSERT_EQ(parsed.action, ArgsAction::Run) << parsed.error;
+        EXPECT_EQ(parsed.args.prefectureIndexes, c.prefectures) << c.area;
+        EXPECT_EQ(parsed.args.categoryIndexes, c.categories) << c.category;
+    }
+}
+
+TEST(FetchArgs, TheSettingsFileIsNamedOnTheCommandLine) {
+    const ParsedArgs parsed = Parse(
+        {"--area", "1", "--category", "1", "-o", "o", "--settings", "設定/tvr.ini", "--host", "h"});
+    ASSERT_EQ(parsed.action, ArgsAction::Run) << parsed.error;
+    EXPECT_EQ(parsed.args.settingsFile, PathFromText("設定/tvr.ini"));
+    EXPECT_EQ(parsed.args.host, "h");
+}
+
+TEST(FetchArgs, HelpVersionAndListWinOverEverythingElse) {
     for (const std::string_view help : {"--help", "-h"})
         EXPECT_EQ(Parse({"--area", "1", help}).action, ArgsAction::Help);
     for (const std::string_view version : {"--version", "-V"})
         EXPECT_EQ(Parse({version, "--area", "1"}).action, ArgsAction::Version);
+    EXPECT_EQ(Parse({"--list", "--area", "1"}).action, ArgsAction::List);
+    EXPECT_EQ(Parse({"--list", "--help"}).action, ArgsAction::List);
 }
 
 TEST(FetchArgs, UsageErrorsNameTheBadArgument) {
@@ -142,6 +182,22 @@ TEST(FetchArgs, UsageErrorsNameTheBadArgument) {
         {{"--area", "48", "--category", "1", "--output", "o"}, "'48'"},
         {{"--area", "1,,2", "--category", "1", "--output", "o"}, "--area"},
         {{"--area", "tokyo", "--category", "1", "--output", "o"}, "'tokyo'"},
+        // A name is the whole name; an unknown one names the accepted forms and the list.
+        {{"--area", "東京", "--category", "1", "--output", "o"},
+         "'東京' is not a prefecture's number (1-47) or name (東京都), or all "
+         "(kestrova-fetch --list shows them)"},
+        {{"--area", "1", "--category", "代理", "--output", "o"},
+         "'代理' is not a category's code (01) or name (代理店), or all "
+         "(kestrova-fetch --list shows them)"},
+        {{"--area", "東京都,", "--category", "1", "--output", "o"}, "--area: '' is not"},
+        {{"--area", "1", "--category", "1", "--output", "o", "--settings", ""}, "--settings"},
+        {{"--area", "1", "--category", "1", "--output", "o", "--settings"}, "--settings"},
+        {{"--area", "1", "--category", "1", "--output", "o", "--proxy", "None"}, "--proxy"},
+        // After "--" nothing is an option.
+        {{"--area", "1", "--category", "1", "--output", "o", "--", "--quiet"},
+         "--quiet: unexpected argument"},
+        {{"--", "--help"}, "--help: unexpected argument"},
+        {{"--area", "1", "--category", "1", "--output", "o", "-", "x"}, "-: unexpected argument"},
         {{"--area", "1", "--category", "07", "--output", "o"}, "'07'"},
         {{"--area", "1", "--category", "100", "--output", "o"}, "'100'"},
         {{"--area", "1", "--category", "", "--output", "o"}, "--category"},
@@ -176,6 +232,8 @@ TEST(FetchArgs, UsageErrorsNameTheBadArgument) {
         {{"extra", "-V"}, "extra"},
         {{"--help", "--area", "1", "stray"}, "stray"},
         {{"-h", "--frobnicate"}, "--frobnicate"},
+        {{"--list", "stray"}, "stray"},
+        {{"--list=yes"}, "--list"},
     };
     for (const Case& c : cases) {
         const ParsedArgs parsed = Parse(c.arguments);

@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "cli/display_width.h"
 #include "common/cp932.h"
+#include "fetch/item_lists.h"
 #include "fetch/run.h"
 #include "tests/support/child_process.h"
 #include "tests/support/observers.h"
@@ -27,6 +29,7 @@
 namespace kestrova::test {
 namespace {
 
+namespace fs = std::filesystem;
 using testsite::SiteServer;
 
 std::string SearchTarget(const std::string& query) {
@@ -129,11 +132,12 @@ TEST_F(FetchCommandTest, UsageErrorsNameTheProblemInOneLineAndPointToTheHelp) {
     } cases[] = {
         {{}, "kestrova-fetch: --area is required"},
         {{"--area", "48", "-c", "1"},
-         "kestrova-fetch: --area: '48' is not one of the accepted values"},
+         "kestrova-fetch: --area: '48' is not a prefecture's number (1-47) or name (東京都), or "
+         "all (kestrova-fetch --list shows them)"},
         {{"--area", "1", "--category", "1", "-o", "x.csv", "--delay-ms", "fast"},
          "kestrova-fetch: --delay-ms: 'fast' is not a number of milliseconds from 0 to 3600000"},
         {{"--area", "1", "--category", "1", "-o", "x.csv", "--proxy", "https://p:1"},
-         "kestrova-fetch: --proxy: 'https://p:1' is not an http://HOST[:PORT] proxy URL"},
+         "kestrova-fetch: --proxy: 'https://p:1' is not an http://HOST[:PORT] proxy URL or none"},
         {{"--area", "1", "--category", "1", "-o", "x.csv", "--host=a/b"},
          "kestrova-fetch: --host: 'a/b' is not HOST or HOST:PORT with a port from 1 to 65535"},
         {{"--area", "1", "--category", "1", "-o", "-", "--format", "xlsx"},
@@ -148,12 +152,202 @@ TEST_F(FetchCommandTest, UsageErrorsNameTheProblemInOneLineAndPointToTheHelp) {
         EXPECT_EQ(Fetch({help}), 0);
         for (const std::string listed :
              {"-o, --output FILE", "-q, --quiet", "-V, --version", "--proxy URL", "--format FORMAT",
-              "6 rows written but some pages"})
+              "6    rows written, but some pages"})
             EXPECT_NE(process->Stdout().find(listed), std::string::npos) << listed;
     }
-    EXPECT_EQ(Fetch({"-V"}), 0);
-    EXPECT_EQ(process->Stdout(), std::string("kestrova-fetch ") + kVersion +
-                                     "\ndefault site: " + kDefaultSiteHost + "\n");
+}
+
+// What a terminal shows: every help line within 80 columns (kanji take two), the parts a man
+// page is made from, and --list's every prefecture and category, one a line.
+TEST_F(FetchCommandTest, TheHelpFitsEightyColumnsAndTheListNamesEveryItem) {
+    EXPECT_EQ(Fetch({"--help"}), 0);
+    const std::string help = process->Stdout();
+    for (std::size_t start = 0, end; (end = help.find('\n', start)) != help.npos; start = end + 1)
+        EXPECT_LE(DisplayWidth(help.substr(start, end - start)), 80)
+            << help.substr(start, end - start);
+    for (const std::string part :
+         {"Usage: kestrova-fetch ", "\nWhat to harvest:\n", "\nWhere to write:\n", "\nThe site:\n",
+          "\nThe run:\n", "\nExit status:\n  0    rows written\n",
+          "\n  129  stopped by SIGHUP\n  130  stopped by Ctrl-C (SIGINT)\n"
+          "  143  stopped by SIGTERM\n",
+          "\nExamples:\n", "--area 東京都 --category 代理店 --output tokyo.csv\n",
+          "\n    0 3 * * 1 kestrova-fetch -q --area all --category all -o $(date +\\%F).csv\n",
+          "--proxy http://proxy:8080 ", "user name and password is not supported"})
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+
+    EXPECT_EQ(Fetch({"--list"}), 0);
+    const std::string list = process->Stdout();
+    EXPECT_TRUE(list.starts_with("Prefectures (--area):\n   1  北海道\n")) << list;
+    for (const std::string line :
+         {"\n  13  東京都\n", "\n  47  沖縄県\n\nCategories (--category):\n  01  代理店\n",
+          "\n  08  サービスセンター\n", "\n  99  その他\n"})
+        EXPECT_NE(list.find(line), std::string::npos) << line;
+    EXPECT_EQ(CountOf(list, "\n"), kPrefectureItems.size() + kCategoryItems.size() + 3);
+}
+
+// Host and Proxy from the tvr.ini the window beside the program would read, from the file
+// --settings names, or from --host and --proxy; a fault in the file that would change the site
+// or proxy in force stops the run. Each case is run twice: --version, and a run against a site
+// that has nothing (status 1) or a closed port (status 3).
+TEST_F(FetchCommandTest, TheSiteComesFromTheOptionsTheSettingsFileOrTheDefault) {
+    const fs::path program = dir / "プログラム";
+    fs::create_directories(program);
+    fs::copy_file(KESTROVA_FETCH_BIN, program / "kestrova-fetch");
+    fs::create_directories(dir / "config");
+    SiteServer site{nullptr};
+    site.ServeBody("/search/spots", "<h3>0件</h3>\n");
+    const testsite::ClosedPort closed;
+    const struct {
+        const char* name;
+        std::optional<std::string> besideProgram;  // tvr.ini beside the program
+        std::optional<std::string> named;          // the file OTHER, which --settings may name
+        std::vector<std::string> options;
+        std::string version;  // --version's lines after the default site; "" for status 2
+        int status;           // of the run; -1: not run
+        std::string told;     // on stderr
+    } cases[] = {
+        {"no file",
+         std::nullopt,
+         std::nullopt,
+         {},
+         "settings file: none (FILE does not exist)\nhost: DEFAULT (the default)\n"
+         "proxy: none, direct access (the default)\n",
+         -1,
+         ""},
+        {"beside the program",
+         "[Config]\r\nHost=SITE\r\n",
+         std::nullopt,
+         {},
+         "settings file: FILE\nhost: SITE (from the settings file)\n"
+         "proxy: none, direct access (the default)\n",
+         1,
+         "nothing found"},
+        {"a proxy from the file",
+         "[Config]\r\nHost=SITE\r\nProxy=http://CLOSED\r\n",
+         std::nullopt,
+         {"--outage-limit", "0"},
+         "settings file: FILE\nhost: SITE (from the settings file)\n"
+         "proxy: http://CLOSED (from the settings file)\n",
+         3,
+         "the site SITE (through the proxy http://CLOSED) could not be reached"},
+        {"options win",
+         "[Config]\r\nHost=CLOSED\r\nProxy=http://CLOSED\r\n",
+         std::nullopt,
+         {"--host", "SITE", "--proxy", "none"},
+         "settings file: FILE\nhost: SITE (from --host)\nproxy: none, direct access (from "
+         "--proxy)\n",
+         1,
+         "nothing found"},
+        {"--settings wins over the file beside the program",
+         "[Config]\r\nHost=CLOSED\r\n",
+         "[Config]\nHost=SITE\n",
+         {"--settings", "OTHER"},
+         "settings file: OTHER (from --settings)\nhost: SITE (from the settings file)\n"
+         "proxy: none, direct access (the default)\n",
+         1,
+         "nothing found"},
+        {"a host not valid",
+         "[Config]\r\nHost=a b\r\n",
+         std::nullopt,
+         {},
+         "settings file: FILE\nhost: DEFAULT (the default)\n"
+         "proxy: none, direct access (the default)\n"
+         "FILE: Host=a b is not valid; nothing is harvested until it is mended or --host is "
+         "given\n",
+         2,
+         "kestrova-fetch: FILE: Host=a b is not valid; nothing is harvested until"},
+        {"a host not valid, replaced",
+         "[Config]\r\nHost=a b\r\n",
+         std::nullopt,
+         {"--host", "SITE"},
+         "settings file: FILE\nhost: SITE (from --host)\nproxy: none, direct access (the default)\n"
+         "FILE: Host=a b is not valid; --host is used instead\n",
+         1,
+         "kestrova-fetch: FILE: Host=a b is not valid; --host is used instead\n"},
+        {"a proxy outside [Config]",
+         "Proxy=http://CLOSED\r\n[Config]\r\nHost=SITE\r\n",
+         std::nullopt,
+         {},
+         "settings file: FILE\nhost: SITE (from the settings file)\n"
+         "proxy: none, direct access (the default)\n"
+         "FILE: Proxy=http://CLOSED is outside [Config]; nothing is harvested until it is "
+         "mended or --proxy is given\n",
+         2,
+         "Proxy=http://CLOSED is outside [Config]"},
+        {"a file not understood",
+         "[Config]\r\nHost=SITE\r\n" + std::string(1, '\0'),
+         std::nullopt,
+         {"--host", "SITE"},
+         "settings file: FILE\nhost: SITE (from --host)\nproxy: none, direct access (the default)\n"
+         "FILE: it holds a zero byte; nothing is harvested until it is mended or --host and "
+         "--proxy are given\n",
+         2,
+         "FILE: it holds a zero byte"},
+        {"--settings names a missing file",
+         "[Config]\r\nHost=SITE\r\n",
+         std::nullopt,
+         {"--settings", "OTHER"},
+         "",
+         2,
+         "kestrova-fetch: --settings: OTHER does not exist\nTry 'kestrova-fetch --help'.\n"},
+        {"--settings names a folder",
+         std::nullopt,
+         std::nullopt,
+         {"--settings", "CONFIG"},
+         "",
+         2,
+         "--settings: CONFIG is not a file\n"},
+        {"--settings names a file not understood",
+         std::nullopt,
+         std::string("\xFF\xFE[", 3),
+         {"--settings", "OTHER"},
+         "",
+         2,
+         "--settings: OTHER: its UTF-16 text is broken\n"},
+    };
+    const fs::path beside = program / "tvr.ini";
+    const fs::path other = dir / "other.ini";
+    const auto filled = [&](std::string text) {
+        for (const auto& [name, value] :
+             {std::pair<std::string, std::string>{"FILE", beside.string()},
+              {"OTHER", other.string()},
+              {"CONFIG", (dir / "config").string()},
+              {"CLOSED", closed.Host()},
+              {"SITE", site.Host()},
+              {"DEFAULT", kDefaultSiteHost}})
+            for (std::size_t at; (at = text.find(name)) != std::string::npos;)
+                text.replace(at, name.size(), value);
+        return text;
+    };
+    const ChildOptions options{{"XDG_CONFIG_HOME=" + (dir / "config").string(),
+                                "TMPDIR=" + (dir / "config").string(), "LC_ALL=C.UTF-8"},
+                               dir / "stdout",
+                               dir / "stderr"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(beside);
+        fs::remove(other);
+        if (c.besideProgram)
+            WriteFileBytes(beside, filled(*c.besideProgram));
+        if (c.named)
+            WriteFileBytes(other, filled(*c.named));
+        std::vector<std::string> arguments = {"-V"};
+        for (const std::string& option : c.options)
+            arguments.push_back(filled(option));
+        EXPECT_EQ(RunToEnd(program / "kestrova-fetch", arguments, options),
+                  c.version.empty() ? 2 : 0);
+        const std::string header = std::string("kestrova-fetch ") + kVersion +
+                                   "\ndefault site: " + kDefaultSiteHost + "\n";
+        EXPECT_EQ(ReadFileBytes(dir / "stdout"),
+                  c.version.empty() ? "" : header + filled(c.version));
+        if (c.status < 0)
+            continue;
+        arguments.front() = "--delay-ms=0";
+        arguments.insert(arguments.end(), {"--area", "1", "--category", "1", "-o", Output()});
+        EXPECT_EQ(RunToEnd(program / "kestrova-fetch", arguments, options), c.status);
+        EXPECT_NE(ReadFileBytes(dir / "stderr").find(filled(c.told)), std::string::npos)
+            << ReadFileBytes(dir / "stderr");
+    }
 }
 
 TEST_F(FetchCommandTest, ExitStatusTellsHowTheRunEndedAndEveryFailedPageIsTold) {
@@ -309,7 +503,8 @@ TEST_F(FetchCommandTest, FileAndStandardOutputGetTheRunsBytesAndALogGetsALinePer
     EXPECT_NE(process->Stderr().find("rows written to standard output"), std::string::npos);
 }
 
-TEST_F(FetchCommandTest, AStopSignalKeepsTheRowsOfArrivedPagesAndExitsWith130) {
+// The exit status is 128 + the signal's number, as a shell tells a program that signal ended.
+TEST_F(FetchCommandTest, AStopSignalKeepsTheRowsOfArrivedPagesAndItsExitStatusNamesTheSignal) {
     for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP}) {
         SiteServer site{nullptr};
         site.ServeBody(
@@ -326,7 +521,7 @@ TEST_F(FetchCommandTest, AStopSignalKeepsTheRowsOfArrivedPagesAndExitsWith130) {
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         process->Signal(stopSignal);
 
-        EXPECT_EQ(process->Wait(), 130) << stopSignal;
+        EXPECT_EQ(process->Wait(), 128 + stopSignal) << stopSignal;
         EXPECT_TRUE(process->TempFolderEmpty()) << stopSignal;
         const std::string csv = ReadFileBytes(Output());
         const std::string rowStart = "\r\n\"1\",\"" + Utf8ToCp932("窓口") + "\",\"\",\"\",\"\",\"" +

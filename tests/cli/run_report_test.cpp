@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <string>
 #include <vector>
 
@@ -115,8 +117,26 @@ TEST(RunReport, EachEndingHasItsExitStatusAndAClosingLineThatTellsIt) {
         run.outputName = "out.csv";
         run.host = "site.example";
         run.quiet = c.quiet;
-        EXPECT_EQ(ExitStatusOf(c.result.Outcome()), c.status) << c.name;
+        EXPECT_EQ(ExitStatusOf(c.result.Outcome(), StopCause::Interrupt), c.status) << c.name;
         EXPECT_EQ(ClosingLine(c.result, run), c.line) << c.name;
+    }
+}
+
+// 128 + the number of the signal that stopped the run; only a stopped run tells it.
+TEST(RunReport, AStoppedRunsExitStatusNamesTheSignal) {
+    const struct {
+        StopCause cause;
+        int stopped;
+    } cases[] = {
+        {StopCause::Interrupt, 128 + SIGINT},
+        {StopCause::HangUp, 128 + SIGHUP},
+        {StopCause::Terminate, 128 + SIGTERM},
+        {StopCause::None, 130},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExitStatusOf(RunOutcome::Stopped, c.cause), c.stopped);
+        EXPECT_EQ(ExitStatusOf(RunOutcome::RowsWritten, c.cause), 0);
+        EXPECT_EQ(ExitStatusOf(RunOutcome::SiteUnreachable, c.cause), 3);
     }
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds Kestrova as it is shipped (a Release tree of its own, kept between runs so only changes
-# are rebuilt), packs the .deb and the .tar.gz with cpack and checks them as a user receives them:
-# their file lists, the .deb's Depends, the desktop entries, and the programs run from the
-# unpacked packages against the simulated site on loopback.
+# are rebuilt), packs the two .debs and the .tar.gz with cpack and checks them as a user receives
+# them: their file lists, the /usr/bin links, the copyright files, changelogs and manual page,
+# lintian's verdict, each .deb's Depends (the command's names no Qt and no font), the HTML guides
+# with their pictures, the desktop entries, and the programs run from the unpacked packages
+# against the simulated site on loopback.
 #
 #   package_test.sh --source DIR --work DIR --version X.Y.Z --site PROGRAM --expected PROGRAM
 set -euo pipefail
@@ -24,7 +26,7 @@ if [[ ! -d "$source_dir" || -z "$work" || -z "$version" || ! -x "$site" || ! -x 
   exit 2
 fi
 readonly skip=77
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate ldd; do
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate ldd lintian man help2man cmark-gfm; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $skip; }
 done
 
@@ -64,8 +66,11 @@ rm -rf "$release/package"
   { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
 arch=$(dpkg --print-architecture)
 deb="$release/package/kestrova_${version}_${arch}.deb"
+fetch_deb="$release/package/kestrova-fetch_${version}_${arch}.deb"
 tarball="$release/package/kestrova-${version}-Linux.tar.gz"
-[[ -f "$deb" ]] || fail "no $(basename "$deb"); cpack made: $(ls "$release/package")"
+for made in "$deb" "$fetch_deb"; do
+  [[ -f "$made" ]] || fail "no $(basename "$made"); cpack made: $(ls "$release/package")"
+done
 [[ -f "$tarball" ]] || fail "no $(basename "$tarball"); cpack made: $(ls "$release/package")"
 
 # expect_files LIST_FILE PATTERN...: every line of LIST_FILE matches one of the shell patterns,
@@ -99,37 +104,124 @@ expect_entry() {
   [[ "$(grep '^Icon=' "$file")" == "Icon=$3" ]] || fail "$file: $(grep '^Icon=' "$file"), expected Icon=$3"
 }
 
-# --- The .deb: its files, its control fields, its desktop entry ---
-step "the .deb: $(basename "$deb")"
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./|/|' | sort >"$scratch/deb-files"
+# expect_guides FOLDER: both HTML guides, each in its language, and every picture they show.
+expect_guides() {
+  local folder=$1 language page picture
+  for language in ja en; do
+    page="$folder/guide.$language.html"
+    [[ -f "$page" ]] || fail "no $page"
+    grep -q "<html lang=\"$language\">" "$page" || fail "$page does not say its language"
+    grep -q '<table>' "$page" || fail "$page has no table: the table extension was not used"
+    grep -q '\.md"' "$page" && fail "$page links a Markdown file"
+    for picture in $(grep -o '<img src="[^"]*"' "$page" | sed 's/<img src="//; s/"$//'); do
+      [[ -f "$folder/$picture" ]] || fail "$page shows $picture, which is not installed"
+    done
+    grep -q '<img src="screenshots/' "$page" || fail "$page shows no picture"
+  done
+}
+
+# expect_link ROOT LINK TARGET: an installed symbolic link naming TARGET.
+expect_link() {
+  [[ -L "$1$2" ]] || fail "$2 is not a symbolic link"
+  [[ "$(readlink "$1$2")" == "$3" ]] || fail "$2 points at $(readlink "$1$2"), expected $3"
+}
+
+# expect_debian_docs ROOT PACKAGE: the copyright file in the machine-readable format with
+# Kestrova's own paragraph, and the changelog whose newest entry is this version.
+expect_debian_docs() {
+  local doc="$1/usr/share/doc/$2"
+  [[ "$(head -n 1 "$doc/copyright")" == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+    fail "$doc/copyright is not in the machine-readable format"
+  grep -qx 'Files: \*' "$doc/copyright" || fail "$doc/copyright has no paragraph for all files"
+  grep -qx 'Copyright: .* Kestrova developers' "$doc/copyright" || fail "$doc/copyright has no copyright line"
+  [[ "$(gzip -dc "$doc/changelog.gz" | head -n 1)" == "kestrova ($version) "* ]] ||
+    fail "$doc/changelog.gz does not start with version $version"
+}
+
+# --- The .debs: their files, links, Debian files, control fields, desktop entry ---
+step "the .debs: $(basename "$deb"), $(basename "$fetch_deb")"
+list_deb() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./|/|' | sort; }
+list_deb "$deb" >"$scratch/deb-files"
+list_deb "$fetch_deb" >"$scratch/fetch-deb-files"
 opt=/opt/kestrova
 expect_files "$scratch/deb-files" \
-  "$opt/kestrova" "$opt/kestrova-fetch" "$opt/translations/qtbase_ja.qm" \
-  "$opt/README.md" "$opt/docs/guide.en.md" "$opt/docs/guide.ja.md" "$opt/docs/screenshots/*.png" \
+  "$opt/kestrova" "$opt/translations/qtbase_ja.qm" "$opt/README.md" \
+  "$opt/doc/guide.en.html" "$opt/doc/guide.ja.html" "$opt/doc/screenshots/*.png" \
+  /usr/bin/kestrova /usr/share/doc/kestrova/copyright /usr/share/doc/kestrova/changelog.gz \
+  /usr/share/lintian/overrides/kestrova \
   /usr/share/applications/kestrova.desktop /usr/share/icons/hicolor/scalable/apps/kestrova.svg
+expect_files "$scratch/fetch-deb-files" \
+  "$opt/kestrova-fetch" /usr/bin/kestrova-fetch \
+  /usr/share/doc/kestrova-fetch/copyright /usr/share/doc/kestrova-fetch/changelog.gz \
+  /usr/share/man/man1/kestrova-fetch.1.gz /usr/share/lintian/overrides/kestrova-fetch
 
-field() { dpkg-deb -f "$deb" "$1"; }
-[[ "$(field Package)" == kestrova ]] || fail "Package: $(field Package)"
-[[ "$(field Version)" == "$version" ]] || fail "Version: $(field Version), expected $version"
-[[ "$(field Architecture)" == "$arch" ]] || fail "Architecture: $(field Architecture)"
-for name in Maintainer Section Description; do
-  [[ -n "$(field "$name")" ]] || fail "the .deb has no $name"
+field() { dpkg-deb -f "$1" "$2"; }
+for made in "$deb" "$fetch_deb"; do
+  [[ "$(field "$made" Version)" == "$version" ]] || fail "$(basename "$made"): Version $(field "$made" Version)"
+  [[ "$(field "$made" Architecture)" == "$arch" ]] || fail "$(basename "$made"): Architecture $(field "$made" Architecture)"
+  for name in Maintainer Section Description; do
+    [[ -n "$(field "$made" "$name")" ]] || fail "$(basename "$made") has no $name"
+  done
+  [[ "$(field "$made" Depends)" != *libasan* && "$(field "$made" Depends)" != *libubsan* ]] ||
+    fail "$(basename "$made") was built with sanitizers: $(field "$made" Depends)"
 done
-depends=$(field Depends)
-echo "Depends: $depends"
-for needed in libqt6widgets6 libqt6dbus6 libcurl4 libxlsxwriter4 "fonts-ipafont-gothic | fonts-noto-cjk"; do
-  [[ "$depends" == *"$needed"* ]] || fail "Depends does not name $needed: $depends"
+[[ "$(field "$deb" Package)" == kestrova ]] || fail "Package: $(field "$deb" Package)"
+[[ "$(field "$fetch_deb" Package)" == kestrova-fetch ]] || fail "Package: $(field "$fetch_deb" Package)"
+depends=$(field "$deb" Depends)
+fetch_depends=$(field "$fetch_deb" Depends)
+echo "kestrova Depends: $depends"
+echo "kestrova-fetch Depends: $fetch_depends"
+for needed in "kestrova-fetch (= $version)" libqt6widgets6 libqt6dbus6 libcurl4 libxlsxwriter4 \
+  "fonts-ipafont-gothic | fonts-noto-cjk"; do
+  [[ "$depends" == *"$needed"* ]] || fail "kestrova's Depends does not name $needed: $depends"
 done
-[[ "$depends" != *libasan* && "$depends" != *libubsan* ]] ||
-  fail "the .deb was built with sanitizers: $depends"
+# The command for servers: its libraries, and nothing of the desktop.
+for needed in libcurl4 libxlsxwriter4; do
+  [[ "$fetch_depends" == *"$needed"* ]] || fail "kestrova-fetch's Depends does not name $needed: $fetch_depends"
+done
+for unwanted in libqt6 fonts- xdg-utils kestrova; do
+  [[ "$fetch_depends $(field "$fetch_deb" Recommends)" != *"$unwanted"* ]] ||
+    fail "kestrova-fetch's Depends or Recommends name $unwanted: $fetch_depends"
+done
 
 root="$scratch/deb-root"
 dpkg-deb -x "$deb" "$root"
+dpkg-deb -x "$fetch_deb" "$root"
+expect_link "$root" /usr/bin/kestrova "$opt/kestrova"
+expect_link "$root" /usr/bin/kestrova-fetch "$opt/kestrova-fetch"
+expect_debian_docs "$root" kestrova
+expect_debian_docs "$root" kestrova-fetch
+for notice in "LGPL-3" "IPA-1" "OFL-1.1" "License: curl" "License: BSD-2-Clause"; do
+  grep -q -- "$notice" "$root/usr/share/doc/kestrova/copyright" ||
+    fail "kestrova's copyright file has no $notice notice"
+done
+grep -q -e Qt -e IPA "$root/usr/share/doc/kestrova-fetch/copyright" &&
+  fail "kestrova-fetch's copyright file names Qt or the font, which it does not use"
+expect_guides "$root$opt/doc"
 expect_entry "$root/usr/share/applications/kestrova.desktop" "$opt/kestrova" kestrova
 for program in kestrova kestrova-fetch; do
   [[ -x "$root$opt/$program" ]] || fail "$opt/$program is not executable"
   missing=$(ldd "$root$opt/$program" | grep 'not found' || true)
   [[ -z "$missing" ]] || fail "$program needs libraries this machine lacks: $missing"
+done
+[[ -z "$(ldd "$root$opt/kestrova-fetch" | grep -i qt || true)" ]] || fail "kestrova-fetch links Qt"
+
+# The manual page: made from the program's own help, and read by man without a warning.
+manual="$root/usr/share/man/man1/kestrova-fetch.1.gz"
+man_text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$manual" 2>"$scratch/man-warnings") ||
+  fail "man cannot show the manual page: $(cat "$scratch/man-warnings")"
+[[ ! -s "$scratch/man-warnings" ]] || fail "man warns about the manual page: $(cat "$scratch/man-warnings")"
+gzip -dc "$manual" | grep -q '^kestrova-fetch \\- [a-z]' || fail "the manual page has no NAME line"
+for expected_text in "--output" "--host" "$version"; do
+  [[ "$man_text" == *"$expected_text"* ]] || fail "the manual page does not mention $expected_text"
+done
+
+# lintian: no error in either package (the /opt layout is declared in an override).
+for made in "$deb" "$fetch_deb"; do
+  lintian --fail-on error --tag-display-limit 0 "$made" >"$scratch/lintian.log" 2>&1 ||
+    { cat "$scratch/lintian.log" >&2; fail "lintian finds errors in $(basename "$made")"; }
+  echo "lintian $(basename "$made"): $(grep -c '^[WI]:' "$scratch/lintian.log") warnings and notes"
+  sed 's/^/  /' "$scratch/lintian.log"
 done
 
 # --- The programs from the .deb, run from where it unpacked ---
@@ -183,8 +275,8 @@ step "the .tar.gz: $(basename "$tarball")"
 top="kestrova-${version}-Linux"
 tar -tzf "$tarball" | grep -v '/$' | sort >"$scratch/tgz-files"
 expect_files "$scratch/tgz-files" \
-  "$top/kestrova" "$top/kestrova-fetch" "$top/translations/qtbase_ja.qm" \
-  "$top/README.md" "$top/docs/guide.en.md" "$top/docs/guide.ja.md" "$top/docs/screenshots/*.png" \
+  "$top/kestrova" "$top/kestrova-fetch" "$top/translations/qtbase_ja.qm" "$top/README.md" \
+  "$top/doc/guide.en.html" "$top/doc/guide.ja.html" "$top/doc/screenshots/*.png" \
   "$top/DEPENDENCIES.txt" "$top/add-to-menu" \
   "$top/share/applications/kestrova.desktop" "$top/share/icons/hicolor/scalable/apps/kestrova.svg"
 # Unpacked where a user may well put it: a path with a space.
@@ -192,6 +284,7 @@ unpacked="$scratch/my folder"
 mkdir -p "$unpacked"
 tar -xzf "$tarball" -C "$unpacked"
 folder="$unpacked/$top"
+expect_guides "$folder/doc"
 for package in libqt6widgets6 libqt6dbus6 libcurl4 libxlsxwriter4 fonts-ipafont-gothic; do
   grep -qw "$package" "$folder/DEPENDENCIES.txt" || fail "DEPENDENCIES.txt does not name $package"
 done

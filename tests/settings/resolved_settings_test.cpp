@@ -117,8 +117,11 @@ TEST(ResolvedSettingsTest, LongValuesAndLinesOutsideConfigAreToldShortened) {
     EXPECT_EQ(Texts(settings.site.invalid),
               (std::vector<std::string>{"Host=" + std::string(60, 'a') + "…",
                                         "Proxy=http://" + std::string(53, 'p') + "…"}));
-    EXPECT_EQ(settings.site.misplaced,
-              (std::vector<std::string>{"Host=first.example", "proxy = http://gate:1"}));
+    ASSERT_EQ(settings.site.misplaced.size(), 2u);
+    EXPECT_EQ(settings.site.misplaced[0].key, "Host");
+    EXPECT_EQ(settings.site.misplaced[0].line, "Host=first.example");
+    EXPECT_EQ(settings.site.misplaced[1].key, "Proxy");
+    EXPECT_EQ(settings.site.misplaced[1].line, "proxy = http://gate:1");
     // Shortened by characters, never inside one.
     EXPECT_EQ(ShortenedForDisplay(std::string(59, 'x') + "東京都"), std::string(59, 'x') + "東…");
     EXPECT_EQ(ShortenedForDisplay(std::string(58, 'x') + "東京"), std::string(58, 'x') + "東京");

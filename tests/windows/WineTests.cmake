@@ -96,8 +96,8 @@ set_tests_properties(windows_fetch PROPERTIES
   LABELS windows FIXTURES_REQUIRED "wine_prefix;windows_programs" TIMEOUT 300
   ENVIRONMENT "${kestrova_wine_env};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 
-# The Windows .zip: kestrova-fetch.exe and its two readmes, and with Qt for Windows the window
-# with what it needs; nothing else.
+# The Windows .zip: kestrova-fetch.exe, its two readmes and the HTML guides, and with Qt for Windows
+# the window with what it needs; nothing else.
 set(kestrova_package_lists ${CMAKE_CURRENT_SOURCE_DIR}/package_files.txt)
 if(KESTROVA_WINDOWS_QT_DIR)
   list(APPEND kestrova_package_lists ${CMAKE_CURRENT_SOURCE_DIR}/package_window_files.txt)

@@ -190,17 +190,31 @@ TEST_F(FetchExeTest, TheConsoleShowsJapaneseText) {
     EXPECT_NE(screen.find("rows written to"), std::string::npos) << screen;
 }
 
-// The help on the console: its Japanese reads whole, not split into stray bytes by writes of one
-// byte at a time.
-TEST_F(FetchExeTest, TheConsoleShowsTheHelpWhole) {
-    const auto [status, screen] = OnTheConsole({"--help"}, dir.Path());
-    ASSERT_EQ(status, 0) << screen;
-    for (const char* text : {"(1 \xE5\x8C\x97\xE6\xB5\xB7\xE9\x81\x93 ... 13 "  // 北海道
-                             "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD ... 47 "     // 東京都
-                             "\xE6\xB2\x96\xE7\xB8\x84\xE7\x9C\x8C)",           // 沖縄県
-                             "01 \xE4\xBB\xA3\xE7\x90\x86\xE5\xBA\x97,",        // 代理店
-                             "Exit status: 0 rows written"})
-        EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+// The help and the lists on the console: their Japanese reads whole, not split into stray bytes
+// by writes of one byte at a time.
+TEST_F(FetchExeTest, TheConsoleShowsTheHelpAndTheListsWhole) {
+    const struct {
+        const char* argument;
+        std::vector<const char*> texts;
+    } cases[] = {
+        {"--help",
+         {"--area 13,\xE5\xA4\xA7\xE9\x98\xAA\xE5\xBA\x9C",   // 大阪府
+          "--area \xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD "      // 東京都
+          "--category \xE4\xBB\xA3\xE7\x90\x86\xE5\xBA\x97",  // 代理店
+          "Exit status:", "stopped by Ctrl-C or Ctrl-Break"}},
+        // Single spaces only: the console may draw a run of blanks as one cursor move.
+        {"--list",
+         {"\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD",  // 東京都
+          "\xE6\xB2\x96\xE7\xB8\x84\xE7\x9C\x8C",  // 沖縄県
+          "\xE3\x82\xB5\xE3\x83\xBC\xE3\x83\x93\xE3\x82\xB9"
+          "\xE3\x82\xBB\xE3\x83\xB3\xE3\x82\xBF\xE3\x83\xBC"}},  // サービスセンター
+    };
+    for (const auto& c : cases) {
+        const auto [status, screen] = OnTheConsole({c.argument}, dir.Path());
+        ASSERT_EQ(status, 0) << screen;
+        for (const char* text : c.texts)
+            EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+    }
 }
 
 // What is no run ends as on Linux: the version, and a stray argument beside it.

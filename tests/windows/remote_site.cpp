@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -199,22 +200,34 @@ std::string HostileServer::Host() const {
 std::string HostileServer::Url(const std::string& target) const {
     return "http://" + Host() + target;
 }
-// Sent in calls of a few kilobytes: a request line has a length limit.
+// Sent in calls of a few kilobytes: a request line has a length limit. A long send goes as
+// several sends in a row, which put the same bytes on the wire.
 void HostileServer::Script(const std::string& path, std::vector<HostileScript> answers) {
     constexpr std::size_t kCallBytes = 6000;
+    constexpr std::size_t kSendPiece = 1500;  // at most 4,500 bytes once percent-encoded
     Params params = {{"path", path}};
     std::size_t bytes = 0;
+    const auto add = [&](std::size_t answer, const HostileStep& step, std::string_view piece) {
+        std::string value = std::to_string(answer) + " " +
+                            std::to_string(static_cast<int>(step.kind)) + " " + Ms(step.pause) +
+                            " " + std::string(piece);
+        const std::size_t size = Encode(value).size() + 6;
+        if (bytes + size > kCallBytes && params.size() > 1) {
+            impl_->Call("script-steps", std::exchange(params, {{"path", path}}));
+            bytes = 0;
+        }
+        bytes += size;
+        params.emplace_back("step", std::move(value));
+    };
     for (std::size_t answer = 0; answer < answers.size(); ++answer) {
         for (const HostileStep& step : answers[answer]) {
-            std::string value = std::to_string(answer) + " " +
-                                std::to_string(static_cast<int>(step.kind)) + " " + Ms(step.pause) +
-                                " " + step.bytes;
-            bytes += Encode(value).size() + 6;
-            params.emplace_back("step", std::move(value));
-            if (bytes > kCallBytes) {
-                impl_->Call("script-steps", std::exchange(params, {{"path", path}}));
-                bytes = 0;
+            const std::string_view all = step.bytes;
+            if (step.kind != HostileStep::Kind::Send || all.size() <= kSendPiece) {
+                add(answer, step, all);
+                continue;
             }
+            for (std::size_t at = 0; at < all.size(); at += kSendPiece)
+                add(answer, step, all.substr(at, kSendPiece));
         }
     }
     impl_->Call("script", params);

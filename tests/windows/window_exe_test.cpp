@@ -65,9 +65,10 @@ TEST_F(WindowExeTest, VersionNamesTheDefaultSiteAndWhatTheProgramFoldersFileSays
         std::optional<std::string> settings;  // nothing: no tvr.ini
         std::string after;                    // the lines after the header
     } cases[] = {
-        {"no file", std::nullopt, ""},
+        {"no file", std::nullopt, "settings file: FILE (not there yet)\r\n"},
         {"host and proxy", "[Config]\r\nHost=directory.example.jp\r\nProxy=HTTP://gate/\r\n",
-         "site in FILE: directory.example.jp\r\nproxy in FILE: http://gate:80\r\n"},
+         "settings file: FILE\r\nsite in FILE: directory.example.jp\r\nproxy in FILE: "
+         "http://gate:80\r\n"},
     };
     for (const auto& c : cases) {
         fs::remove(ProgramFolder() / "tvr.ini");

@@ -1,0 +1,39 @@
+#include "settings/settings_notes.h"
+
+#include "common/path_text.h"
+
+namespace kestrova {
+namespace {
+
+std::string ProblemText(ProfileProblem problem) {
+    switch (problem) {
+        case ProfileProblem::CannotRead:
+            return "it cannot be read";
+        case ProfileProblem::ZeroByte:
+            return "it holds a zero byte";
+        case ProfileProblem::BadUtf16:
+            return "its UTF-16 text is broken";
+        case ProfileProblem::None:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<SettingsNote> SettingsNotes(const std::filesystem::path& file, ProfileProblem problem,
+                                        const SiteSettings& site) {
+    const std::string name = PathText(file);
+    if (problem != ProfileProblem::None)
+        return {{NoteKind::FileNotUnderstood, {}, name + ": " + ProblemText(problem)}};
+    std::vector<SettingsNote> notes;
+    for (const InvalidSetting& invalid : site.invalid)
+        notes.push_back({NoteKind::NotValid, invalid.key,
+                         name + ": " + invalid.key + "=" + invalid.value + " is not valid"});
+    for (const MisplacedSetting& misplaced : site.misplaced)
+        notes.push_back({NoteKind::OutsideSection, misplaced.key,
+                         name + ": " + misplaced.line + " is outside [Config]"});
+    return notes;
+}
+
+}  // namespace kestrova
