@@ -41,22 +41,27 @@ bool FolderIsWritable(const std::filesystem::path& folder) {
     return true;
 }
 
-// Windows keeps a user's settings under %APPDATA%.
-std::filesystem::path UserSettingsFolder() {
-    const wchar_t* appData = ::_wgetenv(L"APPDATA");
-    const std::filesystem::path base = appData != nullptr && *appData != L'\0'
-                                           ? std::filesystem::path(appData)
+namespace {
+
+// The kestrova folder under the folder an environment variable names, else under the temp folder.
+std::filesystem::path KestrovaFolderUnder(const wchar_t* variable) {
+    const wchar_t* folder = ::_wgetenv(variable);
+    const std::filesystem::path base = folder != nullptr && *folder != L'\0'
+                                           ? std::filesystem::path(folder)
                                            : std::filesystem::temp_directory_path();
     return base / "kestrova";
 }
 
+}  // namespace
+
+// Windows keeps a user's settings under %APPDATA%.
+std::filesystem::path UserSettingsFolder() {
+    return KestrovaFolderUnder(L"APPDATA");
+}
+
 // Journals are this machine's alone: %LOCALAPPDATA%, which does not roam.
 std::filesystem::path UserStateFolder() {
-    const wchar_t* localAppData = ::_wgetenv(L"LOCALAPPDATA");
-    const std::filesystem::path base = localAppData != nullptr && *localAppData != L'\0'
-                                           ? std::filesystem::path(localAppData)
-                                           : std::filesystem::temp_directory_path();
-    return base / "kestrova";
+    return KestrovaFolderUnder(L"LOCALAPPDATA");
 }
 
 }  // namespace kestrova

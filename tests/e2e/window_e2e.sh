@@ -59,7 +59,7 @@ cmake --install "$build" --prefix "$program_dir" >"$work/install.log" ||
 
 mkdir -p "$work/home" "$work/runtime" "$work/bin" "$work/out"
 chmod 700 "$work/runtime"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_STATE_HOME="$work/home/.local/state" XDG_RUNTIME_DIR="$work/runtime"
 export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
 # Answering Yes to "open the file?" would call xdg-open: record it instead of opening anything.

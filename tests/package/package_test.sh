@@ -261,7 +261,7 @@ echo "ok: the .deb's kestrova-fetch harvested $(($(wc -l <"$scratch/harvest.csv"
 step "the window from the .deb"
 mkdir -p "$scratch/home" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
-HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_RUNTIME_DIR="$scratch/runtime" \
+HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_STATE_HOME="$scratch/home/.local/state" XDG_RUNTIME_DIR="$scratch/runtime" \
   QT_QPA_PLATFORM=offscreen DBUS_SESSION_BUS_ADDRESS=disabled: \
   "$root$opt/kestrova" >"$scratch/window.log" 2>&1 &
 window_pid=$!

@@ -17,36 +17,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(UserSettingsFolderTest, IsTheAbsoluteConfigHomeElseTheHomeFoldersConfig) {
+// Settings in the configuration folder; journals in the state folder, never beside the user's
+// files. Each from its XDG variable when that is absolute, else under the home folder.
+TEST(UserSettingsFolderTest, IsTheAbsoluteXdgFolderElseTheOneUnderHome) {
     struct Case {
-        const char* configHome;
+        const char* variable;
+        const char* value;
+        fs::path (*folder)();
         const char* expected;
     } cases[] = {
-        {"/srv/config", "/srv/config/kestrova"},
-        {"relative/config", "/home/user/.config/kestrova"},
-        {"", "/home/user/.config/kestrova"},
+        {"XDG_CONFIG_HOME", "/srv/config", UserSettingsFolder, "/srv/config/kestrova"},
+        {"XDG_CONFIG_HOME", "relative/config", UserSettingsFolder, "/home/user/.config/kestrova"},
+        {"XDG_CONFIG_HOME", "", UserSettingsFolder, "/home/user/.config/kestrova"},
+        {"XDG_STATE_HOME", "/srv/state", UserStateFolder, "/srv/state/kestrova"},
+        {"XDG_STATE_HOME", "relative/state", UserStateFolder, "/home/user/.local/state/kestrova"},
+        {"XDG_STATE_HOME", "", UserStateFolder, "/home/user/.local/state/kestrova"},
     };
     const ScopedEnv home("HOME", "/home/user");
     for (const Case& c : cases) {
-        const ScopedEnv configHome("XDG_CONFIG_HOME", c.configHome);
-        EXPECT_EQ(UserSettingsFolder(), fs::path(c.expected)) << c.configHome;
-    }
-}
-
-// Journals never go beside the user's files, nor into the roaming configuration.
-TEST(UserStateFolderTest, IsTheAbsoluteStateHomeElseTheHomeFoldersLocalState) {
-    const struct {
-        const char* stateHome;
-        const char* expected;
-    } cases[] = {
-        {"/srv/state", "/srv/state/kestrova"},
-        {"relative/state", "/home/user/.local/state/kestrova"},
-        {"", "/home/user/.local/state/kestrova"},
-    };
-    const ScopedEnv home("HOME", "/home/user");
-    for (const auto& c : cases) {
-        const ScopedEnv stateHome("XDG_STATE_HOME", c.stateHome);
-        EXPECT_EQ(UserStateFolder(), fs::path(c.expected)) << c.stateHome;
+        const ScopedEnv variable(c.variable, c.value);
+        EXPECT_EQ(c.folder(), fs::path(c.expected)) << c.variable << "=" << c.value;
     }
 }
 
