@@ -1,5 +1,6 @@
 #include "fetch/run_journal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
