@@ -30,7 +30,8 @@ std::unique_ptr<RunOutput> OpenRunOutput(const EngineSettings& settings, OutputO
             error = {RunError::OutputNotOpened, "a workbook cannot be written to a stream"};
             return nullptr;
         }
-        return WorkbookFile::Open(settings.outputPath, error);
+        // With a journal, the journal's lock keeps other runs off a path that has no file yet.
+        return WorkbookFile::Open(settings.outputPath, error, !settings.journalFolder.empty());
     }
     if (settings.outputStream != nullptr)
         return std::make_unique<CsvFile>(CsvFile::OnStream(settings.outputStream));

@@ -24,6 +24,11 @@ void RemoveStagedFilesOfEndedRuns(const std::filesystem::path& target);
 // rename fails, and then `staged` is still there.
 bool PutInPlace(const std::filesystem::path& staged, LockedFile& target, std::string& error);
 
+// Puts `staged` at `target`, where no file was when the run began; false with `error` the
+// system's text when the rename fails or a file has appeared there since (it is kept).
+bool PutInPlaceOfNew(const std::filesystem::path& staged, const std::filesystem::path& target,
+                     std::string& error);
+
 // A regular file itself, not a link to one (nor a folder or a device).
 bool IsPlainFile(const std::filesystem::path& path);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -35,6 +36,18 @@ bool PutInPlace(const std::filesystem::path& staged, LockedFile& target, std::st
     if (!renamed)
         error = std::strerror(renameError);
     return renamed;
+}
+
+bool PutInPlaceOfNew(const std::filesystem::path& staged, const std::filesystem::path& target,
+                     std::string& error) {
+    SyncToDisk(staged);
+    if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system that cannot refuse to replace: the plain rename, as for an existing file.
+    if (errno == EINVAL && ::rename(staged.c_str(), target.c_str()) == 0)
+        return true;
+    error = std::strerror(errno);
+    return false;
 }
 
 bool IsPlainFile(const std::filesystem::path& path) {

@@ -24,6 +24,15 @@ bool PutInPlace(const std::filesystem::path& staged, LockedFile& target, std::st
     return false;
 }
 
+bool PutInPlaceOfNew(const std::filesystem::path& staged, const std::filesystem::path& target,
+                     std::string& error) {
+    // Without MOVEFILE_REPLACE_EXISTING a file that has appeared at the target is kept.
+    if (MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+        return true;
+    error = LastErrorText();
+    return false;
+}
+
 bool IsPlainFile(const std::filesystem::path& path) {
     // A junction or link is a reparse point: never followed from here.
     const DWORD attributes = GetFileAttributesW(path.c_str());

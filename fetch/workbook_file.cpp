@@ -27,23 +27,30 @@ void RemoveFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-WorkbookFile::WorkbookFile(OpenedHere, LockedFile target, std::filesystem::path staged)
-    : target_(std::move(target)), staged_(std::move(staged)) {}
+WorkbookFile::WorkbookFile(OpenedHere, std::optional<LockedFile> target,
+                           std::filesystem::path targetPath, std::filesystem::path staged)
+    : target_(std::move(target)), targetPath_(std::move(targetPath)), staged_(std::move(staged)) {}
 
 std::unique_ptr<WorkbookFile> WorkbookFile::Open(const std::filesystem::path& path,
-                                                 OutputOpenError& error) {
+                                                 OutputOpenError& error, bool newFileOnlyAtEnd) {
     std::optional<LockedFile> target = LockedFile::Open(FileBehindLinks(path), error);
     if (!target)
         return nullptr;
+    const std::filesystem::path targetPath = target->Path();
     // Only now, with the lock held, is every staged file of this target a leftover.
-    RemoveStagedFilesOfEndedRuns(target->Path());
-    std::filesystem::path staged = StagedPathFor(target->Path(), CurrentProcessId());
+    RemoveStagedFilesOfEndedRuns(targetPath);
+    std::filesystem::path staged = StagedPathFor(targetPath, CurrentProcessId());
     if (!LockedFile::CreateEmpty(staged, error)) {
         (void)target->Close(target->Created());
         return nullptr;
     }
-    auto workbook =
-        std::make_unique<WorkbookFile>(OpenedHere{}, std::move(*target), std::move(staged));
+    // The file could be made, so the folder takes it: it is made again by the rename at the end.
+    if (newFileOnlyAtEnd && target->Created()) {
+        (void)target->Close(true);
+        target.reset();
+    }
+    auto workbook = std::make_unique<WorkbookFile>(OpenedHere{}, std::move(target), targetPath,
+                                                   std::move(staged));
     try {
         workbook->sheet_.emplace(workbook->staged_, kSpotColumnCount, spot_column::kPageUrl);
     } catch (const OutputWriteError& failure) {
@@ -89,9 +96,10 @@ void WorkbookFile::Finish(OutputEnd end) {
     }
     sheet_.reset();
     std::string error;
-    if (!PutInPlace(staged_, *target_, error))
-        FailKeeping("cannot put the workbook in place of " + PathText(target_->Path()) + ": " +
-                    error);
+    const bool placed = target_ ? PutInPlace(staged_, *target_, error)
+                                : PutInPlaceOfNew(staged_, targetPath_, error);
+    if (!placed)
+        FailKeeping("cannot put the workbook in place of " + PathText(targetPath_) + ": " + error);
     target_.reset();
 }
 

@@ -24,10 +24,14 @@ class WorkbookFile : public RunOutput {
     // Locks `path` for the run (a missing file is created, and removed again unless the run
     // keeps a workbook), clears away what killed runs left beside it and makes this run's staged
     // file. Nothing when that fails (`error` gets the system's text and its kind) or another run
-    // is writing the file (kOutputBusyError, OutputBusy).
+    // is writing the file (kOutputBusyError, OutputBusy). With `newFileOnlyAtEnd` (the run's
+    // journal keeps other runs off the path) a missing file is not left made meanwhile: it
+    // appears only when the workbook is put in place, so a killed run leaves none.
     static std::unique_ptr<WorkbookFile> Open(const std::filesystem::path& path,
-                                              OutputOpenError& error);
-    WorkbookFile(OpenedHere, LockedFile target, std::filesystem::path staged);
+                                              OutputOpenError& error,
+                                              bool newFileOnlyAtEnd = false);
+    WorkbookFile(OpenedHere, std::optional<LockedFile> target, std::filesystem::path targetPath,
+                 std::filesystem::path staged);
     // Discards the workbook when it was not finished.
     ~WorkbookFile() override;
     WorkbookFile(const WorkbookFile&) = delete;
@@ -44,7 +48,8 @@ class WorkbookFile : public RunOutput {
     void Discard() noexcept;
     [[noreturn]] void FailKeeping(const std::string& reason);
 
-    std::optional<LockedFile> target_;
+    std::optional<LockedFile> target_;  // none for a new file made only at the end
+    std::filesystem::path targetPath_;
     std::filesystem::path staged_;
     std::optional<WorkbookSheet> sheet_;
     bool headerWritten_ = false;

@@ -603,18 +603,23 @@ TEST_F(FetchCommandTest, ANamedPipeAsTheOutputIsRefused) {
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
-// A run killed before its first row leaves no file that was not there before it.
+// A run killed before its first row (a CSV file) or before its end (a workbook) leaves no file
+// that was not there before it.
 TEST_F(FetchCommandTest, AKilledRunBeforeItsFirstRowLeavesNoNewFile) {
-    SiteServer site{nullptr};
-    site.ServeBody(SearchTarget("&pref_code=01&category_code=01"),
-                   "<h3>1件</h3>\n<a href=\"/spot/1\">\n");
-    site.ServeStalling("/spot/1", {"<h1>a</h1>\n", "<h1>b</h1>\n"}, std::chrono::seconds(20));
-    process.emplace(Run(site.Host(), Output()), dir);
-    ASSERT_TRUE(site.WaitForRequest("/spot/1", std::chrono::seconds(10)));
-    process->Signal(SIGKILL);
+    for (const char* name : {"new.csv", "new.xlsx"}) {
+        SCOPED_TRACE(name);
+        const std::string output = (dir / name).string();
+        SiteServer site{nullptr};
+        site.ServeBody(SearchTarget("&pref_code=01&category_code=01"),
+                       "<h3>1件</h3>\n<a href=\"/spot/1\">\n");
+        site.ServeStalling("/spot/1", {"<h1>a</h1>\n", "<h1>b</h1>\n"}, std::chrono::seconds(20));
+        process.emplace(Run(site.Host(), output), dir);
+        ASSERT_TRUE(site.WaitForRequest("/spot/1", std::chrono::seconds(10)));
+        process->Signal(SIGKILL);
 
-    EXPECT_EQ(process->Wait(), 128 + SIGKILL);
-    EXPECT_FALSE(std::filesystem::exists(Output()));
+        EXPECT_EQ(process->Wait(), 128 + SIGKILL);
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
 }
 
 // A run interrupted while an entry page is on its way (a stop signal, or a kill that gives no
