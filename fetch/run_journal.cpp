@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/path_text.h"
+#include "fetch/item_lists.h"
 #include "fetch/run_output.h"
 
 namespace kestrova {
@@ -216,6 +217,14 @@ std::int32_t JournalContent::SpotsLeft() const {
         failed += spot.state == SpotState::Failed ? 1 : 0;
     // A spot listed by two searches has one record: the known count is an upper bound.
     return static_cast<std::int32_t>(std::max(known - SpotsFetched(), failed));
+}
+
+bool JournalContent::SomeSearchesUnread() const {
+    // With every prefecture and category ticked, the run makes one search over the whole site.
+    const bool everything = key.categories.size() == kCategoryItems.size() &&
+                            key.prefectures.size() == kPrefectureItems.size();
+    const std::size_t planned = everything ? 1 : key.categories.size() * key.prefectures.size();
+    return !finished && searchSpots.size() < planned;
 }
 
 bool JournalContent::HasFailures() const {

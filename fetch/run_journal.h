@@ -53,6 +53,9 @@ struct JournalContent {
     std::int32_t SpotsFetched() const;
     // Spots the searches seen list that have no such row: not fetched yet, or failed.
     std::int32_t SpotsLeft() const;
+    // The run ended before it read every search's results page: more spots may be left than
+    // SpotsLeft() knows of.
+    bool SomeSearchesUnread() const;
     bool HasFailures() const;
 };
 

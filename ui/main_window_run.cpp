@@ -114,10 +114,13 @@ bool MainWindow::AskToResume() {
     if (!JournalDifference(*journal, key).empty()) {
         return false;
     }
+    // Searches the run never read may list more spots: the count left is then at least one.
+    const QString left = QString::number(journal->SpotsLeft()) +
+                         (journal->SomeSearchesUnread() ? Text("件以上") : Text("件"));
     return dialogs_.ShowMessage(Text("前回の取得は途中で終了しています（取得済み %1件、"
-                                     "未取得または失敗 %2件）。\n続きから取得しますか？")
+                                     "未取得または失敗 %2）。\n続きから取得しますか？")
                                     .arg(journal->SpotsFetched())
-                                    .arg(journal->SpotsLeft()),
+                                    .arg(left),
                                 Text("再開確認"), MessageStyle::Question) == MessageAnswer::Yes;
 }
 

@@ -11,12 +11,14 @@
 namespace kestrova::test {
 namespace {
 
-QString ResumeQuestion(std::int32_t fetched, std::int32_t left) {
+// `left` is at least one when the stopped run had not read every search's results page.
+QString ResumeQuestion(std::int32_t fetched, std::int32_t left, bool atLeast) {
     return QString::fromUtf8(
-               "前回の取得は途中で終了しています（取得済み %1件、未取得または失敗 %2件）。\n"
+               "前回の取得は途中で終了しています（取得済み %1件、未取得または失敗 %2件%3）。\n"
                "続きから取得しますか？")
         .arg(fetched)
-        .arg(left);
+        .arg(left)
+        .arg(atLeast ? QString::fromUtf8("以上") : QString());
 }
 
 struct ResumeCase {
@@ -82,7 +84,7 @@ TEST_P(WindowResumeTest, AStoppedRunIsContinuedOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(ReadFile(OutputFile()), all);
     ASSERT_EQ(dialogs_.messages.size(), 2u);
     EXPECT_EQ(dialogs_.messages[0].text,
-              ResumeQuestion(journal->SpotsFetched(), journal->SpotsLeft()));
+              ResumeQuestion(journal->SpotsFetched(), journal->SpotsLeft(), true));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Question);
     EXPECT_EQ(dialogs_.messages[1].text, Done(RowCount(all), OutputFile()));
     EXPECT_EQ(dialogs_.unexpected, 0);
