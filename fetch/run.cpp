@@ -17,15 +17,10 @@
 namespace kestrova {
 namespace {
 
-bool EverythingSelected(const Selection& selection) {
-    return selection.categories.size() == kCategoryItems.size() &&
-           selection.prefectures.size() == kPrefectureItems.size();
-}
-
 // One search per prefecture and category, prefecture-major; with every prefecture and category
 // ticked, one search over the whole site with no query.
 std::vector<PlannedSearch> PlanSearches(const Selection& selection) {
-    if (EverythingSelected(selection))
+    if (SelectsEverything(selection.categories.size(), selection.prefectures.size()))
         return {PlannedSearch{SearchStart{}, ""}};
     std::vector<PlannedSearch> searches;
     const auto total =

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "common/path_text.h"
-#include "fetch/item_lists.h"
 #include "fetch/run_output.h"
+#include "fetch/selection.h"
 
 namespace kestrova {
 namespace {
@@ -220,11 +220,8 @@ std::int32_t JournalContent::SpotsLeft() const {
 }
 
 bool JournalContent::SomeSearchesUnread() const {
-    // With every prefecture and category ticked, the run makes one search over the whole site.
-    const bool everything = key.categories.size() == kCategoryItems.size() &&
-                            key.prefectures.size() == kPrefectureItems.size();
-    const std::size_t planned = everything ? 1 : key.categories.size() * key.prefectures.size();
-    return !finished && searchSpots.size() < planned;
+    return !finished &&
+           searchSpots.size() < SearchCount(key.categories.size(), key.prefectures.size());
 }
 
 bool JournalContent::HasFailures() const {

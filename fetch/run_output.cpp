@@ -25,19 +25,19 @@ std::unique_ptr<RunOutput> OpenRunOutput(const EngineSettings& settings, OutputO
         error = {RunError::OutputNotAFile, "it is a named pipe or a socket, not a regular file"};
         return nullptr;
     }
+    // With a journal, the journal's lock keeps other runs off a path that has no file yet, so a
+    // new output file need not be made until it has something to keep.
+    const bool journalHoldsPath = !settings.journalFolder.empty();
     if (settings.outputFormat == OutputFormat::Workbook) {
         if (settings.outputStream != nullptr) {
             error = {RunError::OutputNotOpened, "a workbook cannot be written to a stream"};
             return nullptr;
         }
-        // With a journal, the journal's lock keeps other runs off a path that has no file yet.
-        return WorkbookFile::Open(settings.outputPath, error, !settings.journalFolder.empty());
+        return WorkbookFile::Open(settings.outputPath, error, journalHoldsPath);
     }
     if (settings.outputStream != nullptr)
         return std::make_unique<CsvFile>(CsvFile::OnStream(settings.outputStream));
-    // With a journal, the journal's lock keeps other runs off a path that has no file yet.
-    std::optional<CsvFile> csv =
-        CsvFile::Open(settings.outputPath, error, !settings.journalFolder.empty());
+    std::optional<CsvFile> csv = CsvFile::Open(settings.outputPath, error, journalHoldsPath);
     if (!csv)
         return nullptr;
     return std::make_unique<CsvFile>(std::move(*csv));

@@ -22,4 +22,12 @@ Selection MakeSelection(std::span<const std::int32_t> categoryIndexes,
     return {Items(categoryIndexes, kCategoryItems), Items(prefectureIndexes, kPrefectureItems)};
 }
 
+bool SelectsEverything(std::size_t categories, std::size_t prefectures) {
+    return categories == kCategoryItems.size() && prefectures == kPrefectureItems.size();
+}
+
+std::size_t SearchCount(std::size_t categories, std::size_t prefectures) {
+    return SelectsEverything(categories, prefectures) ? 1 : categories * prefectures;
+}
+
 }  // namespace kestrova
