@@ -89,7 +89,8 @@ std::string Utf8ToCp932(std::string_view text) {
             i += 3;
         }
         const std::uint16_t code = table[unit];
-        if (code == 0) {
+        // A lenient form may be worth CR or LF; a field comes from one line and must stay one.
+        if (code == 0 || unit == '\r' || unit == '\n') {
             out.push_back('?');
         } else if (code < 0x100) {
             out.push_back(static_cast<char>(code));

@@ -10,8 +10,8 @@ namespace kestrova {
 // UTF-8 page bytes to CP932. Forms are decoded leniently (only the lead byte's 0x80 and 0x20
 // bits and the continuation bytes' range are checked); a form that is cut short or has a bad
 // continuation byte makes the whole result empty. A well-formed four-byte character becomes
-// "?", as does every code unit without a CP932 code and a unit of value 0, so the result never
-// holds a zero byte.
+// "?", as does every code unit without a CP932 code, a unit of value 0 and a lenient form worth
+// CR or LF, so the result never holds a zero byte and no line break that the input did not.
 std::string Utf8ToCp932(std::string_view text);
 
 // CP932 to UTF-8, for showing engine texts on screen or in a terminal; undecodable bytes

@@ -53,9 +53,11 @@ TEST(Utf8ToCp932, FourByteCharacterBecomesOneQuestionMark) {
     EXPECT_EQ(Utf8ToCp932("\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"), "??");  // U+10000, U+10FFFF
 }
 
-TEST(Utf8ToCp932, ValueZeroNeverBecomesAZeroByte) {
-    // Overlong forms of U+0000, a stray-continuation form worth 0, and a literal NUL.
-    const std::string cases[] = {"\xC0\x80", "\xE0\x80\x80", "\x80\x80", std::string("\0", 1)};
+TEST(Utf8ToCp932, NoZeroByteOrLineBreakComesOutOfALenientForm) {
+    // Overlong forms of U+0000, a stray-continuation form worth 0, and a literal NUL; then
+    // forms worth CR or LF, which would split a field that comes from one page line.
+    const std::string cases[] = {"\xC0\x80", "\xE0\x80\x80", "\x80\x80",     std::string("\0", 1),
+                                 "\xC0\x8A", "\x80\x8D",     "\xE0\x80\x8D", "\xA0\x80\x8A"};
     for (const std::string& c : cases)
         EXPECT_EQ(Utf8ToCp932("a" + c + "b"), "a?b");
 }

@@ -12,6 +12,10 @@
 #
 # A crash leaves its input in <work folder>/crash-*; run the program on that file to reproduce
 # it. New inputs the fuzzer finds stay in <work folder>/corpus.
+#
+# With KESTROVA_FUZZ_RUNS=N set, the run is N inputs from a fixed seed (KESTROVA_FUZZ_SEED,
+# default 1) and the seed corpus alone, and no time limit: every machine tries the same inputs,
+# so a failure under CTest is a regression anyone can reproduce, never a chance find.
 set -euo pipefail
 
 program=${1:?usage: run_fuzz.sh <program> <seed folder> [seconds] [work folder]}
@@ -22,7 +26,14 @@ out=${4:-$(dirname "$program")/$(basename "$program").work}
 [ -x "$program" ] || { echo "no fuzz program $program (build the fuzz preset first)" >&2; exit 2; }
 mkdir -p "$out/corpus"
 
-echo "fuzzing $(basename "$program") for ${seconds}s"
+if [ -n "${KESTROVA_FUZZ_RUNS:-}" ]; then
+  limit=(-runs="$KESTROVA_FUZZ_RUNS" -seed="${KESTROVA_FUZZ_SEED:-1}")
+  rm -rf "$out/corpus" && mkdir -p "$out/corpus"
+  echo "fuzzing $(basename "$program"): $KESTROVA_FUZZ_RUNS inputs from seed ${KESTROVA_FUZZ_SEED:-1}"
+else
+  limit=(-max_total_time="$seconds")
+  echo "fuzzing $(basename "$program") for ${seconds}s"
+fi
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-"$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+"$program" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$out/" "$out/corpus" "$seeds"
