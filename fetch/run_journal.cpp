@@ -255,6 +255,16 @@ std::optional<JournalContent> ReadJournal(const std::filesystem::path& folder,
     return content;
 }
 
+bool JournalInUse(const std::filesystem::path& folder, const std::filesystem::path& outputPath) {
+    const std::filesystem::path journal = JournalPathFor(folder, outputPath);
+    std::error_code unknown;
+    if (!std::filesystem::is_regular_file(journal, unknown))
+        return false;
+    // Held for a moment only: the lock goes with the file when this returns.
+    OutputOpenError error;
+    return !LockedFile::Open(journal, error) && error.kind == RunError::OutputBusy;
+}
+
 std::string JournalDifference(const JournalContent& content, const JournalKey& key) {
     if (content.key.outputPath != key.outputPath)
         return "the journal is for another file, " + content.key.outputPath;

@@ -68,6 +68,10 @@ std::filesystem::path JournalPathFor(const std::filesystem::path& folder,
 std::optional<JournalContent> ReadJournal(const std::filesystem::path& folder,
                                           const std::filesystem::path& outputPath);
 
+// Whether a run, in this process or another, is writing the journal for `outputPath` now (and
+// so the output file too): a start on that file will be refused, and nothing is to be resumed.
+bool JournalInUse(const std::filesystem::path& folder, const std::filesystem::path& outputPath);
+
 // What makes `content` another run's than `key`, in a few words; empty when they match.
 std::string JournalDifference(const JournalContent& content, const JournalKey& key);
 

@@ -104,6 +104,10 @@ bool MainWindow::AskToResume() {
         return false;
     }
     const std::filesystem::path path = PathFromQString(outputPath_);
+    // A run another window or command is making now is not resumable: the start is refused.
+    if (JournalInUse(engine_.journalFolder, path)) {
+        return false;
+    }
     const std::optional<JournalContent> journal = ReadJournal(engine_.journalFolder, path);
     if (!journal) {
         return false;

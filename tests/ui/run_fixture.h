@@ -18,6 +18,10 @@
 
 namespace kestrova::test {
 
+// What the window says for an output file another run is writing.
+inline const QString kInUse = QString::fromUtf8(
+    "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。");
+
 struct Pair {
     int prefecture;
     int category;

@@ -18,9 +18,6 @@ QString Utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-const QString kInUse =
-    Utf8("選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。");
-
 // An output that cannot be opened says why: the in-use message only for a file another run
 // holds (its lock), its own message for a folder or file the user may not write, and for
 // anything else. The run fetches nothing and the file keeps its content.

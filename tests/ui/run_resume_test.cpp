@@ -140,5 +140,32 @@ TEST_F(WindowRunTest, AJournalForAnotherSelectionAsksNothing) {
     EXPECT_EQ(dialogs_.unexpected, 0);
 }
 
+// A stopped run's file that another run has since taken up: the start is refused as in use,
+// without first asking whether to continue a run that is going on elsewhere.
+TEST_F(WindowRunTest, AJournalAnotherRunHoldsAsksNothing) {
+    engine_.spotPause = std::chrono::milliseconds(40);
+    engine_.journalFolder = Folder() / "state";
+    ShownWindow();
+    Tick({PairWithHits(3)});
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForFirstRow(OutputFile()));
+    dialogs_.answers = {MessageAnswer::Yes};
+    QTest::mouseClick(&CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(ReadJournal(Folder() / "state", OutputFile()));
+    dialogs_.messages.clear();
+    OutputOpenError error;
+    const std::optional<LockedFile> otherRun =
+        LockedFile::Open(JournalPathFor(Folder() / "state", OutputFile()), error);
+    ASSERT_TRUE(otherRun.has_value()) << error.text;
+
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForEnd());
+
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, kInUse);
+    EXPECT_EQ(dialogs_.unexpected, 0);
+}
+
 }  // namespace
 }  // namespace kestrova::test

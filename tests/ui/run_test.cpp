@@ -19,8 +19,6 @@ QString Utf8(const char* text) {
 
 const QString kCancelQuestion = Utf8("取得処理を中断します。\nよろしいですか？");
 const QString kCloseQuestion = Utf8("取得処理の実行中ですが終了しますか？");
-const QString kInUse =
-    Utf8("選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。");
 
 }  // namespace
 
