@@ -14,8 +14,10 @@
 # it. New inputs the fuzzer finds stay in <work folder>/corpus.
 #
 # With KESTROVA_FUZZ_RUNS=N set, the run is N inputs from a fixed seed (KESTROVA_FUZZ_SEED,
-# default 1) and the seed corpus alone, and no time limit: every machine tries the same inputs,
-# so a failure under CTest is a regression anyone can reproduce, never a chance find.
+# default 1) and the seed corpus alone, with no time limit: what CTest runs. Every machine then
+# starts with the same mutations (they drift apart a little as coverage differs), so CTest
+# checks the ground that was clean before rather than gambling on a new find each time; new
+# ground is for runs by hand, with a random seed and a time.
 set -euo pipefail
 
 program=${1:?usage: run_fuzz.sh <program> <seed folder> [seconds] [work folder]}
