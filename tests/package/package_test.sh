@@ -212,9 +212,12 @@ man_text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$manual" 2>"$s
   fail "man cannot show the manual page: $(cat "$scratch/man-warnings")"
 [[ ! -s "$scratch/man-warnings" ]] || fail "man warns about the manual page: $(cat "$scratch/man-warnings")"
 gzip -dc "$manual" | grep -q '^kestrova-fetch \\- [a-z]' || fail "the manual page has no NAME line"
-for expected_text in "--output" "--host" "$version"; do
+for expected_text in "--output" "--host" "$version" "tvr.ini" ".config/kestrova"; do
   [[ "$man_text" == *"$expected_text"* ]] || fail "the manual page does not mention $expected_text"
 done
+# It is every user's page: nothing of the machine that built it (its folders, its settings).
+[[ "$man_text" != *"$source_dir"* && "$man_text" != *"$work"* && "$man_text" != *"does not exist"* ]] ||
+  fail "the manual page tells of the build machine: $(grep -n -e "$work" -e "does not exist" <<<"$man_text")"
 
 # lintian: no error in either package (the /opt layout is declared in an override).
 for made in "$deb" "$fetch_deb"; do
