@@ -179,6 +179,7 @@ RunFetcher::Place RunFetcher::WriteSpot(const Place& place, const Fetched& fetch
     // The journal first: a row it holds is never fetched again, whatever becomes of the file.
     if (journal_ != nullptr)
         journal_->SpotRead(UrlOf(place), state, record);
+    pace_.SpotFetched();
     return PutRow(place, record, state != SpotState::Failed);
 }
 
@@ -196,6 +197,7 @@ RunFetcher::Place RunFetcher::WriteKept(const Place& place, const JournalSpot& k
         observer_.PageShort(shortPages_.back());
     }
     ++rowsFromJournal_;
+    pace_.SpotTaken();
     return PutRow(place, kept.record, true);
 }
 
@@ -213,7 +215,6 @@ RunFetcher::Place RunFetcher::PutRow(const Place& place, const SpotRecord& recor
         ++rowsWritten_;
     }
     observer_.SpotDone(place.done + 1);
-    pace_.SpotDone();
     TellProgress();
     return NextPlace(place);
 }

@@ -26,17 +26,18 @@ RunProgress RunPace::Progress(Clock::time_point now) const {
     progress.spotsDone = spotsDone_;
     progress.spotsKnown = std::max(spotsKnown_, spotsDone_);
     progress.elapsed = duration_cast<milliseconds>(now - start_);
-    if (searchesRead_ == 0 || (spotsDone_ == 0 && spotsKnown_ > 0))
+    const std::int64_t spotsFetched = spotsDone_ - spotsTaken_;
+    if (searchesRead_ == 0 || (spotsFetched == 0 && progress.spotsKnown > spotsDone_))
         return progress;
 
     // Seconds per results page and per spot (its download, the pause, the row).
     const double working = std::chrono::duration<double>(now - start_ - paused_).count();
     const double pageSeconds =
         std::chrono::duration<double>(searchTime_).count() / static_cast<double>(searchesRead_);
-    const double spotSeconds =
-        spotsDone_ > 0
-            ? std::max(0.0, working - pageSeconds * searchesRead_) / static_cast<double>(spotsDone_)
-            : 0.0;
+    const double spotSeconds = spotsFetched > 0
+                                   ? std::max(0.0, working - pageSeconds * searchesRead_) /
+                                         static_cast<double>(spotsFetched)
+                                   : 0.0;
     const double spotsPerSearch =
         static_cast<double>(spotsKnown_) / static_cast<double>(searchesRead_);
     const double spotsLeft = static_cast<double>(progress.spotsKnown - spotsDone_);

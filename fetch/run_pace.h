@@ -28,7 +28,13 @@ class RunPace {
     void SearchStarted(Clock::time_point now);
     // It was read and lists `spots` spots to fetch (0 when it failed or lists none).
     void SearchListed(Clock::time_point now, std::int32_t spots);
-    void SpotDone() { ++spotsDone_; }
+    // A spot's row is written: from its page, or taken from the journal of a resumed run, which
+    // costs no time and so is no part of the pace.
+    void SpotFetched() { ++spotsDone_; }
+    void SpotTaken() {
+        ++spotsDone_;
+        ++spotsTaken_;
+    }
     // The site was away this long: the time is no part of the pace.
     void Paused(Clock::duration outage) { paused_ += outage; }
 
@@ -40,6 +46,7 @@ class RunPace {
     std::int32_t searchesRead_ = 0;
     std::int64_t spotsDone_ = 0;
     std::int64_t spotsKnown_ = 0;
+    std::int64_t spotsTaken_ = 0;  // of spotsDone_
     Clock::time_point searchStart_;
     Clock::duration searchTime_{0};  // spent on results pages
     Clock::duration paused_{0};

@@ -31,7 +31,7 @@ TEST(RunPace, EstimatesFromThePaceAndTheCountsSoFar) {
     EXPECT_EQ(progress.timeLeft, std::nullopt) << "no spot done yet: no pace";
 
     for (int spot = 0; spot < 4; ++spot)
-        pace.SpotDone();
+        pace.SpotFetched();
     progress = pace.Progress(kStart + 9s);
     EXPECT_EQ(progress.spotsDone, 4);
     EXPECT_EQ(progress.elapsed, 9s);
@@ -41,6 +41,21 @@ TEST(RunPace, EstimatesFromThePaceAndTheCountsSoFar) {
     // An outage of 60 s is no part of the pace.
     pace.Paused(60s);
     EXPECT_EQ(pace.Progress(kStart + 69s).timeLeft, milliseconds(75'000));
+}
+
+// A resumed run: rows taken from the journal take no time, so only fetched spots set the pace.
+TEST(RunPace, RowsTakenFromTheJournalAreNoPartOfThePace) {
+    RunPace pace(kStart, 4);
+    pace.SearchStarted(kStart);
+    pace.SearchListed(kStart + 1s, 10);
+    for (int spot = 0; spot < 6; ++spot)
+        pace.SpotTaken();
+    EXPECT_EQ(pace.Progress(kStart + 1s).timeLeft, std::nullopt) << "no spot fetched yet";
+    EXPECT_EQ(pace.Progress(kStart + 1s).spotsDone, 6);
+    for (int spot = 0; spot < 2; ++spot)
+        pace.SpotFetched();
+    // 2 spots of this search at 2 s, then 3 searches of 1 s and 10 spots each: 4 s + 3 × 21 s.
+    EXPECT_EQ(pace.Progress(kStart + 5s).timeLeft, milliseconds(67'000));
 }
 
 TEST(RunPace, SearchesWithoutHitsAloneGiveAnEstimateToo) {
