@@ -36,10 +36,12 @@ bool CanResume(const FetchArgs& args, const std::string& host, std::FILE* err) {
         std::fprintf(err, "kestrova-fetch: --resume: %s\n", difference.c_str());
         return false;
     }
+    // Searches the run never read may list more spots: the count left is then a least.
     if (!args.quiet)
-        std::fprintf(err,
-                     "kestrova-fetch: resuming: %d entries fetched before, %d not yet or failed\n",
-                     journal->SpotsFetched(), journal->SpotsLeft());
+        std::fprintf(
+            err, "kestrova-fetch: resuming: %d entries fetched before, %s%d not yet or failed\n",
+            journal->SpotsFetched(), journal->SomeSearchesUnread() ? "at least " : "",
+            journal->SpotsLeft());
     return true;
 }
 

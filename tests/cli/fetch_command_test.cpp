@@ -653,7 +653,10 @@ TEST_F(FetchCommandTest, AnInterruptedRunResumesToTheUninterruptedBytes) {
         arguments.push_back("--resume");
         EXPECT_EQ(Fetch(arguments), 0) << process->Stderr();
         arguments.pop_back();
-        EXPECT_NE(process->Stderr().find("resuming: 5 entries fetched before"), std::string::npos)
+        // The stop came in the first search: the second may list more spots than the journal
+        // knows of.
+        EXPECT_NE(process->Stderr().find("resuming: 5 entries fetched before, at least "),
+                  std::string::npos)
             << process->Stderr();
         EXPECT_EQ(ReadFileBytes(Output()), expected);
         std::map<std::string, int> asked;
