@@ -27,7 +27,8 @@ RunProgress RunPace::Progress(Clock::time_point now) const {
     progress.spotsKnown = std::max(spotsKnown_, spotsDone_);
     progress.elapsed = duration_cast<milliseconds>(now - start_);
     const std::int64_t spotsFetched = spotsDone_ - spotsTaken_;
-    if (searchesRead_ == 0 || (spotsFetched == 0 && progress.spotsKnown > spotsDone_))
+    // Rows taken from a journal say nothing of the pace: no estimate until a spot is fetched.
+    if (searchesRead_ == 0 || (spotsFetched == 0 && spotsKnown_ > 0))
         return progress;
 
     // Seconds per results page and per spot (its download, the pause, the row).

@@ -48,14 +48,17 @@ TEST(RunPace, RowsTakenFromTheJournalAreNoPartOfThePace) {
     RunPace pace(kStart, 4);
     pace.SearchStarted(kStart);
     pace.SearchListed(kStart + 1s, 10);
-    for (int spot = 0; spot < 6; ++spot)
+    for (int spot = 0; spot < 10; ++spot)
         pace.SpotTaken();
-    EXPECT_EQ(pace.Progress(kStart + 1s).timeLeft, std::nullopt) << "no spot fetched yet";
-    EXPECT_EQ(pace.Progress(kStart + 1s).spotsDone, 6);
+    EXPECT_EQ(pace.Progress(kStart + 1s).timeLeft, std::nullopt) << "every spot known taken";
+    pace.SearchStarted(kStart + 1s);
+    pace.SearchListed(kStart + 2s, 10);
+    EXPECT_EQ(pace.Progress(kStart + 2s).timeLeft, std::nullopt) << "no spot fetched yet";
+    EXPECT_EQ(pace.Progress(kStart + 2s).spotsDone, 10);
     for (int spot = 0; spot < 2; ++spot)
         pace.SpotFetched();
-    // 2 spots of this search at 2 s, then 3 searches of 1 s and 10 spots each: 4 s + 3 × 21 s.
-    EXPECT_EQ(pace.Progress(kStart + 5s).timeLeft, milliseconds(67'000));
+    // 8 spots of this search at 2 s, then 2 searches of 1 s and 10 spots each: 16 s + 2 × 21 s.
+    EXPECT_EQ(pace.Progress(kStart + 6s).timeLeft, milliseconds(58'000));
 }
 
 TEST(RunPace, SearchesWithoutHitsAloneGiveAnEstimateToo) {
