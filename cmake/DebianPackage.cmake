@@ -65,12 +65,18 @@ if(KESTROVA_BUILD_GUI)
   kestrova_install_debian_files(kestrova window kestrova)
 endif()
 
-# The command's manual page (cli/CMakeLists.txt), compressed as Debian wants it.
-if(KESTROVA_FETCH_MANUAL)
+# The programs' manual pages (cli/CMakeLists.txt, app/CMakeLists.txt), compressed as Debian wants.
+function(kestrova_install_manual_page page component)
   install(CODE "
     if(\"\$ENV{KESTROVA_PACKAGE_LAYOUT}\" STREQUAL \"system\")
       file(INSTALL DESTINATION \"/usr/share/man/man1\" TYPE FILE
            PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
-           FILES \"${KESTROVA_FETCH_MANUAL}\")
-    endif()" COMPONENT fetch)
+           FILES \"${page}\")
+    endif()" COMPONENT ${component})
+endfunction()
+if(KESTROVA_FETCH_MANUAL)
+  kestrova_install_manual_page(${KESTROVA_FETCH_MANUAL} fetch)
+endif()
+if(KESTROVA_WINDOW_MANUAL)
+  kestrova_install_manual_page(${KESTROVA_WINDOW_MANUAL} window)
 endif()

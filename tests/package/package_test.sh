@@ -148,7 +148,7 @@ expect_files "$scratch/deb-files" \
   "$opt/kestrova" "$opt/translations/qtbase_ja.qm" "$opt/README.md" \
   "$opt/doc/guide.en.html" "$opt/doc/guide.ja.html" "$opt/doc/screenshots/*.png" \
   /usr/bin/kestrova /usr/share/doc/kestrova/copyright /usr/share/doc/kestrova/changelog.gz \
-  /usr/share/lintian/overrides/kestrova \
+  /usr/share/lintian/overrides/kestrova /usr/share/man/man1/kestrova.1.gz \
   /usr/share/applications/kestrova.desktop /usr/share/icons/hicolor/scalable/apps/kestrova.svg
 expect_files "$scratch/fetch-deb-files" \
   "$opt/kestrova-fetch" /usr/bin/kestrova-fetch \
@@ -206,18 +206,28 @@ for program in kestrova kestrova-fetch; do
 done
 [[ -z "$(ldd "$root$opt/kestrova-fetch" | grep -i qt || true)" ]] || fail "kestrova-fetch links Qt"
 
-# The manual page: made from the program's own help, and read by man without a warning.
-manual="$root/usr/share/man/man1/kestrova-fetch.1.gz"
-man_text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$manual" 2>"$scratch/man-warnings") ||
-  fail "man cannot show the manual page: $(cat "$scratch/man-warnings")"
-[[ ! -s "$scratch/man-warnings" ]] || fail "man warns about the manual page: $(cat "$scratch/man-warnings")"
-gzip -dc "$manual" | grep -q '^kestrova-fetch \\- [a-z]' || fail "the manual page has no NAME line"
-for expected_text in "--output" "--host" "$version" "tvr.ini" ".config/kestrova"; do
-  [[ "$man_text" == *"$expected_text"* ]] || fail "the manual page does not mention $expected_text"
-done
-# It is every user's page: nothing of the machine that built it (its folders, its settings).
-[[ "$man_text" != *"$source_dir"* && "$man_text" != *"$work"* && "$man_text" != *"does not exist"* ]] ||
-  fail "the manual page tells of the build machine: $(grep -n -e "$work" -e "does not exist" <<<"$man_text")"
+# The manual pages: read by man without a warning, each with its NAME line, and every user's
+# (nothing of the machine that built them: its folders, its settings). kestrova-fetch's is made
+# from its help; kestrova's is written by hand, so it must name every option its --help lists.
+check_manual() {  # the page, then texts it must mention besides the version and tvr.ini's place
+  local page=$1 name text expected_text
+  name=$(basename "$page" .1.gz)
+  shift
+  text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>"$scratch/man-warnings") ||
+    fail "man cannot show $name's manual page: $(cat "$scratch/man-warnings")"
+  [[ ! -s "$scratch/man-warnings" ]] || fail "man warns about $name's manual page: $(cat "$scratch/man-warnings")"
+  gzip -dc "$page" | grep -q "^$name \\\\- [a-z]" || fail "$name's manual page has no NAME line"
+  for expected_text in "$@" "$version" "tvr.ini" ".config/kestrova"; do
+    [[ "$text" == *"$expected_text"* ]] || fail "$name's manual page does not mention $expected_text"
+  done
+  [[ "$text" != *"$source_dir"* && "$text" != *"$work"* && "$text" != *"does not exist"* ]] ||
+    fail "$name's manual page tells of the build machine: $(grep -n -e "$work" -e "does not exist" <<<"$text")"
+}
+check_manual "$root/usr/share/man/man1/kestrova-fetch.1.gz" --output --host
+mapfile -t window_options < <(ASAN_OPTIONS=detect_leaks=0 "$root$opt/kestrova" --help |
+  grep -E '^  -' | grep -o -E -- '--?[A-Za-z][a-z-]*')
+((${#window_options[@]} >= 4)) || fail "kestrova --help lists no options: ${window_options[*]}"
+check_manual "$root/usr/share/man/man1/kestrova.1.gz" "${window_options[@]}"
 
 # lintian: no error in either package (the /opt layout is declared in an override).
 for made in "$deb" "$fetch_deb"; do
