@@ -36,6 +36,17 @@ endif()
 function(kestrova_shares_qt_runtime)
   set_target_properties(${ARGN} PROPERTIES KESTROVA_SHARED_RUNTIME ON)
 endfunction()
+
+# A platform seam is a header with two halves, NAME_posix.cpp and NAME_win.cpp; the target
+# gets this platform's half of each seam named.
+function(kestrova_platform_halves target)
+  if(WIN32)
+    list(TRANSFORM ARGN APPEND _win.cpp OUTPUT_VARIABLE halves)
+  else()
+    list(TRANSFORM ARGN APPEND _posix.cpp OUTPUT_VARIABLE halves)
+  endif()
+  target_sources(${target} PRIVATE ${halves})
+endfunction()
 # GCC 12 reports impossible std::string copies with -Wrestrict when optimising (GCC bug 105329).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(kestrova_options INTERFACE -Wno-restrict)
