@@ -1,6 +1,7 @@
 #include "cli/terminal_observer.h"
 
 #include "cli/display_width.h"
+#include "fetch/run_pace.h"
 
 #include <algorithm>
 #include <ctime>
@@ -31,13 +32,12 @@ std::string ClockText(std::chrono::milliseconds elapsed) {
     return hours > 0 ? std::to_string(hours) + ":" + minutesAndSeconds : minutesAndSeconds;
 }
 
-// "about 40 s", "about 12 min", "about 2 h 05 min": seconds under a minute, then whole minutes
-// (rounded up: an estimate should not promise too little).
+// "about 40 s", "about 12 min", "about 2 h 05 min".
 std::string AboutText(std::chrono::milliseconds left) {
-    const long long seconds = std::max<long long>(0, (left.count() + 999) / 1000);
+    const long long seconds = ShownTimeLeft(left).count();
     if (seconds < 60)
         return "about " + std::to_string(seconds) + " s";
-    const long long minutes = (seconds + 59) / 60;
+    const long long minutes = seconds / 60;
     if (minutes < 60)
         return "about " + std::to_string(minutes) + " min";
     return "about " + std::to_string(minutes / 60) + " h " + TwoDigits(minutes % 60) + " min";

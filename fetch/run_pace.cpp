@@ -4,6 +4,11 @@
 
 namespace kestrova {
 
+std::chrono::seconds ShownTimeLeft(std::chrono::milliseconds left) {
+    const std::int64_t seconds = std::max<std::int64_t>(0, (left.count() + 999) / 1000);
+    return std::chrono::seconds(seconds < 60 ? seconds : (seconds + 59) / 60 * 60);
+}
+
 RunPace::RunPace(Clock::time_point start, std::int32_t searchesTotal)
     : start_(start), searchesTotal_(searchesTotal), searchStart_(start) {}
 

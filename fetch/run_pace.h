@@ -18,6 +18,10 @@ struct RunProgress {
     std::optional<std::chrono::milliseconds> timeLeft{};  // nothing until a pace is measured
 };
 
+// The time left as it is shown: whole seconds under a minute, else whole minutes (a multiple of
+// 60 s), each rounded up so that an estimate never promises too little.
+std::chrono::seconds ShownTimeLeft(std::chrono::milliseconds left);
+
 class RunPace {
   public:
     using Clock = std::chrono::steady_clock;

@@ -20,14 +20,13 @@ QString ElapsedText(std::chrono::milliseconds elapsed) {
     return QString::fromUtf8("%1秒").arg(seconds);
 }
 
-// "約12分", "約2時間05分", "約40秒": whole minutes rounded up once past a minute, so that an
-// estimate does not promise too little.
+// "約12分", "約2時間05分", "約40秒".
 QString LeftText(std::chrono::milliseconds left) {
-    const qint64 seconds = std::max<qint64>(0, (left.count() + 999) / 1000);
+    const qint64 seconds = ShownTimeLeft(left).count();
     if (seconds < 60) {
         return QString::fromUtf8("約%1秒").arg(seconds);
     }
-    const qint64 minutes = (seconds + 59) / 60;
+    const qint64 minutes = seconds / 60;
     if (minutes < 60) {
         return QString::fromUtf8("約%1分").arg(minutes);
     }
