@@ -14,6 +14,7 @@ EngineSettings EngineSettingsFor(const FetchArgs& args, const CommandSite& site,
     settings.outputFormat = args.format;
     settings.outage.limit = args.outageLimit;
     settings.resume = args.resume;
+    settings.compare = args.compare;
     if (args.outputToStdout) {
         settings.outputStream = standardOutput;
     } else {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <optional>
 
@@ -219,6 +220,25 @@ void SetOutageLimit(std::string_view text, FetchArgs& args) {
     args.outageLimit = std::chrono::seconds(*number * secondsPerUnit);
 }
 
+std::filesystem::path HarvestPath(std::string_view option, std::string_view path) {
+    if (path.empty())
+        throw UsageFailure{std::string(option) + ": the file name is empty"};
+    return PathFromText(path);
+}
+
+// --compare writes its report to a file whose name tells its kind; it fetches nothing.
+void CheckCompare(bool haveOutput, const FetchArgs& args) {
+    if (!haveOutput || args.outputToStdout)
+        throw UsageFailure{"--compare: name the report's file with --output REPORT.xlsx or .csv"};
+    std::string extension = PathText(args.output.extension());
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension != ".xlsx" && extension != ".csv")
+        throw UsageFailure{"--compare: the report's name must end in .xlsx or .csv"};
+    if (args.resume)
+        throw UsageFailure{"--compare: --resume continues a run; a comparison is not one"};
+}
+
 ParsedArgs Parse(std::span<const std::string_view> arguments) {
     ParsedArgs parsed;
     FetchArgs& args = parsed.args;
@@ -229,6 +249,7 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
     // --help and --version win over the other options, but the whole line must still be one
     // the command reads: a stray argument is an error wherever it stands.
     std::optional<ArgsAction> asked;
+    bool comparing = false;
     for (OptionCursor option(arguments); option.Next();) {
         if (option.Is("--help", "-h") || option.Is("--version", "-V") || option.Is("--list")) {
             option.NoValue();
@@ -242,6 +263,13 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
         } else if (option.Is("--resume")) {
             option.NoValue();
             args.resume = true;
+        } else if (option.Is("--no-compare")) {
+            option.NoValue();
+            args.compare = false;
+        } else if (option.Is("--compare")) {
+            args.compareEarlier = HarvestPath(option.Name(), option.Value());
+            args.compareLater = HarvestPath(option.Name(), option.Value());
+            comparing = true;
         } else if (option.Is("--area")) {
             args.prefectureIndexes = ParseList(
                 option.Name(), option.Value(), static_cast<std::int32_t>(kPrefectureItems.size()),
@@ -274,6 +302,11 @@ ParsedArgs Parse(std::span<const std::string_view> arguments) {
     }
     if (asked) {
         parsed.action = *asked;
+        return parsed;
+    }
+    if (comparing) {
+        CheckCompare(haveOutput, args);
+        parsed.action = ArgsAction::Compare;
         return parsed;
     }
     if (!havePrefecture)

@@ -33,9 +33,14 @@ struct FetchArgs {
     bool quiet = false;
     // --resume: continue the interrupted run on `output` from its journal.
     bool resume = false;
+    // --no-compare: no report of what changed since the harvest the output file holds.
+    bool compare = true;
+    // --compare OLD NEW: the two harvests compared, without a run, into `output`.
+    std::filesystem::path compareEarlier;
+    std::filesystem::path compareLater;
 };
 
-enum class ArgsAction { Run, Help, Version, List, UsageError };
+enum class ArgsAction { Run, Compare, Help, Version, List, UsageError };
 
 struct ParsedArgs {
     ArgsAction action = ArgsAction::UsageError;

@@ -9,6 +9,7 @@
 #include "cli/engine_settings_for.h"
 #include "cli/fetch_args.h"
 #include "cli/help_text.h"
+#include "cli/run_report.h"
 #include "cli/stop_signal.h"
 #include "cli/terminal.h"
 #include "cli/terminal_observer.h"
@@ -16,6 +17,7 @@
 #include "common/private_temp_dir.h"
 #include "common/process_state.h"
 #include "kestrova_config.h"
+#include "output/change_report.h"
 #include "output/staged_file.h"
 #include "run/run.h"
 #include "run/run_journal.h"
@@ -60,6 +62,27 @@ bool SettingsAllowTheRun(const CommandSite& site, bool quiet, std::FILE* err) {
             std::fprintf(err, "kestrova-fetch: %s\n", note.c_str());
     }
     return site.blocking.empty();
+}
+
+// --compare OLD NEW -o REPORT: no site, no run.
+int Compare(const FetchArgs& args, std::FILE* err) {
+    const FilesCompared compared =
+        CompareHarvestFiles(args.compareEarlier, args.compareLater, args.output);
+    switch (compared.end) {
+        case FilesCompared::End::Written:
+            std::fprintf(err, "kestrova-fetch: %s\n", ChangesLine(compared.counts).c_str());
+            if (!args.quiet)
+                std::fprintf(err, "kestrova-fetch: the report is in %s\n",
+                             PathText(args.output).c_str());
+            return exit_status::kRowsWritten;
+        case FilesCompared::End::NotAHarvest:
+            std::fprintf(err, "kestrova-fetch: --compare: %s\n", compared.error.c_str());
+            return exit_status::kUsage;
+        case FilesCompared::End::NotWritten:
+            break;
+    }
+    std::fprintf(err, "kestrova-fetch: %s\n", compared.error.c_str());
+    return exit_status::kOutputNotWritable;
 }
 
 int Run(const FetchArgs& args, const CommandSite& site, std::FILE* out, std::FILE* err) {
@@ -111,6 +134,8 @@ int RunFetchCommand(std::span<const std::string_view> arguments,
             return exit_status::kRowsWritten;
         case ArgsAction::UsageError:
             return UsageError(parsed.error, err);
+        case ArgsAction::Compare:
+            return Compare(parsed.args, err);
         case ArgsAction::Version:
         case ArgsAction::Run:
             break;

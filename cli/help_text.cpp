@@ -68,6 +68,8 @@ Where to write:
                            run ends
       --format FORMAT      csv or xlsx (default: xlsx for a FILE ending in
                            .xlsx, else csv)
+      --no-compare         make no report of what changed since the harvest
+                           FILE held before (see "What changed" below)
 
 The site:
       --host HOST[:PORT]   the directory site (default: Host in the settings
@@ -109,6 +111,19 @@ When several pages in a row cannot be reached, the site is taken to be away: the
 run waits 30 s, 1 min, 2 min, then 5 min at a time, telling each wait, and tries
 the same page again until the site answers or the outage limit has passed.
 
+What changed: when FILE already holds an earlier harvest (a CSV file or a
+workbook with Kestrova's header row), a run that ends well compares the rows,
+keyed by each entry's page URL, and tells on standard error (also with --quiet)
+  changes since the previous harvest: N new, N gone, N changed, N with only a
+  new 更新日
+A workbook gets a second sheet, 前回との違い; a CSV file stays as it is and the
+report goes beside it, NAME_前回との違い.csv (CP932). A stopped or failed run
+makes none; --resume compares with the harvest the interrupted run found.
+      --compare OLD NEW    compare two harvests (CSV files or workbooks, in any
+                           mix) without fetching anything, into the report
+                           --output REPORT.xlsx or REPORT.csv; exit status 2
+                           when either file is not a harvest
+
 )" + StopKeysText() +
            R"( stops the run;
 every row fetched so far stays in the file, the exit status tells what
@@ -126,6 +141,8 @@ Examples:
     0 3 * * 1 kestrova-fetch -q --area all --category all -o $(date +\%F).csv
   Through a proxy, into a workbook:
     kestrova-fetch --area 27 --category 01 --proxy http://proxy:8080 -o a.xlsx
+  What changed between last month's CSV file and this month's workbook:
+    kestrova-fetch --compare 2026-12.csv 2027-01.xlsx -o changes.xlsx
 )";
 }
 

@@ -102,7 +102,16 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
     return "nothing found" + told;
 }
 
+std::string ChangesLine(const ChangeCounts& counts) {
+    return "changes since the previous harvest: " + std::to_string(counts.added) + " new, " +
+           std::to_string(counts.gone) + " gone, " + std::to_string(counts.changed) + " changed, " +
+           std::to_string(counts.onlyUpdated) + " with only a new 更新日";
+}
+
 int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err) {
+    // Also under --quiet: what changed is what a monthly harvest is for.
+    if (result.changes)
+        std::fprintf(err, "kestrova-fetch: %s\n", ChangesLine(*result.changes).c_str());
     const std::string line = ClosingLine(result, run);
     if (!line.empty()) {
         std::fprintf(err, "kestrova-fetch: %s\n", line.c_str());

@@ -26,6 +26,9 @@ int ExitStatusOf(RunOutcome outcome, StopCause stopCause);
 // (a run that went well under --quiet).
 std::string ClosingLine(const RunResult& result, const RunDescription& run);
 
+// "changes since the previous harvest: 2 new, 1 gone, 1 changed, 1 with only a new 更新日".
+std::string ChangesLine(const ChangeCounts& counts);
+
 // Writes the closing line to `err` and gives the exit status.
 int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/path_text.h"
+#include "output/change_report.h"
 
 namespace kestrova {
 namespace {
@@ -106,6 +107,19 @@ void CsvFile::Finish(OutputEnd end) {
     if (end == OutputEnd::Keep && !headerWritten_)
         WriteHeader();
     Close();
+}
+
+std::filesystem::path CsvFile::ChangeReportPath() const {
+    if (stream_ != nullptr)
+        return {};
+    return CompanionReportPath(name_);
+}
+
+void CsvFile::FinishWithChanges(const ChangeComparison& changes) {
+    const std::filesystem::path report = ChangeReportPath();
+    Finish(OutputEnd::Keep);
+    if (!report.empty())
+        WriteChangeCsv(changes, report);
 }
 
 void CsvFile::Close() {

@@ -47,6 +47,9 @@ class CsvFile : public RunOutput {
     // Keep writes the header when no line is written yet; both then close the file. The rows
     // are written in place, so once written they stay.
     void Finish(OutputEnd end) override;
+    // The report goes to the companion file beside the CSV file (none for a stream).
+    void FinishWithChanges(const ChangeComparison& changes) override;
+    std::filesystem::path ChangeReportPath() const override;
 
   private:
     CsvFile(std::optional<LockedFile> file, std::FILE* stream, std::filesystem::path name);

@@ -37,6 +37,8 @@ enum class OutputEnd {
     Discard,
 };
 
+class ChangeComparison;
+
 class RunOutput {
   public:
     virtual ~RunOutput() = default;
@@ -48,6 +50,12 @@ class RunOutput {
     // Ends the output; no row is taken after it. Raises OutputWriteError when the last bytes
     // cannot be written or the file cannot be put in place.
     virtual void Finish(OutputEnd end) = 0;
+    // Finish(Keep), and the report of what changed since the earlier harvest: the workbook's
+    // second sheet, or the CSV file's companion file. Raises OutputWriteError as Finish does, and
+    // when the report cannot be written.
+    virtual void FinishWithChanges(const ChangeComparison& changes) = 0;
+    // Where FinishWithChanges puts the report; empty when this output has no place for one.
+    virtual std::filesystem::path ChangeReportPath() const = 0;
 };
 
 // Where a run's rows go: a file in its format, or a borrowed stream (CSV only).

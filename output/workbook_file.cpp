@@ -4,21 +4,13 @@
 #include <system_error>
 #include <utility>
 
-#include "common/cp932.h"
 #include "common/path_text.h"
 #include "common/process_state.h"
+#include "output/row_texts.h"
 #include "output/staged_file.h"
 
 namespace kestrova {
 namespace {
-
-// The row's texts as the CSV file holds them, in UTF-8.
-std::array<std::string, kSpotColumnCount> Utf8Texts(const SpotRecord& fields) {
-    std::array<std::string, kSpotColumnCount> texts;
-    for (std::size_t column = 0; column < texts.size(); ++column)
-        texts[column] = Cp932ToUtf8(fields[column]);
-    return texts;
-}
 
 void RemoveFile(const std::filesystem::path& path) {
     std::error_code ignored;
@@ -65,10 +57,7 @@ WorkbookFile::~WorkbookFile() {
 }
 
 void WorkbookFile::WriteHeader() {
-    std::array<std::string, kSpotColumnCount> names;
-    for (std::size_t column = 0; column < names.size(); ++column)
-        names[column] = Cp932ToUtf8(CsvHeaderNames()[column]);
-    sheet_->AddHeader(names);
+    sheet_->AddHeader(ColumnNames());
     headerWritten_ = true;
 }
 
@@ -77,7 +66,7 @@ void WorkbookFile::WriteRow(const SpotRecord& record) {
         throw OutputWriteError("cannot write " + PathText(staged_) + ": the workbook is closed");
     if (!headerWritten_)
         WriteHeader();
-    sheet_->AddRow(Utf8Texts(record));
+    sheet_->AddRow(WorkbookTexts(record));
 }
 
 void WorkbookFile::Finish(OutputEnd end) {
@@ -90,6 +79,8 @@ void WorkbookFile::Finish(OutputEnd end) {
     try {
         if (!headerWritten_)
             WriteHeader();
+        if (changes_ != nullptr)
+            sheet_->AddChangeSheet(*changes_);
         sheet_->Close();
     } catch (const OutputWriteError& failure) {
         FailKeeping(failure.what());
@@ -101,6 +92,12 @@ void WorkbookFile::Finish(OutputEnd end) {
     if (!placed)
         FailKeeping("cannot put the workbook in place of " + PathText(targetPath_) + ": " + error);
     target_.reset();
+}
+
+void WorkbookFile::FinishWithChanges(const ChangeComparison& changes) {
+    changes_ = &changes;
+    Finish(OutputEnd::Keep);
+    changes_ = nullptr;
 }
 
 // The old file stays as it was; a workbook that could not be finished leaves nothing behind.

@@ -42,6 +42,9 @@ class WorkbookFile : public RunOutput {
     // Keep writes the workbook and puts it in the target's place; Discard removes the staged
     // file and leaves the target as it was.
     void Finish(OutputEnd end) override;
+    // The report is the workbook's second sheet.
+    void FinishWithChanges(const ChangeComparison& changes) override;
+    std::filesystem::path ChangeReportPath() const override { return targetPath_; }
 
   private:
     void WriteHeader();
@@ -53,6 +56,7 @@ class WorkbookFile : public RunOutput {
     std::filesystem::path staged_;
     std::optional<WorkbookSheet> sheet_;
     bool headerWritten_ = false;
+    const ChangeComparison* changes_ = nullptr;  // the report to add when the workbook is kept
 };
 
 }  // namespace kestrova

@@ -16,6 +16,8 @@ struct lxw_format;
 
 namespace kestrova {
 
+class ChangeComparison;
+
 class WorkbookSheet {
   public:
     // Prepares a workbook whose file will be `fileName` (created or emptied only by Close()), with
@@ -34,6 +36,11 @@ class WorkbookSheet {
     // One row of UTF-8 texts, every one a text cell exactly as given (up to a cell's limit of
     // 32,767 characters); an empty text leaves its cell empty.
     void AddRow(std::span<const std::string> texts);
+    // A second worksheet, 前回との違い, with what changed since `changes`' earlier harvest: the
+    // summary line, the report's header (bold, frozen, with a filter) and its rows, each changed
+    // cell highlighted with a note holding the earlier text (change_sheet.cpp). Raises
+    // OutputWriteError.
+    void AddChangeSheet(const ChangeComparison& changes);
     // Sets the column widths and the filter's range and writes the file. Raises OutputWriteError.
     void Close();
 

@@ -36,6 +36,9 @@ struct EngineSettings {
     std::filesystem::path journalFolder;
     // Continue the run the journal tells of: its rows are taken, not fetched again.
     bool resume = false;
+    // Compare the rows with the earlier harvest the output file holds and report what changed
+    // (run/earlier_harvest.h); kestrova-fetch's --no-compare clears it.
+    bool compare = true;
 };
 
 }  // namespace kestrova

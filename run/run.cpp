@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "common/path_text.h"
+#include "output/comparing_output.h"
 #include "output/run_output.h"
+#include "run/earlier_harvest.h"
 #include "run/run_fetcher.h"
 #include "run/run_journal.h"
 #include "site/item_lists.h"
@@ -109,12 +111,38 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Run
     }
 }
 
+// A run that went through every search (with failed pages or none) reports what changed; a
+// stopped or failed one does not.
+bool ReportsChanges(const RunResult& result) {
+    const RunOutcome outcome = result.Outcome();
+    return outcome == RunOutcome::RowsWritten || outcome == RunOutcome::RowsWithFailures ||
+           outcome == RunOutcome::NothingFound;
+}
+
 // A run keeps what it wrote, even when stopped or cut short by an error; one that found nothing
 // leaves a header-only file; one that could not fetch anything (not one spot page either)
 // leaves the old file as it was.
-void FinishOutput(RunOutput& output, const RunResult& result) {
+void FinishOutput(RunOutput& output, const ChangeComparison* changes, RunResult& result) {
+    if (changes != nullptr && ReportsChanges(result)) {
+        output.FinishWithChanges(*changes);
+        result.changes = changes->Counts();
+        result.changeReport = output.ChangeReportPath();
+        result.earlierHarvestTime = changes->EarlierTime();
+        return;
+    }
     const bool keep = output.HeaderWritten() || result.Outcome() == RunOutcome::NothingFound;
     output.Finish(keep ? OutputEnd::Keep : OutputEnd::Discard);
+}
+
+// The earlier harvest's comparison; an error (no temp file) ends the run before its searches.
+std::unique_ptr<ChangeComparison> StartComparison(const EngineSettings& settings,
+                                                  RunResult& result) {
+    try {
+        return EarlierHarvestComparison(settings);
+    } catch (const std::exception& error) {
+        EndWithError(result, error);
+    }
+    return nullptr;
 }
 
 // The journal of a run on a file: locked for the run (the run's lock) and read back, which a
@@ -155,11 +183,12 @@ bool OpenJournal(const EngineSettings& settings, const Selection& selection, Jou
 
 // A run that ended with nothing left to fetch again leaves no journal; one that walked every
 // search with failures says so in it, and one cut short leaves it as it is, to be resumed.
-void CloseJournal(RunJournal& journal, const RunResult& result) {
+void CloseJournal(RunJournal& journal, const EngineSettings& settings, const RunResult& result) {
     const RunOutcome outcome = result.Outcome();
-    if (outcome == RunOutcome::RowsWritten || outcome == RunOutcome::NothingFound)
+    if (outcome == RunOutcome::RowsWritten || outcome == RunOutcome::NothingFound) {
         journal.Remove();
-    else if (!result.stopRequested && !result.gaveUpOnOutage && result.error.empty())
+        ForgetEarlierHarvest(settings);
+    } else if (!result.stopRequested && !result.gaveUpOnOutage && result.error.empty())
         journal.Finished();
 }
 
@@ -236,14 +265,20 @@ RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection
             // A fresh run's journal starts once the output is its own; a resumed run adds to it.
             if (journal.journal && !settings.resume)
                 journal.journal->StartAfresh();
-            RunSearches(settings, selection, observer, stop, *output,
-                        journal.journal ? &*journal.journal : nullptr,
-                        settings.resume && journal.kept ? &*journal.kept : nullptr, result);
+            const std::unique_ptr<ChangeComparison> changes = StartComparison(settings, result);
+            std::optional<ComparingOutput> comparing;
+            if (changes)
+                comparing.emplace(*output, settings.outputFormat, *changes);
+            if (result.error.empty())
+                RunSearches(settings, selection, observer, stop,
+                            comparing ? static_cast<RunOutput&>(*comparing) : *output,
+                            journal.journal ? &*journal.journal : nullptr,
+                            settings.resume && journal.kept ? &*journal.kept : nullptr, result);
             result.stopRequested = stop.IsRaised();
-            FinishOutput(*output, result);
+            FinishOutput(*output, changes.get(), result);
         }
         if (output && journal.journal)
-            CloseJournal(*journal.journal, result);
+            CloseJournal(*journal.journal, settings, result);
     } catch (const std::exception& error) {
         EndWithError(result, error);
     } catch (...) {

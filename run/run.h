@@ -9,6 +9,7 @@
 
 #include "common/run_error.h"
 #include "common/run_stop.h"
+#include "output/change_report.h"
 #include "run/engine_settings.h"
 #include "run/page_failure.h"
 #include "run/run_observer.h"
@@ -50,6 +51,12 @@ struct RunResult {
     // Set when the site stopped answering and an outage outlasted its limit, which ended the
     // run (the rows so far kept): the reason of the last failure.
     std::optional<std::string> gaveUpOnOutage{};
+    // Set when the run compared its rows with an earlier harvest and wrote the report: how many
+    // of each kind, where the report is (the workbook itself, or the CSV file's companion) and
+    // when the earlier harvest was made ("yyyy-mm-dd hh:mm", the file's last change).
+    std::optional<ChangeCounts> changes{};
+    std::filesystem::path changeReport{};
+    std::string earlierHarvestTime{};
 
     // When several outcomes apply: OutputNotWritable, then Failed, then Stopped, then an outage
     // the run gave up on (SiteUnreachable), then failed spots with no row (SpotsFailed), then

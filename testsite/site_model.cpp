@@ -247,6 +247,16 @@ std::string SpotId(std::size_t serial) {
     return std::to_string(100000 + (serial * 7919 + 4321) % 900000);
 }
 
+// The first search as the next harvest finds it (SiteOptions::changedSinceLastHarvest).
+void ChangeFirstSearch(std::vector<SiteSpot>& hits, SpotBuilder& builder) {
+    hits[1].tel = "011-999-0101";
+    hits[2].updated = "2027年01月04日";
+    SiteSpot listedAgain = hits[0];
+    hits.erase(hits.begin() + 5);
+    hits.push_back(builder.Build(kNewSpotId, Quirk::None));
+    hits.push_back(std::move(listedAgain));
+}
+
 }  // namespace
 
 SiteModel::SiteModel(const SiteOptions& options) : options_(options) {
@@ -271,6 +281,8 @@ SiteModel::SiteModel(const SiteOptions& options) : options_(options) {
                 for (SiteSpot& spot : SpreadsheetTraps())
                     entries_.push_back(std::move(spot));
             }
+            if (prefecture == 0 && category == 0 && options.changedSinceLastHarvest)
+                ChangeFirstSearch(entries_, builder);
         }
     }
     pairStart_.push_back(entries_.size());

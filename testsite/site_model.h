@@ -46,7 +46,13 @@ struct SiteOptions {
     int maxHitsPerSearch = 40;  // each prefecture × category search has 0..max hits (北海道 ×
                                 // 代理店: and the two spots of spreadsheet traps)
     bool spreadsheetTraps = true;
+    // The same site a while later, as the next harvest finds it: in 北海道 × 代理店 its sixth
+    // hit is gone, the second has a new phone number, the third only a new 更新日, a new spot
+    // (kNewSpotId) follows the last hit, and the first hit is listed a second time after it.
+    bool changedSinceLastHarvest = false;
 };
+
+inline constexpr const char* kNewSpotId = "90000001";
 
 class SiteModel {
   public:

@@ -5,7 +5,7 @@
 BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-translations-l10n
-  libcurl4-openssl-dev libxlsxwriter-dev
+  libcurl4-openssl-dev libxlsxwriter-dev zlib1g-dev libexpat1-dev
   fonts-ipafont-gothic
   dpkg-dev file
   help2man cmark-gfm
