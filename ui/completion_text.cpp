@@ -38,6 +38,23 @@ QString ShortPagesLines(const RunResult& result) {
     return text;
 }
 
+// What changed since the harvest the file held, and where the report is.
+QString ChangesLines(const RunResult& result) {
+    if (!result.changes)
+        return {};
+    const ChangeCounts& counts = *result.changes;
+    QString text = QString::fromUtf8(
+                       "前回の取得と比べて、新規 %1件・削除 %2件・変更 %3件（更新日のみ %4件）\n")
+                       .arg(counts.added)
+                       .arg(counts.gone)
+                       .arg(counts.changed)
+                       .arg(counts.onlyUpdated);
+    if (FormatOfPath(result.changeReport) == OutputFormat::Workbook)
+        return text + QString::fromUtf8("違いの一覧はシート「前回との違い」にあります。\n");
+    return text + QString::fromUtf8("違いの一覧は同じフォルダーの「%1」にあります。\n")
+                      .arg(QStringFromPath(result.changeReport.filename()));
+}
+
 }  // namespace
 
 QString UnreachableMessage(const RunResult& result, const QString& outputPath) {
@@ -60,6 +77,7 @@ QString CompletionQuestion(const RunResult& result, const QString& outputPath) {
                     .arg(result.FailedSearches());
     }
     text += ShortPagesLines(result);
+    text += ChangesLines(result);
     return text + QString::fromUtf8("保存したファイルを開きますか？");
 }
 
