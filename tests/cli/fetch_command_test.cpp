@@ -503,6 +503,74 @@ TEST_F(FetchCommandTest, FileAndStandardOutputGetTheRunsBytesAndALogGetsALinePer
     EXPECT_NE(process->Stderr().find("rows written to standard output"), std::string::npos);
 }
 
+// Two harvests of the site before and after it changed: the second run tells the counts, also
+// with --quiet, and --compare gives the same report from any mix of CSV files and workbooks.
+TEST_F(FetchCommandTest, ARunTellsWhatChangedAndCompareReportsOnAnyTwoHarvests) {
+    const std::string changes =
+        "kestrova-fetch: changes since the previous harvest: 2 new, 1 gone, 1 changed, 1 with "
+        "only a new 更新日\n";
+    std::optional<SiteServer> site(std::in_place);
+    const int port = site->Port();
+    auto quietRun = [&](const std::string& output) {
+        std::vector<std::string> arguments = Run(site->Host(), (dir / output).string());
+        arguments.push_back("-q");
+        return arguments;
+    };
+    for (const char* name : {"a.csv", "a.xlsx", "b.xlsx"})
+        ASSERT_EQ(Fetch(quietRun(name)), 0) << process->Stderr();
+    EXPECT_EQ(process->Stderr(), "");  // a first harvest says nothing about changes
+    fs::copy_file(dir / "a.csv", dir / "before.csv");
+    fs::copy_file(dir / "a.xlsx", dir / "before.xlsx");
+
+    static const testsite::SiteModel changed(
+        testsite::SiteOptions{.changedSinceLastHarvest = true});
+    site.reset();
+    site.emplace(&changed, port);
+    EXPECT_EQ(Fetch(quietRun("a.csv")), 0);
+    EXPECT_EQ(process->Stderr(), changes);
+    const std::string companion = ReadFileBytes(dir / "a_前回との違い.csv");
+    EXPECT_EQ(Fetch(quietRun("a.xlsx")), 0);
+    EXPECT_EQ(process->Stderr(), changes);
+    std::vector<std::string> unasked = quietRun("b.xlsx");
+    unasked.push_back("--no-compare");
+    EXPECT_EQ(Fetch(unasked), 0);
+    EXPECT_EQ(process->Stderr(), "");
+
+    const struct {
+        const char* earlier;
+        const char* later;
+    } mixes[] = {{"before.csv", "a.xlsx"}, {"before.xlsx", "a.csv"}, {"before.xlsx", "a.xlsx"}};
+    for (const auto& mix : mixes) {
+        EXPECT_EQ(Fetch({"--compare", (dir / mix.earlier).string(), (dir / mix.later).string(),
+                         "-q", "-o", (dir / "report.csv").string()}),
+                  0)
+            << mix.earlier << " " << mix.later << ": " << process->Stderr();
+        EXPECT_EQ(process->Stderr(), changes);
+        EXPECT_EQ(ReadFileBytes(dir / "report.csv"), companion) << mix.earlier << " " << mix.later;
+    }
+    EXPECT_EQ(Fetch({"--compare", (dir / "before.csv").string(), (dir / "a.csv").string(), "-o",
+                     (dir / "report.xlsx").string()}),
+              0);
+    EXPECT_NE(process->Stderr().find("the report is in "), std::string::npos);
+
+    WriteFileBytes(dir / "notes.csv", "not a harvest\r\n");
+    EXPECT_EQ(Fetch({"--compare", (dir / "notes.csv").string(), (dir / "a.csv").string(), "-o",
+                     (dir / "report.csv").string()}),
+              2);
+    EXPECT_NE(process->Stderr().find("notes.csv is not a harvest: it is a file whose first line "
+                                     "is not Kestrova's header"),
+              std::string::npos)
+        << process->Stderr();
+    EXPECT_EQ(Fetch({"--compare", (dir / "missing.xlsx").string(), (dir / "a.csv").string(), "-o",
+                     (dir / "report.csv").string()}),
+              2);
+    EXPECT_EQ(ReadFileBytes(dir / "report.csv"), companion);  // a failed compare leaves it
+    EXPECT_EQ(Fetch({"--compare", (dir / "a.csv").string(), (dir / "a.csv").string(), "-o",
+                     (dir / "report.txt").string()}),
+              2);
+    EXPECT_NE(process->Stderr().find("must end in .xlsx or .csv"), std::string::npos);
+}
+
 // The exit status is 128 + the signal's number, as a shell tells a program that signal ended.
 TEST_F(FetchCommandTest, AStopSignalKeepsTheRowsOfArrivedPagesAndItsExitStatusNamesTheSignal) {
     for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP}) {
