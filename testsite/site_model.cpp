@@ -249,6 +249,8 @@ std::string SpotId(std::size_t serial) {
 
 // The first search as the next harvest finds it (SiteOptions::changedSinceLastHarvest).
 void ChangeFirstSearch(std::vector<SiteSpot>& hits, SpotBuilder& builder) {
+    if (hits.size() < 6)
+        return;  // a site of fewer hits a search has no sixth hit to lose
     hits[1].tel = "011-999-0101";
     hits[2].updated = "2027年01月04日";
     SiteSpot listedAgain = hits[0];
