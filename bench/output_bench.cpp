@@ -1,8 +1,10 @@
 // Writing a run's rows to its output: the workbook (libxlsxwriter in constant-memory mode) beside
-// the CSV file, for 2,000 and 20,000 rows of the simulated site's entries. Besides the time, each
-// benchmark reports the process's resident memory before it and the peak while it ran (the peak
-// is reset first), so a workbook's growth in memory with its rows shows.
+// the CSV file, for 2,000 and 20,000 rows of the simulated site's entries; and the same rows
+// compared with an earlier harvest of as many rows in the file, with the report written. Besides
+// the time, each benchmark reports the process's resident memory before it and the peak while it
+// ran (the peak is reset first), so a workbook's growth in memory with its rows shows.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "output/change_report.h"
+#include "output/comparing_output.h"
+#include "output/harvest_reader.h"
 #include "output/run_output.h"
 #include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"
@@ -83,6 +88,81 @@ void BM_WriteRows(benchmark::State& state, OutputFormat format, const char* name
 void TwoSizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(2'000)->Arg(20'000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
+
+// Row `row` of a harvest: the site's entries again and again, each under a URL of its own; the
+// later harvest has a new phone number in every 10th row and a new 更新日 alone in the next one.
+SpotRecord HarvestRow(std::size_t row, bool later) {
+    const auto& entries = testsite::DefaultSiteModel().Entries();
+    SpotRecord record = RowOf(entries[row % entries.size()]);
+    record[spot_column::kPageUrl] = "http://127.0.0.1:8470/spot/" + std::to_string(row);
+    if (later && row % 10 == 0)
+        record[spot_column::kPhone] = "011-999-0101";
+    if (later && row % 10 == 1)
+        record[spot_column::kUpdated] = "2027";
+    return record;
+}
+
+void WriteHarvest(const OutputTarget& target, std::size_t rows) {
+    OutputOpenError error;
+    const std::unique_ptr<RunOutput> output = OpenRunOutput(target, error);
+    for (std::size_t row = 0; row < rows; ++row)
+        output->WriteRow(HarvestRow(row, false));
+    output->Finish(OutputEnd::Keep);
+}
+
+// The earlier harvest read back and held, the new rows compared as they are written (every 50th
+// earlier row is gone, as many new ones follow), and the report written at the end: the growth in
+// memory beside the earlier rows' own size.
+void BM_CompareRows(benchmark::State& state, OutputFormat format, const char* name) {
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    test::TempFolder folder;
+    OutputTarget target;
+    target.path = folder.Path() / name;
+    target.format = format;
+    double before = 0;
+    double peak = 0;
+    double earlierMiB = 0;
+    ChangeCounts counts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(target.path);
+        WriteHarvest(target, rows);
+        // Memory the benchmarks before gave back to the allocator would hide this one's growth.
+        malloc_trim(0);
+        before = StatusKib("VmRSS");
+        ResetPeakMemory();
+        state.ResumeTiming();
+        OutputOpenError error;
+        const std::unique_ptr<RunOutput> output = OpenRunOutput(target, error);
+        HarvestRead earlier = ReadHarvest(target.path);
+        if (!output || !earlier.harvest) {
+            state.SkipWithError("no earlier harvest");
+            return;
+        }
+        earlierMiB = 0;
+        for (const PackedRow& row : earlier.harvest->rows) {
+            for (std::string_view field : row.Fields())
+                earlierMiB += static_cast<double>(field.size() + 1);
+        }
+        earlierMiB /= 1024 * 1024;
+        ChangeComparison changes(std::move(*earlier.harvest), format);
+        ComparingOutput comparing(*output, format, changes);
+        for (std::size_t row = 0; row < rows; ++row)
+            comparing.WriteRow(HarvestRow(row % 50 == 49 ? rows + row : row, true));
+        comparing.FinishWithChanges(changes);
+        counts = changes.Counts();
+        peak = StatusKib("VmHWM");
+    }
+    state.counters["rss_before_MiB"] = before / 1024;
+    state.counters["peak_MiB"] = peak / 1024;
+    state.counters["growth_MiB"] = (peak - before) / 1024;
+    state.counters["earlier_rows_MiB"] = earlierMiB;
+    state.counters["changed"] = counts.changed;
+    state.counters["added"] = counts.added;
+}
+
+BENCHMARK_CAPTURE(BM_CompareRows, workbook, OutputFormat::Workbook, "old.xlsx")->Apply(TwoSizes);
+BENCHMARK_CAPTURE(BM_CompareRows, csv, OutputFormat::Csv, "old.csv")->Apply(TwoSizes);
 
 BENCHMARK_CAPTURE(BM_WriteRows, workbook, OutputFormat::Workbook, "out.xlsx")->Apply(TwoSizes);
 BENCHMARK_CAPTURE(BM_WriteRows, csv, OutputFormat::Csv, "out.csv")->Apply(TwoSizes);
