@@ -4,7 +4,7 @@
 #include <QScrollBar>
 #include <vector>
 
-#include "fetch/item_lists.h"
+#include "site/item_lists.h"
 #include "taskbar/taskbar_progress.h"
 #include "window_fixture.h"
 

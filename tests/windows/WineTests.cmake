@@ -60,7 +60,7 @@ set_tests_properties(windows_wine_server_stop PROPERTIES
   LABELS windows FIXTURES_CLEANUP wine_prefix ENVIRONMENT "${kestrova_wine_env}")
 
 # The Windows builds of the engine's and the settings' unit tests and of the Windows seams' tests.
-foreach(program tests/common/test_common tests/fetch/test_fetch_pages
+foreach(program tests/common/test_common tests/site/test_site tests/output/test_output tests/run/test_run
                 tests/settings/test_settings tests/windows/test_windows_seams)
   get_filename_component(name ${program} NAME)
   add_test(NAME windows_${name}
