@@ -513,6 +513,11 @@ void AddFailureCases(std::vector<ContractCase>& cases) {
             return Get(s.hostile.Url("/reset"));
         },
         Failure(true, "cut off after 0 of 10 bytes", 200, 1)));
+    // A TLS handshake with a server that speaks plain HTTP: the platform's TLS fails it.
+    cases.push_back(Case(
+        "SecureConnectionToAPlainServer",
+        [](ContractSites& s) { return Get("https://" + s.site.Host() + "/page"); },
+        Failure(true, "the secure connection failed", 0)));
     cases.push_back(Case(
         "FtpAddress", [](ContractSites& s) { return Get("ftp://" + s.site.Host() + "/page"); },
         Failure(false, "not an http or https address", 0, 0)));
