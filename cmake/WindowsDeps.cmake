@@ -11,6 +11,7 @@
 #   KESTROVA_WINDOWS_QT_DIR            Qt for Windows (DLLs), or empty
 #   KESTROVA_WINDOWS_XLSXWRITER_DIR    libxlsxwriter for Windows (static), or empty
 #   KESTROVA_WINDOWS_CURL_DIR          libcurl for Windows (static), or empty
+#   KESTROVA_WINDOWS_EXPAT_DIR         expat for Windows (static), or empty
 #   KESTROVA_WINDOWS_RUNTIME_DLLS      the MinGW runtime DLLs that ship beside the Qt DLLs
 #   KESTROVA_WINDOWS_NOTICES_PARTS     each cache's third-party notices
 #   KESTROVA_QT_HOST_PATH, KESTROVA_QT_HOST_PATH_CMAKE_DIR   the host Qt (moc, rcc, uic)
@@ -126,6 +127,23 @@ set(kestrova_curl_configure_flags
 file(GLOB kestrova_curl_patches LIST_DIRECTORIES false
   "${CMAKE_CURRENT_LIST_DIR}/windows-deps/curl/*.patch")
 
+# expat: static, the library alone, for reading an earlier harvest's workbook back; Debian 12's
+# 2.5.0 with its security fixes.
+set(kestrova_expat_source_package expat)
+set(kestrova_expat_source_subdir expat)
+set(kestrova_expat_source_version 2.5.0-1+deb12u6)
+set(kestrova_expat_configure_flags
+  -DCMAKE_BUILD_TYPE=Release
+  -DEXPAT_SHARED_LIBS=OFF
+  -DEXPAT_BUILD_TOOLS=OFF
+  -DEXPAT_BUILD_EXAMPLES=OFF
+  -DEXPAT_BUILD_TESTS=OFF
+  -DEXPAT_BUILD_DOCS=OFF
+  -DEXPAT_BUILD_FUZZERS=OFF
+  -DEXPAT_BUILD_PKGCONFIG=OFF)
+file(GLOB kestrova_expat_patches LIST_DIRECTORIES false
+  "${CMAKE_CURRENT_LIST_DIR}/windows-deps/expat/*.patch")
+
 # kestrova_recipe_hash(OUT SOURCE_VERSION FLAGS_VAR PATCHES_VAR): 12 hex digits over the
 # Debian source version, the configure flags, the patches' contents and the script's revision.
 function(kestrova_recipe_hash out source_version flags_var patches_var)
@@ -169,6 +187,12 @@ kestrova_recipe_hash(kestrova_curl_hash ${kestrova_curl_source_version}
 set(kestrova_curl_cache_dir
   "${kestrova_windows_deps_root}/curl-${kestrova_curl_version}-mingw64-${kestrova_curl_hash}")
 
+string(REGEX REPLACE "-[^-]*$" "" kestrova_expat_version ${kestrova_expat_source_version})
+kestrova_recipe_hash(kestrova_expat_hash ${kestrova_expat_source_version}
+  kestrova_expat_configure_flags kestrova_expat_patches)
+set(kestrova_expat_cache_dir
+  "${kestrova_windows_deps_root}/expat-${kestrova_expat_version}-mingw64-${kestrova_expat_hash}")
+
 # The MinGW runtime that the Qt DLLs link to; the script copies it into the Qt cache's bin/.
 set(kestrova_mingw_runtime_dlls libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
 
@@ -207,7 +231,12 @@ xlsxwriter_dir='${kestrova_xlsxwriter_cache_dir}'
 curl_source_package='${kestrova_curl_source_package}'
 curl_source_version='${kestrova_curl_source_version}'
 curl_version='${kestrova_curl_version}'
-curl_dir='${kestrova_curl_cache_dir}'")
+curl_dir='${kestrova_curl_cache_dir}'
+expat_source_package='${kestrova_expat_source_package}'
+expat_source_version='${kestrova_expat_source_version}'
+expat_source_subdir='${kestrova_expat_source_subdir}'
+expat_version='${kestrova_expat_version}'
+expat_dir='${kestrova_expat_cache_dir}'")
   kestrova_print_array(runtime_dlls kestrova_mingw_runtime_dlls)
   kestrova_print_array(qt_flags kestrova_qt_configure_flags)
   kestrova_print_array(qt_patches kestrova_qt_patches)
@@ -215,12 +244,15 @@ curl_dir='${kestrova_curl_cache_dir}'")
   kestrova_print_array(xlsxwriter_patches kestrova_xlsxwriter_patches)
   kestrova_print_array(curl_flags kestrova_curl_configure_flags)
   kestrova_print_array(curl_patches kestrova_curl_patches)
+  kestrova_print_array(expat_flags kestrova_expat_configure_flags)
+  kestrova_print_array(expat_patches kestrova_expat_patches)
   return()
 endif()
 
 set(KESTROVA_WINDOWS_QT_DIR "")
 set(KESTROVA_WINDOWS_XLSXWRITER_DIR "")
 set(KESTROVA_WINDOWS_CURL_DIR "")
+set(KESTROVA_WINDOWS_EXPAT_DIR "")
 set(KESTROVA_WINDOWS_RUNTIME_DLLS "")
 set(KESTROVA_WINDOWS_NOTICES_PARTS "")
 if(kestrova_qt_cache_dir AND EXISTS "${kestrova_qt_cache_dir}/${kestrova_windows_deps_stamp}")
@@ -237,4 +269,8 @@ endif()
 if(EXISTS "${kestrova_curl_cache_dir}/${kestrova_windows_deps_stamp}")
   set(KESTROVA_WINDOWS_CURL_DIR "${kestrova_curl_cache_dir}")
   list(APPEND KESTROVA_WINDOWS_NOTICES_PARTS "${kestrova_curl_cache_dir}/${kestrova_windows_deps_notices}")
+endif()
+if(EXISTS "${kestrova_expat_cache_dir}/${kestrova_windows_deps_stamp}")
+  set(KESTROVA_WINDOWS_EXPAT_DIR "${kestrova_expat_cache_dir}")
+  list(APPEND KESTROVA_WINDOWS_NOTICES_PARTS "${kestrova_expat_cache_dir}/${kestrova_windows_deps_notices}")
 endif()
