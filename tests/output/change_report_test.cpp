@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/cp932.h"
+#include "common/path_text.h"
 #include "output/change_report.h"
 #include "output/csv_file.h"
 #include "output/harvest_reader.h"
@@ -159,9 +160,10 @@ TEST(HarvestReaderTest, CsvFieldsReadQuotedDoubledAndBareFields) {
 // The companion file: CP932, CR LF, every field quoted, the header first, no summary line.
 TEST(ChangeReportFileTest, TheCompanionHoldsTheSheetsRowsAsCp932) {
     const TempFolder dir;
-    EXPECT_EQ(CompanionReportPath(dir / "保険代理店一覧.csv"),
-              dir / "保険代理店一覧_前回との違い.csv");
-    EXPECT_EQ(CompanionReportPath(dir / "list"), dir / "list_前回との違い.csv");
+    EXPECT_EQ(CompanionReportPath(dir.Path() / PathFromText("保険代理店一覧.csv")),
+              dir.Path() / PathFromText("保険代理店一覧_前回との違い.csv"));
+    EXPECT_EQ(CompanionReportPath(dir / "list"),
+              dir.Path() / PathFromText("list_前回との違い.csv"));
     ChangeComparison comparison(Earlier({Row("/spot/1", "011")}), OutputFormat::Csv);
     comparison.Add(Row("/spot/1", "012"));
     const std::filesystem::path report = dir / "r.csv";
