@@ -107,8 +107,9 @@ RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind) 
             return fetched;
         case DownloadStatus::StoreFailed:
             // A page the disk cannot hold would only give wrong or missing rows from here on.
-            throw PageStoreError("cannot store the page in " + PathText(settings_.tempFile) +
-                                 " (is the disk full?)");
+            throw RunFailure(RunError::PageNotStored, "cannot store the page in " +
+                                                          PathText(settings_.tempFile) +
+                                                          " (is the disk full?)");
         case DownloadStatus::Failed:
             break;
     }

@@ -27,13 +27,6 @@
 
 namespace kestrova {
 
-// Raised when a downloaded page cannot be stored in the page file (a full disk): every page
-// after it would give wrong or missing rows.
-class PageStoreError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 // One search of the run: what is told when it starts, and its query (empty: the whole site).
 struct PlannedSearch {
     SearchStart start;
@@ -50,8 +43,9 @@ class RunFetcher {
                RunJournal* journal = nullptr, const JournalContent* kept = nullptr);
 
     // Fetches every search's results page and its spots, up to the page's hit count, until the
-    // end, a stop, or an outage that outlasts its limit. Throws when a page cannot be stored or a
-    // row cannot be written: the run must not go on with wrong or missing rows.
+    // end, a stop, or an outage that outlasts its limit. Raises RunFailure when a page cannot be
+    // stored (PageNotStored: a full disk) or read back, or a row cannot be written: the run must
+    // not go on with wrong or missing rows.
     void Walk();
 
     std::int32_t RowsWritten() const { return rowsWritten_; }

@@ -72,15 +72,14 @@ void LoadList(const std::string& text, QCheckBox& box, CheckList& list) {
 
 }  // namespace
 
-MainWindow::MainWindow(ResolvedSettings settings, EngineSettings engine, Dialogs& dialogs,
-                       QWidget* parent)
+MainWindow::MainWindow(ResolvedSettings settings, RunRequest run, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       programFolder_(std::move(settings.programFolder)),
       settingsPlace_(std::move(settings.place)),
       savedChecks_(std::move(settings.checks)),
-      engine_(std::move(engine)),
+      request_(std::move(run)),
       dialogs_(dialogs),
       startMessages_(SettingsMessages(settings)),
       saveDialog_(MakeSaveDialogSettings()),
@@ -104,12 +103,12 @@ MainWindow::MainWindow(ResolvedSettings settings, EngineSettings engine, Dialogs
 
 // Which site this copy harvests, and through which proxy: tvr.ini may name both.
 void MainWindow::ApplySiteSettings(const SiteSettings& site) {
-    engine_.siteHost = site.host;
-    engine_.proxy = site.proxy;
-    QString target = QString::fromUtf8("取得先: %1").arg(QString::fromStdString(engine_.siteHost));
-    if (!engine_.proxy.empty()) {
+    request_.siteHost = site.host;
+    request_.proxy = site.proxy;
+    QString target = QString::fromUtf8("取得先: %1").arg(QString::fromStdString(request_.siteHost));
+    if (!request_.proxy.empty()) {
         target +=
-            QString::fromUtf8("（プロキシ %1 経由）").arg(QString::fromStdString(engine_.proxy));
+            QString::fromUtf8("（プロキシ %1 経由）").arg(QString::fromStdString(request_.proxy));
     }
     startButton_->setToolTip(target);
 }

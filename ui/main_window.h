@@ -9,8 +9,6 @@
 #include <optional>
 #include <vector>
 
-#include "common/private_temp_dir.h"
-#include "run/engine_settings.h"
 #include "run/run.h"
 #include "settings/resolved_settings.h"
 #include "taskbar/taskbar_progress.h"
@@ -32,9 +30,9 @@ class MainWindow : public QWidget {
   public:
     // `settings` are tvr.ini's, resolved once by the caller: the program folder (which holds the
     // page file while it can be written), where the selection is saved, the site and proxy
-    // (which replace `engine`'s), the values found not valid and the remembered selection.
-    // `engine` gives the pacing and the limits.
-    MainWindow(ResolvedSettings settings, EngineSettings engine, Dialogs& dialogs,
+    // (which replace `run`'s), the values found not valid and the remembered selection. `run`
+    // gives the journal folder, the pacing and the limits of every run.
+    MainWindow(ResolvedSettings settings, RunRequest run, Dialogs& dialogs,
                QWidget* parent = nullptr);
     // Ends a run still going before the controls it reports to go.
     ~MainWindow() override;
@@ -65,20 +63,19 @@ class MainWindow : public QWidget {
     void SetSelectionEnabled(bool enabled);
     bool OutputReady();
     // Whether the chosen file's interrupted run, for the same selection and site, is to be
-    // continued: asked once when its journal is there.
-    bool AskToResume();
+    // continued: asked once when its journal is there and free.
+    bool AskToResume(const ResumeCheck& check);
     void ShowOutcome(const RunResult& result);
     void ShowInformation(const QString& text, const QString& caption);
     // A box captioned "Error", with the icon that goes with it.
     void ShowError(const QString& text);
-    std::optional<std::filesystem::path> PreparePageFile();
     void ApplySiteSettings(const SiteSettings& site);
     void RememberFormat(OutputFormat format);
 
     const std::filesystem::path programFolder_;
     const SettingsPlace settingsPlace_;
     std::optional<SavedChecks> savedChecks_;  // applied once the window is up
-    EngineSettings engine_;
+    RunRequest request_;  // what every run shares: the site, the journals, the pace
     Dialogs& dialogs_;
     std::vector<QString> startMessages_;  // about the settings file, told once the window is up
     const SaveDialogSettings saveDialog_;
@@ -95,18 +92,14 @@ class MainWindow : public QWidget {
     CheckList* prefectureList_ = nullptr;
     RunController* controller_ = nullptr;
 
-    QString outputPath_;  // the output file of the current or last run
-    OutputFormat outputFormat_ = OutputFormat::Csv;
-    bool resume_ = false;  // the next run continues the chosen file's journal
+    QString outputPath_;                   // the output file of the current or last run
+    QString pageFilePath_;                 // the page file of the current or last run
+    std::optional<PreparedRun> prepared_;  // the run being started, once its questions are asked
     // The kind of file chosen last, as tvr.ini keeps it: empty until the user has chosen the
     // workbook once (or tvr.ini names one), so a CSV user's tvr.ini gets no new line.
     std::string savedFormat_;
-    std::optional<std::filesystem::path> pageFile_;  // the page file of the run being started
-    bool busyCursor_ = false;                        // the run's busy cursor is set
+    bool busyCursor_ = false;     // the run's busy cursor is set
     bool closeAccepted_ = false;  // the completion of a confirmed close is ending the program
-    // The run's private folder for the page file when the program's folder cannot hold it;
-    // removed when the run has ended.
-    std::unique_ptr<PrivateTempDir> runFolder_;
 };
 
 }  // namespace kestrova

@@ -7,15 +7,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "common/private_temp_dir.h"
-#include "run/run_journal.h"
 #include "ui/check_list.h"
 #include "ui/completion_text.h"
 #include "ui/main_window.h"
 #include "ui/path_qstring.h"
 #include "ui/run_controller.h"
 #include "ui/run_error_text.h"
-#include "ui/run_start.h"
 #include "ui/run_status_line.h"
 #include "ui/status_label.h"
 
@@ -30,26 +27,6 @@ QString Text(const char* utf8) {
 const char* const kProposedFileStem = "保険代理店一覧";
 
 }  // namespace
-
-// tmp.dat in the program's folder, as always when it can be written there; otherwise in a
-// private folder of this run's own under the temp folder (the command's kind, which also
-// clears away what killed runs left). Nothing when neither can hold it.
-std::optional<std::filesystem::path> MainWindow::PreparePageFile() {
-    const std::filesystem::path besideProgram = programFolder_ / kPageFileName;
-    if (CanCreateTempFile(besideProgram)) {
-        return besideProgram;
-    }
-    auto folder = std::make_unique<PrivateTempDir>("kestrova");
-    if (!folder->Path()) {
-        return std::nullopt;
-    }
-    const std::filesystem::path pageFile = *folder->Path() / kPageFileName;
-    if (!CanCreateTempFile(pageFile)) {
-        return std::nullopt;
-    }
-    runFolder_ = std::move(folder);
-    return pageFile;
-}
 
 void MainWindow::ShowInformation(const QString& text, const QString& caption) {
     dialogs_.ShowMessage(text, caption, MessageStyle::Information);
@@ -69,8 +46,10 @@ bool MainWindow::OutputReady() {
         ShowError(Text("都道府県は1つ以上を選択してください。"));
         return false;
     }
-    pageFile_ = PreparePageFile();
-    if (!pageFile_) {
+    // tmp.dat in the program's folder, as always when it can be written there; otherwise in a
+    // private folder of the run's own under the temp folder.
+    Result<PageFile> pageFile = PreparePageFile(programFolder_, "kestrova");
+    if (!pageFile) {
         ShowError(
             Text("作業ファイル tmp.dat を作成できません。\n"
                  "プログラムのフォルダー: %1\n一時フォルダー: %2\n"
@@ -86,44 +65,35 @@ bool MainWindow::OutputReady() {
         Text(kProposedFileStem) + QLatin1Char('.') + dialog.suffixes.at(dialog.chosenFilter);
     const std::optional<SaveDialogAnswer> chosen = dialogs_.AskSaveFileName(dialog, outputPath_);
     if (!chosen) {
-        runFolder_.reset();
         return false;
     }
     // An existing file stays as it is until the run keeps its rows; a file another run is
     // writing is refused by the run itself, before it fetches anything. The name's suffix
     // decides the kind of file.
     outputPath_ = PathWithSuffix(chosen->path, dialog.suffixes, chosen->filter);
-    outputFormat_ = FormatOfPath(PathFromQString(outputPath_));
-    RememberFormat(outputFormat_);
-    resume_ = AskToResume();
+    RunRequest request = request_;
+    request.outputPath = PathFromQString(outputPath_);
+    request.outputFormat = FormatOfPath(request.outputPath);
+    request.selection = MakeSelection(categoryList_->CheckedRows(), prefectureList_->CheckedRows());
+    RememberFormat(request.outputFormat);
+    pageFilePath_ = QStringFromPath(pageFile->Path());
+    prepared_.emplace(PrepareRun(request, std::move(pageFile).Value()));
+    prepared_->settings.resume = AskToResume(prepared_->resume);
     return true;
 }
 
-bool MainWindow::AskToResume() {
-    if (engine_.journalFolder.empty()) {
-        return false;
-    }
-    const std::filesystem::path path = PathFromQString(outputPath_);
-    // A run another window or command is making now is not resumable: the start is refused.
-    if (JournalInUse(engine_.journalFolder, path)) {
-        return false;
-    }
-    const std::optional<JournalContent> journal = ReadJournal(engine_.journalFolder, path);
-    if (!journal) {
-        return false;
-    }
-    const JournalKey key = JournalKeyFor(path, engine_.siteHost, outputFormat_,
-                                         ReadSelection(*categoryList_, *prefectureList_));
-    // Another selection or site is another run: the file is replaced as always.
-    if (!JournalDifference(*journal, key).empty()) {
+bool MainWindow::AskToResume(const ResumeCheck& check) {
+    // Another selection or site is another run: the file is replaced as always. A run another
+    // window or command is making now is not resumable: the start is refused.
+    if (check.state != ResumeCheck::State::Resumable) {
         return false;
     }
     // Searches the run never read may list more spots: the count left is then at least one.
-    const QString left = QString::number(journal->SpotsLeft()) +
-                         (journal->SomeSearchesUnread() ? Text("件以上") : Text("件"));
+    const QString left =
+        QString::number(check.spotsLeft) + (check.someSearchesUnread ? Text("件以上") : Text("件"));
     return dialogs_.ShowMessage(Text("前回の取得は途中で終了しています（取得済み %1件、"
                                      "未取得または失敗 %2）。\n続きから取得しますか？")
-                                    .arg(journal->SpotsFetched())
+                                    .arg(check.spotsFetched)
                                     .arg(left),
                                 Text("再開確認"), MessageStyle::Question) == MessageAnswer::Yes;
 }
@@ -150,12 +120,8 @@ void MainWindow::StartRun() {
     statusLabel_->SetText(RunStatusLine::StartText());
     statusLabel_->repaint();
 
-    EngineSettings settings = engine_;
-    settings.tempFile = *pageFile_;
-    settings.outputPath = PathFromQString(outputPath_);
-    settings.outputFormat = outputFormat_;
-    settings.resume = resume_;
-    controller_->Start(std::move(settings), ReadSelection(*categoryList_, *prefectureList_));
+    controller_->Start(std::move(*prepared_));
+    prepared_.reset();
 }
 
 void MainWindow::CancelRun() {
@@ -202,13 +168,11 @@ void MainWindow::CompleteRun(const RunResult& result) {
     if (controller_->state() == RunController::State::Closing) {
         // The program ends; the dock keeps its progress until then.
         cancelButton_->setEnabled(false);
-        runFolder_.reset();
         SaveSettingsIgnoringErrors();
         closeAccepted_ = true;
         close();
         return;
     }
-    runFolder_.reset();
     ShowOutcome(result);
     taskbar_.SetState(TaskbarState::None);
     taskbar_.SetToolTip({});
@@ -253,11 +217,10 @@ void MainWindow::ShowOutcome(const RunResult& result) {
             ShowError(SpotsFailedMessage(result, outputPath_));
             break;
         case RunOutcome::OutputNotWritable:
-            ShowError(OutputErrorMessage(result.errorKind, outputPath_));
+            ShowError(OutputErrorMessage(result.problem.kind, outputPath_));
             break;
         case RunOutcome::Failed:
-            ShowError(RunErrorMessage(result, outputPath_,
-                                      pageFile_ ? QStringFromPath(*pageFile_) : QString()));
+            ShowError(RunErrorMessage(result, outputPath_, pageFilePath_));
             break;
         case RunOutcome::Stopped:  // the user asked for it: no message
             break;

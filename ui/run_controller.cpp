@@ -32,11 +32,11 @@ void RunController::ShutDown() {
     }
 }
 
-void RunController::Start(EngineSettings settings, Selection selection) {
+void RunController::Start(PreparedRun run) {
     if (state_ != State::Idle) {
         return;
     }
-    worker_ = std::make_unique<RunWorker>(std::move(settings), std::move(selection));
+    worker_ = std::make_unique<RunWorker>(std::move(run));
     // The engine waits for each of these while the window shows it.
     connect(worker_.get(), &RunWorker::progressRangeSet, this, &RunController::progressRangeSet,
             Qt::BlockingQueuedConnection);
@@ -85,7 +85,7 @@ void RunController::OnRunDone(RunResult result) {
     // A stop the user confirmed after the engine's last look at its flag counts too: the
     // engine's rule then ends the run as stopped, unless its output or an error ended it first.
     if (state_ != State::Running) {
-        result.stopRequested = true;
+        result.CountStopRequest();
     }
     if (state_ != State::Closing) {
         state_ = State::Idle;

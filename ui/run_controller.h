@@ -11,9 +11,7 @@
 #include <QThread>
 #include <memory>
 
-#include "run/engine_settings.h"
 #include "run/run.h"
-#include "site/selection.h"
 
 namespace kestrova {
 
@@ -37,7 +35,7 @@ class RunController : public QObject {
     State state() const { return state_; }
 
     // Idle only: starts a worker on its own thread.
-    void Start(EngineSettings settings, Selection selection);
+    void Start(PreparedRun run);
     // Running only: the worker stops after the page it is on; finished() follows.
     void Stop();
     // Running or Stopping: as Stop, and the state stays Closing after the run has ended.

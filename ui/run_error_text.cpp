@@ -46,6 +46,7 @@ QString OutputErrorMessage(RunError kind, const QString& outputPath) {
                        "選択されたファイルは通常のファイルではありません（名前付きパイプなど）。\n"
                        "%1\n別の名前か別のフォルダーを選んでください。")
                 .arg(file);
+        case RunError::ResumeMismatch:  // the journal changed after the question: as any other
         default:
             return Text(
                        "選択されたファイルを開くことができませんでした。\n%1\n"
@@ -57,7 +58,7 @@ QString OutputErrorMessage(RunError kind, const QString& outputPath) {
 QString RunErrorMessage(const RunResult& result, const QString& outputPath,
                         const QString& pageFile) {
     QString text = Text("取得処理中にエラーが発生しました。\n");
-    switch (result.errorKind) {
+    switch (result.problem.kind) {
         case RunError::PageNotStored:
             return text + Text(
                               "作業ファイルに書き込めませんでした。"
@@ -81,7 +82,7 @@ QString RunErrorMessage(const RunResult& result, const QString& outputPath,
         default:
             // Nothing the user can mend: the engine's words help whoever looks into it.
             return text + Text("予期しないエラーです。\n詳細: %1")
-                              .arg(QString::fromStdString(result.error));
+                              .arg(QString::fromStdString(result.problem.text));
     }
 }
 

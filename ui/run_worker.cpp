@@ -52,12 +52,11 @@ class RunWorker::Observer : public RunObserver {
     RunStatusLine statusLine_;
 };
 
-RunWorker::RunWorker(EngineSettings settings, Selection selection)
-    : settings_(std::move(settings)), selection_(std::move(selection)) {}
+RunWorker::RunWorker(PreparedRun run) : run_(std::move(run)) {}
 
 void RunWorker::Run() {
     Observer observer(*this);
-    Q_EMIT runDone(CarryOutRun(settings_, selection_, observer, stop_));
+    Q_EMIT runDone(CarryOutRun(run_, observer, stop_));
 }
 
 void RunWorker::RequestStop() {

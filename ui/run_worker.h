@@ -7,9 +7,7 @@
 #include <QString>
 
 #include "common/run_stop.h"
-#include "run/engine_settings.h"
 #include "run/run.h"
-#include "site/selection.h"
 
 namespace kestrova {
 
@@ -17,8 +15,9 @@ class RunWorker : public QObject {
     Q_OBJECT
 
   public:
-    // The settings and the selection are taken whole, on the UI thread, before the start.
-    RunWorker(EngineSettings settings, Selection selection);
+    // The run is prepared whole, on the UI thread, before the start; the worker owns it (and
+    // so its page file) until it is deleted.
+    explicit RunWorker(PreparedRun run);
 
     // Carries out the run on the calling thread and ends with runDone(). Never throws: the
     // engine's run does not, and it removes its page file itself.
@@ -39,8 +38,7 @@ class RunWorker : public QObject {
   private:
     class Observer;
 
-    const EngineSettings settings_;
-    const Selection selection_;
+    const PreparedRun run_;
     RunStop stop_;
 };
 

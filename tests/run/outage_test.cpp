@@ -170,7 +170,8 @@ TEST_F(OutageRunTest, AnOutageLongerThanTheLimitEndsTheRunWithTheRowsSoFar) {
         const RunResult result = Run(settings, observer);
 
         EXPECT_EQ(result.Outcome(), RunOutcome::SiteUnreachable);
-        EXPECT_EQ(result.gaveUpOnOutage, "connection refused");
+        EXPECT_EQ(result.end, RunEnd::GaveUp);
+        EXPECT_EQ(result.problem, (Problem{RunError::SiteAway, "connection refused"}));
         EXPECT_EQ(result.rowsWritten, 2);
         EXPECT_TRUE(result.failures.empty());
         const std::string whole = ExpectedCsv(site.Host());

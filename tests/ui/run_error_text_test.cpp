@@ -43,8 +43,8 @@ TEST(RunErrorTextTest, EachKindHasItsOwnSentence) {
     };
     for (const auto& c : cases) {
         RunResult result;
-        result.error = "the reason";
-        result.errorKind = c.kind;
+        result.end = RunEnd::Failed;
+        result.problem = {c.kind, "the reason"};
         EXPECT_EQ(RunErrorMessage(result, output, pageFile), c.message);
     }
 }
