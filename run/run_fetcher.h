@@ -111,7 +111,10 @@ class RunFetcher {
     std::string UrlOf(const Place& place) const;
     void TellSearchStarted(std::size_t search);
     void Fail(const PageFailure& failure);
-    void TellProgress();
+    // The snapshot's progress, measured now.
+    void Measure();
+    // The snapshot, after `fact`.
+    void Tell(RunFact fact);
 
     const EngineSettings& settings_;
     RunObserver& observer_;
@@ -135,6 +138,7 @@ class RunFetcher {
     std::vector<PageFailure> failures_;
     std::vector<ShortPage> shortPages_;
     std::optional<std::string> gaveUpOnOutage_;
+    RunSnapshot snapshot_;  // what the run is doing, as told to the observer
 };
 
 }  // namespace kestrova

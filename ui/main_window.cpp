@@ -169,11 +169,7 @@ void MainWindow::ConnectControls() {
     connect(prefectureList_, &CheckList::checkClicked, this,
             [this] { AlignBoxWithList(*selectAllPrefectures_, *prefectureList_); });
 
-    connect(controller_, &RunController::progressRangeSet, this, &MainWindow::ShowProgressRange);
-    connect(controller_, &RunController::progressStepped, this, &MainWindow::StepProgress);
-    connect(controller_, &RunController::statusCounted, this, &MainWindow::ShowStatus);
-    connect(controller_, &RunController::outageWaiting, this, &MainWindow::ShowOutage);
-    connect(controller_, &RunController::timeLeftTold, this, &MainWindow::ShowTimeLeft);
+    connect(controller_, &RunController::progressed, this, &MainWindow::ShowProgress);
     connect(controller_, &RunController::finished, this, &MainWindow::CompleteRun);
 
     // F1 anywhere in the window, during a run too: the guide opens in the browser.

@@ -13,6 +13,7 @@
 #include "settings/resolved_settings.h"
 #include "taskbar/taskbar_progress.h"
 #include "ui/dialogs.h"
+#include "ui/run_status_line.h"
 
 class QCheckBox;
 class QProgressBar;
@@ -45,11 +46,8 @@ class MainWindow : public QWidget {
     void LoadSettings();
     void StartRun();
     void CancelRun();
-    void ShowProgressRange(int totalSteps);
-    void StepProgress();
-    void ShowStatus(const QString& text);
-    void ShowOutage(bool waiting);
-    void ShowTimeLeft(const QString& text);
+    // The bar, the status line, the taskbar and the time left, from the run's snapshot.
+    void ShowProgress(kestrova::RunFact fact, const kestrova::RunSnapshot& run);
     void CompleteRun(const kestrova::RunResult& result);
     // F1: the user guide in the user's language, in the browser.
     void ShowUserGuide();
@@ -61,6 +59,7 @@ class MainWindow : public QWidget {
     void SaveSettingsIgnoringErrors();
     void SaveSettingsTellingErrors();
     void SetSelectionEnabled(bool enabled);
+    void ShowTimeLeft(const QString& text);
     bool OutputReady();
     // Whether the chosen file's interrupted run, for the same selection and site, is to be
     // continued: asked once when its journal is there and free.
@@ -92,6 +91,7 @@ class MainWindow : public QWidget {
     CheckList* prefectureList_ = nullptr;
     RunController* controller_ = nullptr;
 
+    RunStatusLine statusLine_;             // the current run's
     QString outputPath_;                   // the output file of the current or last run
     QString pageFilePath_;                 // the page file of the current or last run
     std::optional<PreparedRun> prepared_;  // the run being started, once its questions are asked

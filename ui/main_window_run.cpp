@@ -15,6 +15,7 @@
 #include "ui/run_error_text.h"
 #include "ui/run_status_line.h"
 #include "ui/status_label.h"
+#include "ui/time_left_text.h"
 
 namespace kestrova {
 
@@ -117,6 +118,7 @@ void MainWindow::StartRun() {
 
     progressBar_->setValue(0);
     statusLabel_->SetTextColor(QApplication::palette().color(QPalette::WindowText));
+    statusLine_ = RunStatusLine();
     statusLabel_->SetText(RunStatusLine::StartText());
     statusLabel_->repaint();
 
@@ -137,22 +139,31 @@ void MainWindow::CancelRun() {
     }
 }
 
-void MainWindow::ShowProgressRange(int totalSteps) {
-    progressBar_->setRange(0, totalSteps);
-    progressBar_->setValue(0);
-}
-
-void MainWindow::StepProgress() {
-    progressBar_->setValue(progressBar_->value() + 1);
-    taskbar_.SetValue(progressBar_->value(), progressBar_->maximum());
-}
-
-void MainWindow::ShowStatus(const QString& text) {
-    statusLabel_->SetText(text);
-}
-
-void MainWindow::ShowOutage(bool waiting) {
-    taskbar_.SetState(waiting ? TaskbarState::Paused : TaskbarState::Normal);
+void MainWindow::ShowProgress(RunFact fact, const RunSnapshot& run) {
+    switch (fact) {
+        case RunFact::SearchStarted:
+            // The bar counts the searches begun.
+            progressBar_->setRange(0, run.search.total);
+            progressBar_->setValue(run.search.number);
+            taskbar_.SetValue(run.search.number, run.search.total);
+            break;
+        case RunFact::HitsCounted:
+        case RunFact::SpotDone:
+            ShowTimeLeft(TimeLeftText(run.progress));
+            break;
+        case RunFact::OutageWait:
+            ShowTimeLeft(TimeLeftText(run.progress));
+            taskbar_.SetState(TaskbarState::Paused);
+            break;
+        case RunFact::SiteAnswered:
+            taskbar_.SetState(TaskbarState::Normal);
+            break;
+        case RunFact::BusyWait:
+            break;
+    }
+    if (const std::optional<QString> line = statusLine_.Line(fact, run)) {
+        statusLabel_->SetText(*line);
+    }
 }
 
 void MainWindow::ShowTimeLeft(const QString& text) {

@@ -11,6 +11,8 @@ namespace kestrova {
 
 RunController::RunController(QObject* parent) : QObject(parent) {
     qRegisterMetaType<kestrova::RunResult>();
+    qRegisterMetaType<kestrova::RunFact>();
+    qRegisterMetaType<kestrova::RunSnapshot>();
     setObjectName(QStringLiteral("runController"));
 }
 
@@ -24,8 +26,8 @@ void RunController::ShutDown() {
     }
     shuttingDown_ = true;
     worker_->RequestStop();
-    // Nobody listens any more. The worker may be waiting on a blocking call into this object:
-    // deliver such calls (they reach no one now) until its thread has ended.
+    // Nobody listens any more: the worker's queued calls into this object are delivered (they
+    // reach no one now) until its thread has ended.
     disconnect(this, nullptr, nullptr, nullptr);
     while (!thread_->wait(QDeadlineTimer(20))) {
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
@@ -37,17 +39,9 @@ void RunController::Start(PreparedRun run) {
         return;
     }
     worker_ = std::make_unique<RunWorker>(std::move(run));
-    // The engine waits for each of these while the window shows it.
-    connect(worker_.get(), &RunWorker::progressRangeSet, this, &RunController::progressRangeSet,
-            Qt::BlockingQueuedConnection);
-    connect(worker_.get(), &RunWorker::progressStepped, this, &RunController::progressStepped,
-            Qt::BlockingQueuedConnection);
-    connect(worker_.get(), &RunWorker::statusCounted, this, &RunController::statusCounted,
-            Qt::BlockingQueuedConnection);
-    connect(worker_.get(), &RunWorker::outageWaiting, this, &RunController::outageWaiting,
-            Qt::BlockingQueuedConnection);
-    // Only words for a tooltip: the engine need not wait for them.
-    connect(worker_.get(), &RunWorker::timeLeftTold, this, &RunController::timeLeftTold,
+    // The snapshots reach the window in order, and before the run's end; the engine does not
+    // wait for the window to show them, so a question the window asks holds no run up.
+    connect(worker_.get(), &RunWorker::progressed, this, &RunController::progressed,
             Qt::QueuedConnection);
     connect(worker_.get(), &RunWorker::runDone, this, &RunController::OnRunDone,
             Qt::QueuedConnection);

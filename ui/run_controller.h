@@ -42,11 +42,8 @@ class RunController : public QObject {
     void StopForClose();
 
   Q_SIGNALS:
-    void progressRangeSet(int totalSteps);
-    void progressStepped();
-    void statusCounted(const QString& text);
-    void outageWaiting(bool waiting);
-    void timeLeftTold(const QString& text);
+    // The worker's snapshot after each fact, while the worker waits.
+    void progressed(kestrova::RunFact fact, const kestrova::RunSnapshot& run);
     // The run has ended and its worker thread is gone; a run stopped by the user reports
     // Stopped unless its output or an error ended it first.
     void finished(const kestrova::RunResult& result);

@@ -1,6 +1,5 @@
 // The worker of one run: carries out the fetch run on the worker thread and reports to the UI
-// thread only through its signals. Whoever connects them makes the progress signals blocking
-// queued connections, so the engine waits while the window shows each step.
+// thread only through its signals, queued to the UI thread in the order they are emitted.
 #pragma once
 
 #include <QObject>
@@ -26,13 +25,9 @@ class RunWorker : public QObject {
     void RequestStop();
 
   Q_SIGNALS:
-    void progressRangeSet(int totalSteps);
-    void progressStepped();
-    void statusCounted(const QString& text);
-    // The run waits for a site that stopped answering (true), or goes on after it (false).
-    void outageWaiting(bool waiting);
-    // How far the run has come and how long the rest should take, in words.
-    void timeLeftTold(const QString& text);
+    // After each fact of the run: what it is doing now. Failed and short pages are told once
+    // the run has ended, in its result.
+    void progressed(kestrova::RunFact fact, const kestrova::RunSnapshot& run);
     void runDone(const kestrova::RunResult& result);
 
   private:

@@ -180,7 +180,7 @@ TEST_F(OutageRunTest, AnOutageLongerThanTheLimitEndsTheRunWithTheRowsSoFar) {
             end = whole.find("\r\n", end) + 2;
         EXPECT_EQ(Csv(), whole.substr(0, end));
         EXPECT_EQ(observer.outageWaits.empty(), limit == 0ms);
-        for (const OutageWait& wait : observer.outageWaits)
+        for (const RunWait& wait : observer.outageWaits)
             EXPECT_LE(wait.lasted + wait.wait, limit);
     }
 }

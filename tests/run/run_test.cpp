@@ -261,6 +261,18 @@ TEST_F(CarryOutRunTest, HitCountLimitsTheSpotsAndFewerLinksEndTheSearchEarly) {
     EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten);
     EXPECT_EQ(result.ShortSearches(), 1);
     EXPECT_EQ(result.MissingSpots(), 1002);
+    // Each snapshot holds the whole state: the last one, the second search's count and spots and
+    // the run's spots in all.
+    ASSERT_FALSE(observer.snapshots.empty());
+    const RunSnapshot& last = observer.snapshots.back();
+    EXPECT_EQ(last.search.number, 2);
+    EXPECT_EQ(last.search.categoryName, "事故連絡先");
+    EXPECT_TRUE(last.counted);
+    EXPECT_EQ(last.hits, 1004);
+    EXPECT_EQ(last.spotsDone, 2);
+    EXPECT_EQ(last.progress.spotsDone, 5);
+    EXPECT_EQ(last.progress.searchesRead, 2);
+    EXPECT_FALSE(last.wait);
 }
 
 TEST_F(CarryOutRunTest, ACountThatDoesNotParseMeansNoHits) {

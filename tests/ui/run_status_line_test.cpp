@@ -36,13 +36,17 @@ TEST(RunStatusLineTest, NamesTheSearchAndCountsItsSpots) {
     };
     for (const auto& c : cases) {
         RunStatusLine status;
-        status.SearchStarted(c.search);
+        RunSnapshot run;
+        run.search = c.search;
+        EXPECT_FALSE(status.Line(RunFact::SearchStarted, run));
         std::vector<QString> shown;
-        if (const std::optional<QString> line = status.HitsCounted(c.hits)) {
+        run.counted = true;
+        run.hits = c.hits;
+        if (const std::optional<QString> line = status.Line(RunFact::HitsCounted, run)) {
             shown.push_back(*line);
         }
-        for (std::int32_t done = 1; done <= c.spots; ++done) {
-            shown.push_back(status.SpotDone(done));
+        for (run.spotsDone = 1; run.spotsDone <= c.spots; ++run.spotsDone) {
+            shown.push_back(status.Line(RunFact::SpotDone, run).value_or(QString()));
         }
         std::vector<QString> expected;
         for (const char* line : c.lines) {
@@ -58,19 +62,31 @@ TEST(RunStatusLineTest, TellsTheNextTryDuringAWaitAndComesBackAfterIt) {
     const std::time_t nextTry = 1'767'225'930;
     char clock[16] = {};
     std::strftime(clock, sizeof clock, "%H:%M:%S", std::localtime(&nextTry));
+    const RunWait outage{.kind = RunWait::Kind::Outage,
+                         .nextTry = std::chrono::system_clock::from_time_t(nextTry)};
+    RunWait busy = outage;
+    busy.kind = RunWait::Kind::Busy;
     EXPECT_EQ(
-        RunStatusLine::OutageWait(std::chrono::system_clock::from_time_t(nextTry)),
+        RunStatusLine::WaitText(outage),
         QString::fromUtf8("サイトに接続できません。次の再試行 ") + QString::fromLatin1(clock));
     EXPECT_EQ(
-        RunStatusLine::BusyWait(std::chrono::system_clock::from_time_t(nextTry)),
+        RunStatusLine::WaitText(busy),
         QString::fromUtf8("サイトが混雑しています。次の再試行 ") + QString::fromLatin1(clock));
 
     RunStatusLine status;
     EXPECT_EQ(status.Shown(), RunStatusLine::StartText());
-    status.SearchStarted({1, 3, "北海道", "01", "代理店", "01"});
-    status.HitsCounted(4);
-    status.SpotDone(2);
+    RunSnapshot run;
+    run.search = {1, 3, "北海道", "01", "代理店", "01"};
+    run.counted = true;
+    run.hits = 4;
+    run.spotsDone = 2;
+    status.Line(RunFact::SpotDone, run);
     EXPECT_EQ(status.Shown(), QString::fromUtf8("北海道 - 代理店 取得中 2/4件"));
+    run.wait = outage;
+    EXPECT_EQ(status.Line(RunFact::OutageWait, run), RunStatusLine::WaitText(outage));
+    run.wait.reset();
+    EXPECT_EQ(status.Line(RunFact::SiteAnswered, run),
+              QString::fromUtf8("北海道 - 代理店 取得中 2/4件"));
 }
 
 TEST(TimeLeftTextTest, TellsSpotsElapsedTimeAndTheEstimate) {
