@@ -56,7 +56,7 @@ std::optional<RunFetcher::Place> RunFetcher::FetchSearch(const Place& place) {
     Fetched fetched = LoadPage(UrlOf(place), PageKind::Search);
     if (fetched.load == Load::Stopped)
         return std::nullopt;
-    if (fetched.load == Load::Failed && fetched.siteAway)
+    if (fetched.load == Load::SiteAway)
         return HoldBack(place, std::move(fetched.failure), began);
     SiteAnswers();
     return ReadResults(place, fetched);
@@ -78,7 +78,7 @@ std::optional<RunFetcher::Place> RunFetcher::FetchSpot(const Place& place) {
     // Keeps the site's load to at most two spot pages a second, whatever the page gave; a stop
     // ends the pause, and a page that has arrived still gives its row.
     stop_.WaitFor(settings_.spotPause);
-    if (fetched.load == Load::Failed && fetched.siteAway)
+    if (fetched.load == Load::SiteAway)
         return HoldBack(place, std::move(fetched.failure), began);
     SiteAnswers();
     return WriteSpot(place, fetched);
@@ -119,7 +119,7 @@ RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind) 
             break;
     }
     fetched.failure = {url, kind, result.reason, result.unreachable};
-    fetched.siteAway = IsOutageFailure(result);
+    fetched.load = IsOutageFailure(result) ? Load::SiteAway : Load::Failed;
     return fetched;
 }
 

@@ -67,12 +67,12 @@ class RunFetcher {
         std::int32_t line = 0;  // a spot: the results page line that links it
         std::int32_t done = 0;  // a spot: the search's spots done before it
     };
-    enum class Load { Loaded, Failed, Stopped };
+    // SiteAway: failed in a way that says the site cannot be reached (an outage's kind).
+    enum class Load { Loaded, Failed, SiteAway, Stopped };
     struct Fetched {
         Load load = Load::Failed;
         PageLines page;
-        PageFailure failure;
-        bool siteAway = false;  // the failure says the site cannot be reached
+        PageFailure failure;  // Failed, SiteAway
     };
     struct HeldPage {
         Place place;

@@ -12,6 +12,7 @@
 #include "run/run.h"
 #include "settings/resolved_settings.h"
 #include "taskbar/taskbar_progress.h"
+#include "ui/busy_cursor.h"
 #include "ui/dialogs.h"
 #include "ui/run_status_line.h"
 
@@ -98,8 +99,7 @@ class MainWindow : public QWidget {
     // The kind of file chosen last, as tvr.ini keeps it: empty until the user has chosen the
     // workbook once (or tvr.ini names one), so a CSV user's tvr.ini gets no new line.
     std::string savedFormat_;
-    bool busyCursor_ = false;     // the run's busy cursor is set
-    bool closeAccepted_ = false;  // the completion of a confirmed close is ending the program
+    std::optional<BusyCursor> busyCursor_;  // over the program while a run goes
 };
 
 }  // namespace kestrova

@@ -8,54 +8,39 @@
 #include <QPushButton>
 
 #include "ui/check_list.h"
-#include "ui/completion_text.h"
 #include "ui/main_window.h"
 #include "ui/path_qstring.h"
 #include "ui/run_controller.h"
-#include "ui/run_error_text.h"
 #include "ui/run_status_line.h"
 #include "ui/status_label.h"
-#include "ui/time_left_text.h"
+#include "ui/window_text.h"
 
 namespace kestrova {
-
-namespace {
-
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-const char* const kProposedFileStem = "保険代理店一覧";
-
-}  // namespace
 
 void MainWindow::ShowInformation(const QString& text, const QString& caption) {
     dialogs_.ShowMessage(text, caption, MessageStyle::Information);
 }
 
 void MainWindow::ShowError(const QString& text) {
-    dialogs_.ShowMessage(text, QStringLiteral("Error"), MessageStyle::Error);
+    dialogs_.ShowMessage(text, words::ErrorCaption(), MessageStyle::Error);
 }
 
 // The selection, the page file and the output file, checked and asked in the user's order.
 bool MainWindow::OutputReady() {
     if (!categoryList_->AnyChecked()) {
-        ShowError(Text("分類は1つ以上を選択してください。"));
+        ShowError(words::NoCategoryMessage());
         return false;
     }
     if (!prefectureList_->AnyChecked()) {
-        ShowError(Text("都道府県は1つ以上を選択してください。"));
+        ShowError(words::NoPrefectureMessage());
         return false;
     }
     // tmp.dat in the program's folder, as always when it can be written there; otherwise in a
     // private folder of the run's own under the temp folder.
     Result<PageFile> pageFile = PreparePageFile(programFolder_, "kestrova");
     if (!pageFile) {
-        ShowError(
-            Text("作業ファイル tmp.dat を作成できません。\n"
-                 "プログラムのフォルダー: %1\n一時フォルダー: %2\n"
-                 "どちらかのフォルダーに書き込めるようにしてから実行してください。")
-                .arg(QStringFromPath(programFolder_), QDir::toNativeSeparators(QDir::tempPath())));
+        ShowError(words::PageFileMessage(QStringFromPath(programFolder_),
+                                         QDir::toNativeSeparators(QDir::tempPath())));
         return false;
     }
     // The dialog opens on the kind of file chosen last; the proposed name has its suffix.
@@ -63,7 +48,7 @@ bool MainWindow::OutputReady() {
     dialog.chosenFilter =
         FormatNamed(savedFormat_).value_or(OutputFormat::Csv) == OutputFormat::Workbook ? 1 : 0;
     outputPath_ =
-        Text(kProposedFileStem) + QLatin1Char('.') + dialog.suffixes.at(dialog.chosenFilter);
+        words::ProposedFileStem() + QLatin1Char('.') + dialog.suffixes.at(dialog.chosenFilter);
     const std::optional<SaveDialogAnswer> chosen = dialogs_.AskSaveFileName(dialog, outputPath_);
     if (!chosen) {
         return false;
@@ -89,14 +74,8 @@ bool MainWindow::AskToResume(const ResumeCheck& check) {
     if (check.state != ResumeCheck::State::Resumable) {
         return false;
     }
-    // Searches the run never read may list more spots: the count left is then at least one.
-    const QString left =
-        QString::number(check.spotsLeft) + (check.someSearchesUnread ? Text("件以上") : Text("件"));
-    return dialogs_.ShowMessage(Text("前回の取得は途中で終了しています（取得済み %1件、"
-                                     "未取得または失敗 %2）。\n続きから取得しますか？")
-                                    .arg(check.spotsFetched)
-                                    .arg(left),
-                                Text("再開確認"), MessageStyle::Question) == MessageAnswer::Yes;
+    return dialogs_.ShowMessage(words::ResumeQuestion(check), words::ResumeCaption(),
+                                MessageStyle::Question) == MessageAnswer::Yes;
 }
 
 void MainWindow::RememberFormat(OutputFormat format) {
@@ -109,8 +88,7 @@ void MainWindow::StartRun() {
     if (controller_->state() != RunController::State::Idle || !OutputReady()) {
         return;
     }
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    busyCursor_ = true;
+    busyCursor_.emplace();
 
     startButton_->setEnabled(false);
     cancelButton_->setEnabled(true);
@@ -119,7 +97,7 @@ void MainWindow::StartRun() {
     progressBar_->setValue(0);
     statusLabel_->SetTextColor(QApplication::palette().color(QPalette::WindowText));
     statusLine_ = RunStatusLine();
-    statusLabel_->SetText(RunStatusLine::StartText());
+    statusLabel_->SetText(words::StartStatus());
     statusLabel_->repaint();
 
     controller_->Start(std::move(*prepared_));
@@ -132,7 +110,7 @@ void MainWindow::CancelRun() {
         return;
     }
     const MessageAnswer answer = dialogs_.ShowMessage(
-        Text("取得処理を中断します。\nよろしいですか？"), Text("中断確認"), MessageStyle::Question);
+        words::CancelQuestion(), words::CancelCaption(), MessageStyle::Question);
     // The run may have ended while the question was open.
     if (answer == MessageAnswer::Yes) {
         controller_->Stop();
@@ -149,10 +127,10 @@ void MainWindow::ShowProgress(RunFact fact, const RunSnapshot& run) {
             break;
         case RunFact::HitsCounted:
         case RunFact::SpotDone:
-            ShowTimeLeft(TimeLeftText(run.progress));
+            ShowTimeLeft(words::TimeLeftText(run.progress));
             break;
         case RunFact::OutageWait:
-            ShowTimeLeft(TimeLeftText(run.progress));
+            ShowTimeLeft(words::TimeLeftText(run.progress));
             taskbar_.SetState(TaskbarState::Paused);
             break;
         case RunFact::SiteAnswered:
@@ -172,15 +150,11 @@ void MainWindow::ShowTimeLeft(const QString& text) {
 }
 
 void MainWindow::CompleteRun(const RunResult& result) {
-    if (busyCursor_) {
-        QApplication::restoreOverrideCursor();
-        busyCursor_ = false;
-    }
-    if (controller_->state() == RunController::State::Closing) {
+    busyCursor_.reset();
+    if (controller_->state() == RunController::State::Closed) {
         // The program ends; the dock keeps its progress until then.
         cancelButton_->setEnabled(false);
         SaveSettingsIgnoringErrors();
-        closeAccepted_ = true;
         close();
         return;
     }
@@ -202,36 +176,35 @@ void MainWindow::ShowOutcome(const RunResult& result) {
         case RunOutcome::RowsWithFailures:
             QApplication::beep();
             QApplication::alert(this);
-            if (dialogs_.ShowMessage(CompletionQuestion(result, outputPath_), Text("処理確認"),
+            if (dialogs_.ShowMessage(words::CompletionQuestion(result, outputPath_),
+                                     words::CompletionCaption(),
                                      MessageStyle::QuestionNoDefault) == MessageAnswer::Yes) {
                 if (QFileInfo::exists(outputPath_)) {
                     if (!dialogs_.OpenDocument(outputPath_)) {
-                        ShowError(OpenFailedMessage(outputPath_));
+                        ShowError(words::OpenFailedMessage(outputPath_));
                     }
                 } else {
-                    ShowError(Text("該当するファイルが見つかりませんでした。"));
+                    ShowError(words::FileMissingMessage());
                 }
             }
             break;
         case RunOutcome::NothingFound:
-            ShowInformation(Text("該当する代理店情報は見つかりませんでした。"), Text("検索終了"));
+            ShowInformation(words::NothingFoundMessage(), words::NothingFoundCaption());
             break;
         case RunOutcome::SiteUnreachable:
-            ShowError(UnreachableMessage(result, outputPath_));
+            ShowError(words::UnreachableMessage(result, outputPath_));
             break;
         case RunOutcome::SearchesFailed:
-            ShowError(Text("サイトから検索結果を取得できませんでした（") +
-                      QString::fromStdString(result.FirstAnsweredFailure()->reason) +
-                      Text("）。\r\nしばらく時間を置いてから再度実行してください。"));
+            ShowError(words::SearchesFailedMessage(result));
             break;
         case RunOutcome::SpotsFailed:
-            ShowError(SpotsFailedMessage(result, outputPath_));
+            ShowError(words::SpotsFailedMessage(result, outputPath_));
             break;
         case RunOutcome::OutputNotWritable:
-            ShowError(OutputErrorMessage(result.problem.kind, outputPath_));
+            ShowError(words::OutputErrorMessage(result.problem.kind, outputPath_));
             break;
         case RunOutcome::Failed:
-            ShowError(RunErrorMessage(result, outputPath_, pageFilePath_));
+            ShowError(words::RunErrorMessage(result, outputPath_, pageFilePath_));
             break;
         case RunOutcome::Stopped:  // the user asked for it: no message
             break;
@@ -239,15 +212,18 @@ void MainWindow::ShowOutcome(const RunResult& result) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (closeAccepted_ || controller_->state() == RunController::State::Idle) {
-        if (!closeAccepted_) {
-            SaveSettingsTellingErrors();
-        }
+    // The completion of a confirmed close ends the program: its settings are saved already.
+    if (controller_->state() == RunController::State::Closed) {
         event->accept();
         return;
     }
-    const MessageAnswer answer = dialogs_.ShowMessage(Text("取得処理の実行中ですが終了しますか？"),
-                                                      Text("終了確認"), MessageStyle::Question);
+    if (controller_->state() == RunController::State::Idle) {
+        SaveSettingsTellingErrors();
+        event->accept();
+        return;
+    }
+    const MessageAnswer answer =
+        dialogs_.ShowMessage(words::CloseQuestion(), words::CloseCaption(), MessageStyle::Question);
     if (answer == MessageAnswer::Yes) {
         if (controller_->state() == RunController::State::Idle) {
             // The run ended while the question was open: this is an idle close now.

@@ -81,9 +81,7 @@ void RunController::OnRunDone(RunResult result) {
     if (state_ != State::Running) {
         result.CountStopRequest();
     }
-    if (state_ != State::Closing) {
-        state_ = State::Idle;
-    }
+    state_ = state_ == State::Closing ? State::Closed : State::Idle;
     Q_EMIT finished(result);
 }
 

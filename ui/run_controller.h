@@ -3,7 +3,7 @@
 //
 //   Idle --Start--> Running --Stop--> Stopping --(worker ends)--> Idle
 //                   Running --(worker ends)--> Idle
-//   Running/Stopping --StopForClose--> Closing --(worker ends)--> Closing (the window goes)
+//   Running/Stopping --StopForClose--> Closing --(worker ends)--> Closed (the window goes)
 #pragma once
 
 #include <QObject>
@@ -21,7 +21,7 @@ class RunController : public QObject {
     Q_OBJECT
 
   public:
-    enum class State { Idle, Running, Stopping, Closing };
+    enum class State { Idle, Running, Stopping, Closing, Closed };
     Q_ENUM(State)
 
     explicit RunController(QObject* parent = nullptr);
@@ -38,7 +38,7 @@ class RunController : public QObject {
     void Start(PreparedRun run);
     // Running only: the worker stops after the page it is on; finished() follows.
     void Stop();
-    // Running or Stopping: as Stop, and the state stays Closing after the run has ended.
+    // Running or Stopping: as Stop, and the run's end leaves the controller Closed for good.
     void StopForClose();
 
   Q_SIGNALS:

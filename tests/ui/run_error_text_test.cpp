@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QString>
 
-#include "ui/run_error_text.h"
+#include "ui/window_text.h"
 
 namespace kestrova::test {
 namespace {
@@ -45,7 +45,7 @@ TEST(RunErrorTextTest, EachKindHasItsOwnSentence) {
         RunResult result;
         result.end = RunEnd::Failed;
         result.problem = {c.kind, "the reason"};
-        EXPECT_EQ(RunErrorMessage(result, output, pageFile), c.message);
+        EXPECT_EQ(words::RunErrorMessage(result, output, pageFile), c.message);
     }
 }
 

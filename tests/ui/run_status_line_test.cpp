@@ -8,7 +8,7 @@
 #include <ctime>
 #include <vector>
 
-#include "ui/time_left_text.h"
+#include "ui/window_text.h"
 
 namespace kestrova::test {
 namespace {
@@ -66,15 +66,13 @@ TEST(RunStatusLineTest, TellsTheNextTryDuringAWaitAndComesBackAfterIt) {
                          .nextTry = std::chrono::system_clock::from_time_t(nextTry)};
     RunWait busy = outage;
     busy.kind = RunWait::Kind::Busy;
-    EXPECT_EQ(
-        RunStatusLine::WaitText(outage),
-        QString::fromUtf8("サイトに接続できません。次の再試行 ") + QString::fromLatin1(clock));
-    EXPECT_EQ(
-        RunStatusLine::WaitText(busy),
-        QString::fromUtf8("サイトが混雑しています。次の再試行 ") + QString::fromLatin1(clock));
+    EXPECT_EQ(words::WaitStatus(outage), QString::fromUtf8("サイトに接続できません。次の再試行 ") +
+                                             QString::fromLatin1(clock));
+    EXPECT_EQ(words::WaitStatus(busy), QString::fromUtf8("サイトが混雑しています。次の再試行 ") +
+                                           QString::fromLatin1(clock));
 
     RunStatusLine status;
-    EXPECT_EQ(status.Shown(), RunStatusLine::StartText());
+    EXPECT_EQ(status.Shown(), words::StartStatus());
     RunSnapshot run;
     run.search = {1, 3, "北海道", "01", "代理店", "01"};
     run.counted = true;
@@ -83,7 +81,7 @@ TEST(RunStatusLineTest, TellsTheNextTryDuringAWaitAndComesBackAfterIt) {
     status.Line(RunFact::SpotDone, run);
     EXPECT_EQ(status.Shown(), QString::fromUtf8("北海道 - 代理店 取得中 2/4件"));
     run.wait = outage;
-    EXPECT_EQ(status.Line(RunFact::OutageWait, run), RunStatusLine::WaitText(outage));
+    EXPECT_EQ(status.Line(RunFact::OutageWait, run), words::WaitStatus(outage));
     run.wait.reset();
     EXPECT_EQ(status.Line(RunFact::SiteAnswered, run),
               QString::fromUtf8("北海道 - 代理店 取得中 2/4件"));
@@ -110,7 +108,7 @@ TEST(TimeLeftTextTest, TellsSpotsElapsedTimeAndTheEstimate) {
          "取得済み 1件（判明分 9件中）\n経過時間 1秒\n残り時間 約2時間05分"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TimeLeftText(c.progress), QString::fromUtf8(c.text));
+        EXPECT_EQ(words::TimeLeftText(c.progress), QString::fromUtf8(c.text));
     }
 }
 
