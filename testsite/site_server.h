@@ -55,6 +55,8 @@ class SiteServer {
     void Redirect(const std::string& path, const std::string& location, int status = 302);
     void RedirectLoop(const std::string& path);
     void ClearSetups();
+    // Every answer from now on waits this long before it is sent, as a busy or far site's does.
+    void DelayAnswers(std::chrono::milliseconds delay);
 
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
