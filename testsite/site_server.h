@@ -20,6 +20,8 @@ struct RecordedRequest {
     std::string version;  // "HTTP/1.1"
     // The header lines received, in the server's order (sorted by name, case ignored).
     std::vector<std::pair<std::string, std::string>> headers;
+    // When the request had arrived whole (the site's own clock; before any answer delay).
+    std::chrono::steady_clock::time_point arrived{};
 
     std::string Header(const std::string& name) const;  // "" when absent
 };

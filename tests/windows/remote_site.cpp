@@ -169,7 +169,7 @@ std::vector<RecordedRequest> SiteServer::Requests() const {
     std::vector<RecordedRequest> requests;
     for (const std::string_view line : Lines(impl_->Call("requests"))) {
         const std::vector<std::string> fields = Fields(line);
-        RecordedRequest request{fields.at(0), fields.at(1), fields.at(2), {}};
+        RecordedRequest request{fields.at(0), fields.at(1), fields.at(2), {}, {}};
         for (std::size_t i = 3; i + 1 < fields.size(); i += 2)
             request.headers.emplace_back(fields[i], fields[i + 1]);
         requests.push_back(std::move(request));
