@@ -174,8 +174,8 @@ class SiteServer::Impl {
 
   private:
     void Record(const httplib::Request& request) {
-        RecordedRequest record{request.method, request.target, request.version, {},
-                               std::chrono::steady_clock::now()};
+        RecordedRequest record{
+            request.method, request.target, request.version, {}, std::chrono::steady_clock::now()};
         for (const auto& [name, value] : request.headers) {
             if (!IsServerPseudoHeader(name))
                 record.headers.emplace_back(name, value);
