@@ -213,7 +213,8 @@ void RunFetcher::EndPages(const Place& place, std::int32_t links, bool everyPage
     spotsListed_ = links;
     TellProgress();
     if (links < hits_) {
-        shortPages_.push_back({pagesAsked_.front(), PageKind::Search, hits_, links});
+        shortPages_.push_back({pagesAsked_.front(), PageKind::Search, hits_, links,
+                               static_cast<std::int32_t>(pagesAsked_.size())});
         observer_.PageShort(shortPages_.back());
     }
 }

@@ -178,6 +178,7 @@ TEST_F(PagedSearchTest, PagerTrapsEndTheSearchWithTheRowsTheyListed) {
             EXPECT_EQ(told.url, "http://" + site->Host() + PageTarget(search, 1));
             EXPECT_EQ(told.statedHits, static_cast<std::int32_t>(c.statedHits));
             EXPECT_EQ(told.spotLinks, static_cast<std::int32_t>(c.rows));
+            EXPECT_EQ(told.resultsPages, c.pages);
         }
     }
 }
