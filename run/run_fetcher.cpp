@@ -159,11 +159,11 @@ std::optional<RunFetcher::Place> RunFetcher::ReadResults(const Place& place, Fet
     hits_ = hits;
     nextPage_ =
         fetched.load == Load::Loaded && links < hits ? NextPageToRead(fetched.page) : std::nullopt;
-    // A search with later pages is told once they are over; until then the pace counts on its
-    // hit count.
-    if (journal_ != nullptr && fetched.load == Load::Loaded && !nextPage_)
-        journal_->SearchListed(static_cast<std::int32_t>(place.search), links);
+    if (journal_ != nullptr && fetched.load == Load::Loaded)
+        journal_->SearchListed(static_cast<std::int32_t>(place.search), links,
+                               nextPage_.has_value());
     observer_.HitsCounted(hits);
+    // Until a search's later pages are over, the pace counts on its hit count.
     spotsListed_ = nextPage_ ? hits : links;
     pace_.SearchListed(Clock::now(), spotsListed_);
     TellProgress();
@@ -188,9 +188,12 @@ std::optional<RunFetcher::Place> RunFetcher::ReadLaterPage(const Place& place, F
         links = CountSpotLinks(fetched.page, hits_ - place.done);
         if (links > 0 && place.done + links < hits_)
             nextPage_ = NextPageToRead(fetched.page);
+        if (journal_ != nullptr)
+            journal_->SearchListed(static_cast<std::int32_t>(place.search), place.done + links,
+                                   nextPage_.has_value());
     }
     if (!nextPage_)
-        EndPages(place, place.done + links, fetched.load == Load::Loaded);
+        EndPages(place.done + links);
     if (links == 0 || stop_.IsRaised())
         return SearchPlace(place.search + 1);
     resultsPage_ = std::move(fetched.page);
@@ -206,9 +209,7 @@ std::optional<std::string> RunFetcher::NextPageToRead(const PageLines& page) con
     return target;
 }
 
-void RunFetcher::EndPages(const Place& place, std::int32_t links, bool everyPageRead) {
-    if (journal_ != nullptr && everyPageRead)
-        journal_->SearchListed(static_cast<std::int32_t>(place.search), links);
+void RunFetcher::EndPages(std::int32_t links) {
     pace_.SearchRelisted(links - spotsListed_);
     spotsListed_ = links;
     TellProgress();

@@ -121,9 +121,9 @@ class RunFetcher {
     std::optional<Place> ReadLaterPage(const Place& place, Fetched& fetched);
     // The next-page link of `page`, when it leads to a page this search has not asked for.
     std::optional<std::string> NextPageToRead(const PageLines& page) const;
-    // The search's results pages are over with `links` spot links taken: the journal, the pace
-    // and a short search are told.
-    void EndPages(const Place& place, std::int32_t links, bool everyPageRead);
+    // The search's results pages are over with `links` spot links taken: the pace and a short
+    // search are told.
+    void EndPages(std::int32_t links);
     // The first spot of the results page just read, the next page when it has none to take, or
     // the next search.
     Place FirstOnPage(std::size_t search, std::int32_t done) const;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "run/run.h"
+#include "run/run_journal.h"
 #include "site/site_urls.h"
 #include "tests/support/observers.h"
 #include "tests/support/temp_folder.h"
@@ -236,6 +237,11 @@ TEST_F(PagedSearchTest, AResumedPagedSearchFetchesNoSpotTwice) {
     };
     EXPECT_EQ(Run(settings).Outcome(), RunOutcome::Stopped);
     EXPECT_EQ(ReadFileBytes(dir / "out.csv"), CsvOfFirst(stopAfter));
+    // The journal knows the links of the two pages read, and that more may follow.
+    const std::optional<JournalContent> journal = ReadJournal(dir / "state", dir / "out.csv");
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->SpotsLeft(), static_cast<std::int32_t>(2 * kPageSize - stopAfter));
+    EXPECT_TRUE(journal->SomeSearchesUnread());
     const std::vector<std::string> firstRun = Targets();
     site->ClearRequests();
 
