@@ -98,7 +98,9 @@ Params ServerKind(const char* kind, const SiteModel* model) {
         return {{"kind", kind}, {"model", "none"}};
     return {{"kind", kind},
             {"seed", std::to_string(model->Options().seed)},
-            {"max-hits", std::to_string(model->Options().maxHitsPerSearch)}};
+            {"max-hits", std::to_string(model->Options().maxHitsPerSearch)},
+            {"page-size", std::to_string(model->Options().pageSize)},
+            {"pager-trap", std::to_string(static_cast<int>(model->Options().pagerTrap))}};
 }
 
 void RequireAnyPort(int port) {
