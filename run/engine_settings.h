@@ -25,8 +25,9 @@ struct EngineSettings {
     OutputFormat outputFormat = OutputFormat::Csv;
     std::FILE* outputStream = nullptr;  // when set, CSV rows go to this borrowed stream
                                         // (standard output): no lock, never closed
-    // The pause after each spot page keeps the site's load at two pages a second; tests and
-    // kestrova-fetch's --delay-ms may change it.
+    // The least time from the start of a spot page's (or a later results page's) request to the
+    // next request: the site's load stays at two pages a second (run/request_cadence.h); tests
+    // and kestrova-fetch's --delay-ms may change it.
     std::chrono::milliseconds spotPause = kDefaultSpotPause;
     DownloadLimits downloadLimits;
     RetryWaits retryWaits;  // tests shorten them

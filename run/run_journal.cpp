@@ -137,9 +137,15 @@ std::optional<JournalKey> KeyOf(const std::vector<std::string>& fields) {
 void TakeRecord(JournalContent& content, const std::vector<std::string>& fields) {
     const std::string& kind = fields[0];
     content.finished = kind == "finished" && fields.size() == 1;
-    if (kind == "search" && fields.size() == 3) {
-        if (const auto search = NumberOf(fields[1]), links = NumberOf(fields[2]); search && links)
+    const bool morePages = fields.size() == 4 && fields[3] == "more";
+    if (kind == "search" && (fields.size() == 3 || morePages)) {
+        if (const auto search = NumberOf(fields[1]), links = NumberOf(fields[2]); search && links) {
             content.searchSpots[*search] = *links;
+            if (morePages)
+                content.searchesPartlyRead.insert(*search);
+            else
+                content.searchesPartlyRead.erase(*search);
+        }
     } else if (kind == "failed" && fields.size() == 2) {
         content.spots[fields[1]] = JournalSpot{};
     } else if ((kind == "entry" || kind == "other") &&
@@ -221,7 +227,8 @@ std::int32_t JournalContent::SpotsLeft() const {
 
 bool JournalContent::SomeSearchesUnread() const {
     return !finished &&
-           searchSpots.size() < SearchCount(key.categories.size(), key.prefectures.size());
+           (searchSpots.size() < SearchCount(key.categories.size(), key.prefectures.size()) ||
+            !searchesPartlyRead.empty());
 }
 
 bool JournalContent::HasFailures() const {
@@ -314,8 +321,11 @@ void RunJournal::StartAfresh() {
         true);
 }
 
-void RunJournal::SearchListed(std::int32_t search, std::int32_t spotLinks) {
-    Append({"search", std::to_string(search), std::to_string(spotLinks)}, false);
+void RunJournal::SearchListed(std::int32_t search, std::int32_t spotLinks, bool morePages) {
+    std::vector<std::string> fields{"search", std::to_string(search), std::to_string(spotLinks)};
+    if (morePages)
+        fields.emplace_back("more");
+    Append(fields, false);
 }
 
 void RunJournal::SpotRead(const std::string& url, SpotState state, const SpotRecord& record) {

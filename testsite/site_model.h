@@ -41,11 +41,24 @@ struct SiteSpot {
     std::string updated;
 };
 
+// A pager in bad order, as a harvest may meet one.
+enum class PagerTrap {
+    None,
+    CountAboveLinks,   // the count line states 5 hits more than the pages list
+    LoopsToFirstPage,  // the second page's next-page link leads back to the first page
+    NextOnOtherHost,   // the next-page link names another host
+    NofollowNext,      // the next-page link's rel is "nofollow next" (a pager all the same)
+};
+
 struct SiteOptions {
     std::uint64_t seed = 20261216;
     int maxHitsPerSearch = 40;  // each prefecture × category search has 0..max hits (北海道 ×
                                 // 代理店: and the two spots of spreadsheet traps)
     bool spreadsheetTraps = true;
+    // A results page shows this many hits; later pages are at the search's target plus
+    // "&page=N", with numbered links and a rel="next" link. 0: every hit on one page.
+    int pageSize = 10;
+    PagerTrap pagerTrap = PagerTrap::None;
 };
 
 class SiteModel {

@@ -495,6 +495,19 @@ TEST_F(FetchCommandTest, FileAndStandardOutputGetTheRunsBytesAndALogGetsALinePer
     const std::string expected = EngineCsv(site.Host(), categories, prefectures);
     EXPECT_GT(expected.size(), 1000u);
     EXPECT_EQ(ReadFileBytes(Output()), expected);
+    // Every hit the site's results pages list (北海道 × 代理店's fill two), in page order.
+    std::string listed = testsite::ExpectedHeaderLine();
+    for (const char* query : {"&pref_code=01&category_code=01", "&pref_code=01&category_code=02",
+                              "&pref_code=13&category_code=01", "&pref_code=13&category_code=02"}) {
+        for (const std::string& id : testsite::ExpectedSpotIds(testsite::DefaultSiteModel(), query))
+            listed += testsite::CsvLine(
+                *testsite::ExpectedFields(testsite::DefaultSiteModel(), id, site.Host()));
+    }
+    EXPECT_EQ(expected, listed);
+    EXPECT_GT(
+        testsite::ExpectedSpotIds(testsite::DefaultSiteModel(), "&pref_code=01&category_code=01")
+            .size(),
+        10u);
 
     EXPECT_EQ(Fetch({"--area", "13,1", "--category", "2,01", "-o", "-", "--host", site.Host(),
                      "--delay-ms", "0"}),
