@@ -38,27 +38,19 @@ bool IsFourByteCharacter(const unsigned char* p, std::size_t left) {
     return p[1] >= low && p[1] <= high && IsContinuation(p[2]) && IsContinuation(p[3]);
 }
 
-}  // namespace
-
-void AppendUtf8(std::string& out, std::uint32_t unit) {
-    if (unit < 0x80) {
-        out.push_back(static_cast<char>(unit));
-    } else if (unit < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | unit >> 6));
-        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | unit >> 12));
-        out.push_back(static_cast<char>(0x80 | (unit >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    }
+// A text the page's characters can stand in: not 0, CR or LF (a field is one line), no
+// surrogate half, and not the two noncharacters a workbook's XML refuses.
+char32_t StandIn(std::uint32_t unit) {
+    const bool unfit = unit == 0 || unit == '\r' || unit == '\n' ||
+                       (unit >= 0xD800 && unit <= 0xDFFF) || unit == 0xFFFE || unit == 0xFFFF;
+    return unfit ? U'\uFFFD' : static_cast<char32_t>(unit);
 }
 
-std::string Utf8ToCp932(std::string_view text) {
-    if (text.empty())
-        return {};
+// The conversion: `take(cp932Bytes, character)` for each character, in order; false when the
+// text is malformed.
+template <typename Take>
+bool ConvertCharacters(std::string_view text, Take&& take) {
     const std::uint16_t* table = TheCp932Encoder();
-    std::string out;
-    out.reserve(text.size());
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     std::size_t i = 0;
@@ -67,39 +59,76 @@ std::string Utf8ToCp932(std::string_view text) {
         std::uint32_t unit = 0;
         if (b < 0x80) {
             if (b != 0) {
-                out.push_back(static_cast<char>(b));
+                const char ascii = static_cast<char>(b);
+                take(std::string_view(&ascii, 1), static_cast<char32_t>(b));
                 ++i;
                 continue;
             }
             ++i;  // unit 0 becomes "?" below
         } else if (IsFourByteCharacter(p + i, n - i)) {
             // A character beyond U+FFFF (an emoji) has no CP932 code.
-            out.push_back('?');
+            const std::uint32_t point = (p[i] & 0x07u) << 18 | (p[i + 1] & 0x3Fu) << 12 |
+                                        (p[i + 2] & 0x3Fu) << 6 | (p[i + 3] & 0x3Fu);
+            take("?", static_cast<char32_t>(point));
             i += 4;
             continue;
         } else if ((b & 0x20) == 0) {
             if (i + 1 >= n || !IsContinuation(p[i + 1]))
-                return {};
+                return false;
             unit = (b & 0x1Fu) * 64u + (p[i + 1] & 0x3Fu);
             i += 2;
         } else {
             if (i + 2 >= n || !IsContinuation(p[i + 1]) || !IsContinuation(p[i + 2]))
-                return {};
+                return false;
             unit = (b & 0x0Fu) * 4096u + (p[i + 1] & 0x3Fu) * 64u + (p[i + 2] & 0x3Fu);
             i += 3;
         }
         const std::uint16_t code = table[unit];
         // A lenient form may be worth CR or LF; a field comes from one line and must stay one.
         if (code == 0 || unit == '\r' || unit == '\n') {
-            out.push_back('?');
+            take("?", StandIn(unit));
         } else if (code < 0x100) {
-            out.push_back(static_cast<char>(code));
+            const char single = static_cast<char>(code);
+            take(std::string_view(&single, 1), StandIn(unit));
         } else {
-            out.push_back(static_cast<char>(code >> 8));
-            out.push_back(static_cast<char>(code & 0xFF));
+            const char pair[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+            take(std::string_view(pair, 2), StandIn(unit));
         }
     }
-    return out;
+    return true;
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& out, std::uint32_t point) {
+    if (point < 0x80) {
+        out.push_back(static_cast<char>(point));
+    } else if (point < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | point >> 6));
+        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    } else if (point < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | point >> 12));
+        out.push_back(static_cast<char>(0x80 | (point >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | point >> 18));
+        out.push_back(static_cast<char>(0x80 | (point >> 12 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (point >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    }
+}
+
+std::string Utf8ToCp932(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const bool wellFormed =
+        ConvertCharacters(text, [&out](std::string_view cp932, char32_t) { out.append(cp932); });
+    return wellFormed ? out : std::string();
+}
+
+bool Utf8ToCp932Characters(std::string_view text,
+                           const std::function<void(std::string_view, char32_t)>& take) {
+    return ConvertCharacters(text, take);
 }
 
 std::string Cp932ToUtf8(std::string_view text) {

@@ -91,6 +91,7 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Run
         result.rowsWritten = run->RowsWritten();
         result.rowsFromJournal = run->RowsFromJournal();
         result.rowsHeldBack = run->RowsHeldBack();
+        result.fieldsCp932Changed = run->FieldsCp932Changed();
         result.failures = run->Failures();
         result.shortPages = run->ShortPages();
         result.gaveUpOnOutage = run->GaveUpOnOutage();
@@ -104,6 +105,7 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Run
         result.rowsWritten = run->RowsWritten();
         result.rowsFromJournal = run->RowsFromJournal();
         result.rowsHeldBack = run->RowsHeldBack();
+        result.fieldsCp932Changed = run->FieldsCp932Changed();
         result.failures = run->Failures();
         result.shortPages = run->ShortPages();
     }

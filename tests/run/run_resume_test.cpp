@@ -165,8 +165,11 @@ TEST_F(ResumeTest, AResumedRunFetchesOnlyTheFailedSpotsAgain) {
     EXPECT_FALSE(JournalLeft());
 }
 
+// Cell for cell, the characters CP932 lacks included (the journal keeps the site's text).
 TEST_F(ResumeTest, AResumedWorkbookHoldsTheUninterruptedRows) {
-    const std::string expected = Uninterrupted();
+    Uninterrupted();
+    ASSERT_EQ(Run(dir / "whole.xlsx", false).Outcome(), RunOutcome::RowsWritten);
+    site.ClearRequests();
     const auto output = dir / "out.xlsx";
     EXPECT_EQ(Run(output, false, 3).Outcome(), RunOutcome::Stopped);
     site.ClearRequests();
@@ -176,7 +179,7 @@ TEST_F(ResumeTest, AResumedWorkbookHoldsTheUninterruptedRows) {
     EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten);
     EXPECT_EQ(result.rowsFromJournal, 3);
     EXPECT_EQ(SpotsAsked().size(), allSpots.size() - 3);
-    EXPECT_EQ(WorkbookProblems(output, expected), "");
+    EXPECT_EQ(WorkbookProblemsAgainst(output, dir / "whole.xlsx"), "");
 }
 
 // When not one spot page can be fetched, an existing file stays as it was and a new one is not
