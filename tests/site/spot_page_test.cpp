@@ -95,7 +95,10 @@ TEST(SpotPage, EachCellIsTheSitesTextOfItsCsvField) {
         // Forms that are not UTF-8 read as the conversion reads them: a surrogate half cannot
         // stand in a text (U+FFFD, not "?"), an overlong "T" is a T and goes with its "EL".
         {"a surrogate half", "<th>定休日</th>\n<td>\n日\xED\xA0\x80\n", 9, "日\uFFFD", "日?"},
-        {"an overlong T", "<th>電話番号</th>\n<td>\n\xC1\x94" "EL 011\n", 6, "011", "011"},
+        {"an overlong T",
+         "<th>電話番号</th>\n<td>\n\xC1\x94"
+         "EL 011\n",
+         6, "011", "011"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
