@@ -38,6 +38,19 @@ QString ShortPagesLines(const RunResult& result) {
     return text;
 }
 
+// A CSV run's fields that lost a character to CP932; a workbook would keep them.
+QString Cp932LossLines(const RunResult& result, const QString& outputPath) {
+    if (result.fieldsCp932Changed == 0 ||
+        FormatOfPath(PathFromQString(outputPath)) == OutputFormat::Workbook) {
+        return {};
+    }
+    return QString::fromUtf8(
+               "CSVファイルの文字コード（CP932）にない文字が %1件の項目にあり、"
+               "「?」または似た文字に置き換わりました。\n"
+               "Excelブック（.xlsx）に保存すると、サイトの文字のまま残ります。\n")
+        .arg(result.fieldsCp932Changed);
+}
+
 }  // namespace
 
 QString UnreachableMessage(const RunResult& result, const QString& outputPath) {
@@ -60,6 +73,7 @@ QString CompletionQuestion(const RunResult& result, const QString& outputPath) {
                     .arg(result.FailedSearches());
     }
     text += ShortPagesLines(result);
+    text += Cp932LossLines(result, outputPath);
     return text + QString::fromUtf8("保存したファイルを開きますか？");
 }
 
