@@ -92,12 +92,21 @@ TEST(Cp932ToUtf8, RoundTripsAndMarksBadBytes) {
 
 // The spot code and the URL are CP932 texts of the run's own, shown in the workbook decoded:
 // written again with the conversion, every converted character comes back as the same bytes.
+// And no character beyond ASCII becomes one byte that the line rules act on (a blank, an angle
+// bracket, a letter), so the rules decide alike on CP932 and on the site's characters.
 TEST(Cp932ToUtf8, AConvertedCharacterDecodesToOneThatConvertsBack) {
+    const auto ruleByte = [](unsigned char b) {
+        return b <= 0x20 || b == '<' || b == '>' || (b >= 'A' && b <= 'Z') ||
+               (b >= 'a' && b <= 'z');
+    };
     for (std::uint32_t unit = 1; unit < 0x10000; ++unit) {
         std::string utf8;
         AppendUtf8(utf8, unit);
         const std::string converted = Utf8ToCp932(utf8);
         EXPECT_EQ(Utf8ToCp932(Cp932ToUtf8(converted)), converted) << std::hex << unit;
+        if (unit >= 0x80 && converted.size() == 1) {
+            EXPECT_FALSE(ruleByte(static_cast<unsigned char>(converted[0]))) << std::hex << unit;
+        }
     }
 }
 
