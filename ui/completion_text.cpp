@@ -45,8 +45,7 @@ QString Cp932LossLines(const RunResult& result, const QString& outputPath) {
         return {};
     }
     return QString::fromUtf8(
-               "CSVファイルの文字コード（CP932）にない文字が %1件の項目にあり、"
-               "「?」または似た文字に置き換わりました。\n"
+               "CP932 にない文字が「?」や似た文字になった項目があります（%1件）。\n"
                "Excelブック（.xlsx）に保存すると、サイトの文字のまま残ります。\n")
         .arg(result.fieldsCp932Changed);
 }
