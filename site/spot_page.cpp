@@ -102,7 +102,7 @@ void SpotRecord::Set(std::int32_t column, const SourcedText& text) {
     cells[static_cast<std::size_t>(column)] = text.Utf8();
 }
 
-void SpotRecord::SetCp932(std::int32_t column, const std::string& cp932) {
+void SpotRecord::SetCp932(std::int32_t column, std::string_view cp932) {
     fields[static_cast<std::size_t>(column)] = cp932;
     cells[static_cast<std::size_t>(column)] = Cp932ToUtf8(cp932);
 }

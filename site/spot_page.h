@@ -25,7 +25,7 @@ struct SpotRecord {
     SpotFields cells{};
 
     void Set(std::int32_t column, const SourcedText& text);
-    void SetCp932(std::int32_t column, const std::string& cp932);
+    void SetCp932(std::int32_t column, std::string_view cp932);
     // The fields in which CP932 could not hold the site's text: a character became "?" or a
     // look-alike (the cell keeps it).
     std::int32_t FieldsCp932Changed() const;
