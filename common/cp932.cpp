@@ -46,54 +46,51 @@ char32_t StandIn(std::uint32_t unit) {
     return unfit ? U'\uFFFD' : static_cast<char32_t>(unit);
 }
 
-// The conversion: `take(cp932Bytes, character)` for each character, in order; false when the
-// text is malformed.
-template <typename Take>
-bool ConvertCharacters(std::string_view text, Take&& take) {
-    const std::uint16_t* table = TheCp932Encoder();
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char b = p[i];
-        std::uint32_t unit = 0;
-        if (b < 0x80) {
-            if (b != 0) {
-                const char ascii = static_cast<char>(b);
-                take(std::string_view(&ascii, 1), static_cast<char32_t>(b));
-                ++i;
-                continue;
-            }
-            ++i;  // unit 0 becomes "?" below
-        } else if (IsFourByteCharacter(p + i, n - i)) {
-            // A character beyond U+FFFF (an emoji) has no CP932 code.
-            const std::uint32_t point = (p[i] & 0x07u) << 18 | (p[i + 1] & 0x3Fu) << 12 |
-                                        (p[i + 2] & 0x3Fu) << 6 | (p[i + 3] & 0x3Fu);
-            take("?", static_cast<char32_t>(point));
-            i += 4;
-            continue;
-        } else if ((b & 0x20) == 0) {
-            if (i + 1 >= n || !IsContinuation(p[i + 1]))
-                return false;
-            unit = (b & 0x1Fu) * 64u + (p[i + 1] & 0x3Fu);
-            i += 2;
-        } else {
-            if (i + 2 >= n || !IsContinuation(p[i + 1]) || !IsContinuation(p[i + 2]))
-                return false;
-            unit = (b & 0x0Fu) * 4096u + (p[i + 1] & 0x3Fu) * 64u + (p[i + 2] & 0x3Fu);
-            i += 3;
+// The character at `i` of the text `p` (`n` bytes), and `i` moved past it: its CP932 bytes in
+// `bytes` (`length` 1 or 2) and the character the conversion read; false when the form there is
+// malformed.
+inline bool ConvertOne(const std::uint16_t* table, const unsigned char* p, std::size_t n,
+                       std::size_t& i, char (&bytes)[2], std::size_t& length, char32_t& character) {
+    const unsigned char b = p[i];
+    std::uint32_t unit = 0;
+    length = 1;
+    if (b < 0x80) {
+        ++i;
+        if (b != 0) {
+            bytes[0] = static_cast<char>(b);
+            character = b;
+            return true;
         }
-        const std::uint16_t code = table[unit];
-        // A lenient form may be worth CR or LF; a field comes from one line and must stay one.
-        if (code == 0 || unit == '\r' || unit == '\n') {
-            take("?", StandIn(unit));
-        } else if (code < 0x100) {
-            const char single = static_cast<char>(code);
-            take(std::string_view(&single, 1), StandIn(unit));
-        } else {
-            const char pair[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-            take(std::string_view(pair, 2), StandIn(unit));
-        }
+        // unit 0 becomes "?" below
+    } else if (IsFourByteCharacter(p + i, n - i)) {
+        // A character beyond U+FFFF (an emoji) has no CP932 code.
+        bytes[0] = '?';
+        character = (p[i] & 0x07u) << 18 | (p[i + 1] & 0x3Fu) << 12 | (p[i + 2] & 0x3Fu) << 6 |
+                    (p[i + 3] & 0x3Fu);
+        i += 4;
+        return true;
+    } else if ((b & 0x20) == 0) {
+        if (i + 1 >= n || !IsContinuation(p[i + 1]))
+            return false;
+        unit = (b & 0x1Fu) * 64u + (p[i + 1] & 0x3Fu);
+        i += 2;
+    } else {
+        if (i + 2 >= n || !IsContinuation(p[i + 1]) || !IsContinuation(p[i + 2]))
+            return false;
+        unit = (b & 0x0Fu) * 4096u + (p[i + 1] & 0x3Fu) * 64u + (p[i + 2] & 0x3Fu);
+        i += 3;
+    }
+    character = StandIn(unit);
+    const std::uint16_t code = table[unit];
+    // A lenient form may be worth CR or LF; a field comes from one line and must stay one.
+    if (code == 0 || unit == '\r' || unit == '\n') {
+        bytes[0] = '?';
+    } else if (code < 0x100) {
+        bytes[0] = static_cast<char>(code);
+    } else {
+        bytes[0] = static_cast<char>(code >> 8);
+        bytes[1] = static_cast<char>(code & 0xFF);
+        length = 2;
     }
     return true;
 }
@@ -119,16 +116,28 @@ void AppendUtf8(std::string& out, std::uint32_t point) {
 }
 
 std::string Utf8ToCp932(std::string_view text) {
+    const std::uint16_t* table = TheCp932Encoder();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::string out;
     out.reserve(text.size());
-    const bool wellFormed =
-        ConvertCharacters(text, [&out](std::string_view cp932, char32_t) { out.append(cp932); });
-    return wellFormed ? out : std::string();
+    char bytes[2];
+    std::size_t length = 0;
+    char32_t character = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!ConvertOne(table, p, text.size(), i, bytes, length, character))
+            return {};
+        out.append(bytes, length);
+    }
+    return out;
 }
 
-bool Utf8ToCp932Characters(std::string_view text,
-                           const std::function<void(std::string_view, char32_t)>& take) {
-    return ConvertCharacters(text, take);
+bool NextConvertedCharacter(std::string_view text, std::size_t& at, ConvertedCharacter& next) {
+    std::size_t length = 0;
+    if (!ConvertOne(TheCp932Encoder(), reinterpret_cast<const unsigned char*>(text.data()),
+                    text.size(), at, next.buffer, length, next.character))
+        return false;
+    next.cp932 = std::string_view(next.buffer, length);
+    return true;
 }
 
 std::string Cp932ToUtf8(std::string_view text) {

@@ -1,8 +1,8 @@
 // Conversion between the site's UTF-8 and CP932, the code page of everything Kestrova writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,14 +15,22 @@ namespace kestrova {
 // CR or LF, so the result never holds a zero byte and no line break that the input did not.
 std::string Utf8ToCp932(std::string_view text);
 
-// Utf8ToCp932 one character at a time: `take` gets, in order, the CP932 bytes of each character
-// and the character the conversion read there: the code point of a well-formed four-byte form,
-// the value of a lenient form, except U+FFFD where the value cannot stand in a text (0, CR, LF, a
-// surrogate, U+FFFE, U+FFFF; its CP932 bytes are "?" then). Joined, the bytes are
-// Utf8ToCp932(text). False, after some calls perhaps, when the text is malformed (the conversion
+// Utf8ToCp932 one character at a time: the CP932 bytes of the character at `at` and the
+// character the conversion read there: the code point of a well-formed four-byte form, the value
+// of a lenient form, except U+FFFD where the value cannot stand in a text (0, CR, LF, a
+// surrogate, U+FFFE, U+FFFF; its CP932 bytes are "?" then). `at` moves past it. Joined over a
+// text, the bytes are Utf8ToCp932(text). False when the form there is malformed (the conversion
 // gives the empty text).
-bool Utf8ToCp932Characters(std::string_view text,
-                           const std::function<void(std::string_view, char32_t)>& take);
+struct ConvertedCharacter {
+    std::string_view cp932;  // into `buffer`, or a literal "?"
+    char32_t character = 0;
+    char buffer[2] = {};
+
+    ConvertedCharacter() = default;
+    ConvertedCharacter(const ConvertedCharacter&) = delete;
+    ConvertedCharacter& operator=(const ConvertedCharacter&) = delete;
+};
+bool NextConvertedCharacter(std::string_view text, std::size_t& at, ConvertedCharacter& next);
 
 // CP932 to UTF-8, for showing engine texts on screen or in a terminal; undecodable bytes
 // become U+FFFD.

@@ -1,5 +1,7 @@
 #include "common/sourced_text.h"
 
+#include <algorithm>
+
 #include "common/cp932.h"
 
 namespace kestrova {
@@ -9,48 +11,59 @@ SourcedText SourcedText::Converted(std::string_view rawLine) {
     text.cp932_.reserve(rawLine.size());
     text.utf8_.reserve(rawLine.size());
     text.utf8At_.clear();
-    const bool wellFormed =
-        Utf8ToCp932Characters(rawLine, [&text](std::string_view cp932, char32_t character) {
-            const auto start = static_cast<std::uint32_t>(text.utf8_.size());
-            text.utf8At_.insert(text.utf8At_.end(), cp932.size(), start);
-            text.cp932_.append(cp932);
-            AppendUtf8(text.utf8_, character);
-        });
-    if (!wellFormed)
-        return {};
+    text.utf8At_.reserve(rawLine.size() + 1);
+    ConvertedCharacter next;
+    for (std::size_t at = 0; at < rawLine.size();) {
+        if (!NextConvertedCharacter(rawLine, at, next))
+            return {};
+        const auto start = static_cast<std::uint32_t>(text.utf8_.size());
+        text.utf8At_.insert(text.utf8At_.end(), next.cp932.size(), start);
+        text.cp932_.append(next.cp932);
+        AppendUtf8(text.utf8_, next.character);
+    }
     text.utf8At_.push_back(static_cast<std::uint32_t>(text.utf8_.size()));
     return text;
 }
 
-SourcedText SourcedText::Trimmed() const {
-    return Kept({TrimmedPart(cp932_)});
+SourcedText& SourcedText::TrimBlanks() {
+    const TextPart kept = TrimmedPart(cp932_);
+    return Keep(&kept, 1);
 }
 
-SourcedText SourcedText::WithoutTags() const {
-    return Kept(UntaggedParts(cp932_));
+SourcedText& SourcedText::StripTags() {
+    const std::vector<TextPart> parts = UntaggedParts(cp932_);
+    return Keep(parts.data(), parts.size());
 }
 
-SourcedText SourcedText::WithoutNoCase(std::string_view pattern) const {
-    return Kept(PartsAroundNoCase(cp932_, pattern));
+SourcedText& SourcedText::RemoveNoCase(std::string_view pattern) {
+    const std::vector<TextPart> parts = PartsAroundNoCase(cp932_, pattern);
+    return Keep(parts.data(), parts.size());
 }
 
-// The operations cut CP932 text only before bytes below 0x40 or at a whole character (a converted
-// text is well-formed CP932, whose second bytes are never below 0x40, and TextPos never matches
-// on a second byte), so every part starts and ends between characters.
-SourcedText SourcedText::Kept(const std::vector<TextPart>& parts) const {
-    SourcedText kept;
-    kept.utf8At_.clear();
-    for (const TextPart& part : parts) {
+// The operations cut CP932 text only before bytes below 0x40 or around a whole word of ASCII
+// letters that TextPos found on a character boundary (a converted text is well-formed CP932,
+// whose second bytes are never below 0x40), so every part starts and ends between characters.
+// The parts are in order and apart, so each moves towards the front, in place.
+SourcedText& SourcedText::Keep(const TextPart* parts, std::size_t count) {
+    std::size_t cp932End = 0;
+    std::uint32_t utf8End = 0;
+    for (std::size_t p = 0; p < count; ++p) {
+        const TextPart& part = parts[p];
         const std::uint32_t from = utf8At_[part.offset];
         const std::uint32_t to = utf8At_[part.offset + part.length];
-        const auto base = static_cast<std::uint32_t>(kept.utf8_.size());
-        for (std::size_t i = part.offset; i < part.offset + part.length; ++i)
-            kept.utf8At_.push_back(base + utf8At_[i] - from);
-        kept.cp932_.append(cp932_, part.offset, part.length);
-        kept.utf8_.append(utf8_, from, to - from);
+        for (std::size_t i = 0; i < part.length; ++i)
+            utf8At_[cp932End + i] = utf8End + (utf8At_[part.offset + i] - from);
+        std::copy_n(cp932_.begin() + static_cast<std::ptrdiff_t>(part.offset), part.length,
+                    cp932_.begin() + static_cast<std::ptrdiff_t>(cp932End));
+        std::copy(utf8_.begin() + from, utf8_.begin() + to, utf8_.begin() + utf8End);
+        cp932End += part.length;
+        utf8End += to - from;
     }
-    kept.utf8At_.push_back(static_cast<std::uint32_t>(kept.utf8_.size()));
-    return kept;
+    cp932_.resize(cp932End);
+    utf8_.resize(utf8End);
+    utf8At_.resize(cp932End + 1);
+    utf8At_[cp932End] = utf8End;
+    return *this;
 }
 
 }  // namespace kestrova

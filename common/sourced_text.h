@@ -6,6 +6,7 @@
 // in their place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,12 +25,13 @@ class SourcedText {
     const std::string& Cp932() const { return cp932_; }
     const std::string& Utf8() const { return utf8_; }
 
-    SourcedText Trimmed() const;                                // TrimBlanks
-    SourcedText WithoutTags() const;                            // StripTags
-    SourcedText WithoutNoCase(std::string_view pattern) const;  // ReplaceAllNoCase(…, "")
+    // In place, as the operation named gives the CP932 form: each keeps what its parts keep.
+    SourcedText& TrimBlanks();
+    SourcedText& StripTags();
+    SourcedText& RemoveNoCase(std::string_view pattern);  // ReplaceAllNoCase(…, pattern, "")
 
   private:
-    SourcedText Kept(const std::vector<TextPart>& parts) const;
+    SourcedText& Keep(const TextPart* parts, std::size_t count);
 
     std::string cp932_;
     std::string utf8_;

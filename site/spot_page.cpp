@@ -51,7 +51,9 @@ const std::array<std::string, kRowLabelsUtf8.size()>& RowLabels() {
 
 // A raw page line as the fields hold it: trimmed, converted, tags stripped, trimmed again.
 SourcedText FieldText(std::string_view rawLine) {
-    return SourcedText::Converted(TrimmedView(rawLine)).WithoutTags().Trimmed();
+    SourcedText text = SourcedText::Converted(TrimmedView(rawLine));
+    text.StripTags().TrimBlanks();
+    return text;
 }
 
 // The same for a row label, which only the CP932 form decides.
@@ -65,18 +67,18 @@ void ReadInsurerBlock(const PageLines& page, std::int32_t labelLine, SpotRecord&
         // The page's last line is never part of the block.
         if (labelLine + k >= page.Count() - 1)
             return;
-        const SourcedText text = SourcedText::Converted(TrimmedView(page.Line(labelLine + k)));
+        SourcedText text = SourcedText::Converted(TrimmedView(page.Line(labelLine + k)));
         const std::string& line = text.Cp932();
         if (HeadIs(line, 1, "</l") || HeadIs(line, 1, "</u") || HeadIs(line, 1, "</t"))
             return;
         if (!HeadIs(line, 1, "<p "))
             continue;
         if (TextPos("company-ja\"", line) > 0) {
-            record.Set(spot_column::kInsurerJa, text.WithoutTags().Trimmed());
+            record.Set(spot_column::kInsurerJa, text.StripTags().TrimBlanks());
         } else if (TextPos("company-en\"", line) > 0) {
-            record.Set(spot_column::kInsurerEn, text.WithoutTags().Trimmed());
+            record.Set(spot_column::kInsurerEn, text.StripTags().TrimBlanks());
         } else if (TextPos("category\"", line) > 0) {
-            record.Set(spot_column::kCategory, text.WithoutTags().Trimmed());
+            record.Set(spot_column::kCategory, text.StripTags().TrimBlanks());
             return;
         }
     }
@@ -89,10 +91,10 @@ void ReadRowValue(const PageLines& page, std::int32_t labelLine, std::int32_t co
         return;
     SourcedText value = FieldText(page.Line(labelLine + 2));
     if (column == spot_column::kPhone)
-        value = value.WithoutNoCase("TEL");
+        value.RemoveNoCase("TEL");
     else if (column == spot_column::kFax)
-        value = value.WithoutNoCase("FAX");
-    record.Set(column, value.Trimmed());
+        value.RemoveNoCase("FAX");
+    record.Set(column, value.TrimBlanks());
 }
 
 }  // namespace

@@ -111,21 +111,24 @@ TEST(Cp932ToUtf8, AConvertedCharacterDecodesToOneThatConvertsBack) {
 }
 
 // One character at a time, the conversion gives its bytes and the character it read.
-TEST(Utf8ToCp932Characters, GivesEachCharactersBytesBesideIt) {
+TEST(NextConvertedCharacter, GivesEachCharactersBytesBesideIt) {
     std::string joined;
     std::vector<char32_t> read;
     const std::string text = "a鷗\xF0\xA0\xAE\xB7〜\xC1\x81\xED\xA0\x80";  // a 鷗 𠮷 〜 A, a half
-    EXPECT_TRUE(Utf8ToCp932Characters(text, [&](std::string_view cp932, char32_t character) {
-        joined += cp932;
-        read.push_back(character);
-    }));
+    ConvertedCharacter next;
+    for (std::size_t at = 0; at < text.size();) {
+        ASSERT_TRUE(NextConvertedCharacter(text, at, next));
+        joined += next.cp932;
+        read.push_back(next.character);
+    }
     EXPECT_EQ(joined, Utf8ToCp932(text));
     EXPECT_EQ(joined,
               "a??\x81"
               "\x60"
               "A?");
     EXPECT_EQ(read, (std::vector<char32_t>{U'a', U'鷗', U'𠮷', U'〜', U'A', U'\uFFFD'}));
-    EXPECT_FALSE(Utf8ToCp932Characters("a\xE3\x81", [](std::string_view, char32_t) {}));
+    std::size_t at = 1;
+    EXPECT_FALSE(NextConvertedCharacter("a\xE3\x81", at, next));
 }
 
 }  // namespace
