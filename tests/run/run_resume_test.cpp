@@ -71,6 +71,8 @@ class ResumeTest : public ::testing::Test {
         const RunResult whole = Run(dir / "whole.csv", false);
         EXPECT_EQ(whole.Outcome(), RunOutcome::RowsWritten);
         EXPECT_GE(whole.rowsWritten, 8);
+        EXPECT_GT(whole.fieldsCp932Changed, 0);  // 北海道 × 代理店 has characters CP932 lacks
+        wholeFieldsCp932Changed = whole.fieldsCp932Changed;
         allSpots = SpotsAsked();
         site.ClearRequests();
         return ReadFileBytes(dir / "whole.csv");
@@ -83,6 +85,7 @@ class ResumeTest : public ::testing::Test {
     SiteServer site;
     TempFolder dir;
     std::vector<std::string> allSpots;
+    std::int32_t wholeFieldsCp932Changed = 0;
 };
 
 // Each case stops the first run, and then each resumed run but the last, after so many rows in
@@ -123,6 +126,8 @@ TEST_F(ResumeTest, AResumedRunWritesTheUninterruptedBytesAndAsksForNoSpotTwice) 
 
         EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten) << c.stops[0];
         EXPECT_EQ(ReadFileBytes(output), expected) << c.stops[0];
+        // Counted over every row, those the journal kept too.
+        EXPECT_EQ(result.fieldsCp932Changed, wholeFieldsCp932Changed) << c.stops[0];
         EXPECT_EQ(result.rowsFromJournal,
                   static_cast<std::int32_t>(askedBefore) - (c.tornTail ? 1 : 0));
         for (const std::string& spot : SpotsAsked())
