@@ -60,7 +60,7 @@ std::size_t LongestLine(const PageLines& page) {
     return longest;
 }
 
-void CheckRecord(const SpotRecord& record, std::size_t longestLine) {
+void CheckRecord(const SpotRecord& record, std::size_t longestLine, std::size_t pageQuestionMarks) {
     Require(record.fields[spot_column::kCode] == kCode, "the scan changed the spot code");
     Require(record.fields[spot_column::kPageUrl] == kUrl, "the scan changed the page URL");
     for (std::size_t column = 0; column < record.cells.size(); ++column) {
@@ -68,6 +68,11 @@ void CheckRecord(const SpotRecord& record, std::size_t longestLine) {
         Require(Utf8ToCp932(record.cells[column]) == record.fields[column],
                 "a cell does not convert to its field");
         Require(IsCleanField(record.cells[column]), "a cell holds a zero byte or a line break");
+        // A "?" in a cell is one the page has.
+        const std::string& cell = record.cells[column];
+        Require(static_cast<std::size_t>(std::count(cell.begin(), cell.end(), '?')) <=
+                    pageQuestionMarks,
+                "a cell holds a \"?\" the page does not");
     }
     for (const std::string& field : record.fields) {
         Require(IsCleanField(field), "a field holds a zero byte or a line break");
@@ -102,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     SpotRecord whole = FreshRecord();
     ParseSpotPage(page, whole);
-    CheckRecord(whole, longest);
+    CheckRecord(whole, longest,
+                static_cast<std::size_t>(std::count(input.begin(), input.end(), '?')));
     return 0;
 }
