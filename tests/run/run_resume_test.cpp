@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -184,6 +186,49 @@ TEST_F(ResumeTest, AResumedWorkbookHoldsTheUninterruptedRows) {
     EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten);
     EXPECT_EQ(result.rowsFromJournal, 3);
     EXPECT_EQ(SpotsAsked().size(), allSpots.size() - 3);
+    EXPECT_EQ(WorkbookProblemsAgainst(output, dir / "whole.xlsx"), "");
+}
+
+// A journal written before rows kept their cells: its spot records hold the 17 CSV fields only.
+// Each line is re-sealed with its checksum (FNV-1a 32 of the line before its last tab).
+std::string WithoutCells(const std::string& journal) {
+    std::string older;
+    std::size_t start = 0;
+    for (std::size_t end = journal.find('\n'); end != std::string::npos;
+         start = end + 1, end = journal.find('\n', start)) {
+        std::string payload = journal.substr(start, journal.rfind('\t', end) - start);
+        if (payload.starts_with("entry\t") || payload.starts_with("other\t")) {
+            std::size_t cut = 0;
+            for (int tab = 0; tab < 2 + kSpotColumnCount; ++tab)
+                cut = payload.find('\t', cut) + 1;
+            payload.resize(cut - 1);
+        }
+        std::uint32_t hash = 2166136261u;
+        for (const char c : payload)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        char sum[9];
+        std::snprintf(sum, sizeof sum, "%08x", hash);
+        older += payload + "\t" + sum + "\n";
+    }
+    return older;
+}
+
+// Rows from such a journal are not taken (their cells would be the CSV's "?" and look-alikes):
+// those spots are fetched again, and the workbook is the uninterrupted one.
+TEST_F(ResumeTest, AnOlderJournalsRowsAreFetchedAgainForTheWorkbook) {
+    Uninterrupted();
+    ASSERT_EQ(Run(dir / "whole.xlsx", false).Outcome(), RunOutcome::RowsWritten);
+    const auto output = dir / "out.xlsx";
+    EXPECT_EQ(Run(output, false, 3).Outcome(), RunOutcome::Stopped);
+    const auto journal = *std::filesystem::directory_iterator(dir / "state");
+    WriteFileBytes(journal.path(), WithoutCells(ReadFileBytes(journal.path())));
+    site.ClearRequests();
+
+    const RunResult result = Run(output, true);
+
+    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten);
+    EXPECT_EQ(result.rowsFromJournal, 0);
+    EXPECT_EQ(SpotsAsked().size(), allSpots.size());
     EXPECT_EQ(WorkbookProblemsAgainst(output, dir / "whole.xlsx"), "");
 }
 
