@@ -22,7 +22,7 @@ std::string Utf8ToCp932(std::string_view text);
 // text, the bytes are Utf8ToCp932(text). False when the form there is malformed (the conversion
 // gives the empty text).
 struct ConvertedCharacter {
-    std::string_view cp932;  // into `buffer`, or a literal "?"
+    std::string_view cp932;  // its one or two bytes, in `buffer`
     char32_t character = 0;
     char buffer[2] = {};
 
