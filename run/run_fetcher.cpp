@@ -243,8 +243,8 @@ RunFetcher::Place RunFetcher::FirstOnPage(std::size_t search, std::int32_t done)
 
 RunFetcher::Place RunFetcher::WriteSpot(const Place& place, const Fetched& fetched) {
     SpotRecord record;
-    record[spot_column::kCode] = SpotCode(SpotPathAt(place));
-    record[spot_column::kPageUrl] = UrlOf(place);
+    record.SetCp932(spot_column::kCode, SpotCode(SpotPathAt(place)));
+    record.SetCp932(spot_column::kPageUrl, UrlOf(place));
     SpotState state = SpotState::Entry;
     if (fetched.load == Load::Failed) {
         // The row keeps only the code and the URL, so the entry can be found again.
@@ -293,18 +293,21 @@ RunFetcher::Place RunFetcher::PutRow(const Place& place, const SpotRecord& recor
         rowsWaiting_.push_back(record);
     } else {
         rowWithData_ = true;
-        for (const SpotRecord& waiting : rowsWaiting_) {
-            output_.WriteRow(waiting);
-            ++rowsWritten_;
-        }
+        for (const SpotRecord& waiting : rowsWaiting_)
+            WriteRow(waiting);
         rowsWaiting_.clear();
-        output_.WriteRow(record);
-        ++rowsWritten_;
+        WriteRow(record);
     }
     snapshot_.spotsDone = place.done + 1;
     Measure();
     Tell(RunFact::SpotDone);
     return NextPlace(place);
+}
+
+void RunFetcher::WriteRow(const SpotRecord& record) {
+    output_.WriteRow(record);
+    ++rowsWritten_;
+    fieldsCp932Changed_ += record.FieldsCp932Changed();
 }
 
 std::size_t RunFetcher::HeldFailures() const {

@@ -57,6 +57,8 @@ class RunFetcher {
     std::int32_t RowsFromJournal() const { return rowsFromJournal_; }
     // Rows of failed spots waiting for the first row with data, which never came.
     std::int32_t RowsHeldBack() const { return static_cast<std::int32_t>(rowsWaiting_.size()); }
+    // Fields of the rows written in which CP932 could not hold the site's text.
+    std::int32_t FieldsCp932Changed() const { return fieldsCp932Changed_; }
     const std::vector<PageFailure>& Failures() const { return failures_; }
     const std::vector<ShortPage>& ShortPages() const { return shortPages_; }
     const std::optional<std::string>& GaveUpOnOutage() const { return gaveUpOnOutage_; }
@@ -128,6 +130,7 @@ class RunFetcher {
     // A failed spot's row (not `fetched`) waits while no spot page has given a row, so that an
     // existing file is not replaced by rows that hold only codes and URLs.
     Place PutRow(const Place& place, const SpotRecord& record, bool fetched);
+    void WriteRow(const SpotRecord& record);
     std::size_t HeldFailures() const;
     // A page that failed as if the site were away: held, and the next page tried; or, after
     // several, an outage wait and the first held page again.
@@ -168,6 +171,7 @@ class RunFetcher {
 
     std::int32_t rowsWritten_ = 0;
     std::int32_t rowsFromJournal_ = 0;
+    std::int32_t fieldsCp932Changed_ = 0;
     bool rowWithData_ = false;  // a spot page has given a row
     std::vector<SpotRecord> rowsWaiting_;
     std::vector<PageFailure> failures_;

@@ -3,8 +3,9 @@
 // derived from it, so both always agree. A few spots carry what real pages carry; the first
 // five hits of 北海道 × 代理店 carry one each, in this order: "&amp;" in the name, an emoji in
 // the comment, double quotes in the comment, a name ending in an ideographic space, no FAX
-// and no 駐車場 row. Its last two hits (ids "0012" and "12345678901234567890") hold texts a
-// spreadsheet guessing types would change: leading zeros, "=1+2", "2024年05月12日", "9:00"...
+// and no 駐車場 row. Two of its last three hits (ids "0012" and "12345678901234567890") hold
+// texts a spreadsheet guessing types would change: leading zeros, "=1+2", "2024年05月12日",
+// "9:00"...; the last (id "0330") holds characters CP932 lacks: 有限会社森鷗外𠮷田保険事務所.
 #pragma once
 
 #include <cstdint>
