@@ -32,7 +32,7 @@ struct EngineSettings {
     DownloadLimits downloadLimits;
     RetryWaits retryWaits;  // tests shorten them
     OutageRule outage;      // kestrova-fetch's --outage-limit sets its limit; tests shorten it
-    // Where the run keeps its journal (fetch/run_journal.h); empty: no journal, and the output
+    // Where the run keeps its journal (run/run_journal.h); empty: no journal, and the output
     // file itself is the run's lock. A stream output has no journal.
     std::filesystem::path journalFolder;
     // Continue the run the journal tells of: its rows are taken, not fetched again.
