@@ -44,9 +44,13 @@ void ResetPeakMemory() {
 SpotRecord RowOf(const testsite::SiteSpot& spot) {
     const auto fields =
         testsite::ExpectedFields(testsite::DefaultSiteModel(), spot.id, "127.0.0.1:8470");
+    const auto cells =
+        testsite::ExpectedCells(testsite::DefaultSiteModel(), spot.id, "127.0.0.1:8470");
     SpotRecord record;
-    for (std::size_t column = 0; column < record.size(); ++column)
-        record[column] = (*fields)[column];
+    for (std::size_t column = 0; column < record.fields.size(); ++column) {
+        record.fields[column] = (*fields)[column];
+        record.cells[column] = (*cells)[column];
+    }
     return record;
 }
 
@@ -65,12 +69,12 @@ void BM_WriteRows(benchmark::State& state, OutputFormat format, const char* name
         before = StatusKib("VmRSS");
         ResetPeakMemory();
         state.ResumeTiming();
-        OutputOpenError error;
-        const std::unique_ptr<RunOutput> output = OpenRunOutput(target, error);
-        if (!output) {
-            state.SkipWithError(error.text.c_str());
+        const Result<std::unique_ptr<RunOutput>> opened = OpenRunOutput(target);
+        if (!opened) {
+            state.SkipWithError(opened.Error().text.c_str());
             return;
         }
+        const std::unique_ptr<RunOutput>& output = *opened;
         for (std::size_t row = 0; row < rows; ++row)
             output->WriteRow(RowOf(entries[row % entries.size()]));
         output->Finish(OutputEnd::Keep);
@@ -94,20 +98,20 @@ void TwoSizes(benchmark::internal::Benchmark* benchmark) {
 SpotRecord HarvestRow(std::size_t row, bool later) {
     const auto& entries = testsite::DefaultSiteModel().Entries();
     SpotRecord record = RowOf(entries[row % entries.size()]);
-    record[spot_column::kPageUrl] = "http://127.0.0.1:8470/spot/" + std::to_string(row);
+    record.SetCp932(spot_column::kPageUrl, "http://127.0.0.1:8470/spot/" + std::to_string(row));
     if (later && row % 10 == 0)
-        record[spot_column::kPhone] = "011-999-0101";
+        record.SetCp932(spot_column::kPhone, "011-999-0101");
     if (later && row % 10 == 1)
-        record[spot_column::kUpdated] = "2027";
+        record.SetCp932(spot_column::kUpdated, "2027");
     return record;
 }
 
 void WriteHarvest(const OutputTarget& target, std::size_t rows) {
-    OutputOpenError error;
-    const std::unique_ptr<RunOutput> output = OpenRunOutput(target, error);
-    for (std::size_t row = 0; row < rows; ++row)
-        output->WriteRow(HarvestRow(row, false));
-    output->Finish(OutputEnd::Keep);
+    const Result<std::unique_ptr<RunOutput>> output = OpenRunOutput(target);
+    for (std::size_t row = 0; output && row < rows; ++row)
+        (*output)->WriteRow(HarvestRow(row, false));
+    if (output)
+        (*output)->Finish(OutputEnd::Keep);
 }
 
 // The earlier harvest read back and held, the new rows compared as they are written (every 50th
@@ -132,13 +136,13 @@ void BM_CompareRows(benchmark::State& state, OutputFormat format, const char* na
         before = StatusKib("VmRSS");
         ResetPeakMemory();
         state.ResumeTiming();
-        OutputOpenError error;
-        const std::unique_ptr<RunOutput> output = OpenRunOutput(target, error);
+        const Result<std::unique_ptr<RunOutput>> opened = OpenRunOutput(target);
         HarvestRead earlier = ReadHarvest(target.path);
-        if (!output || !earlier.harvest) {
+        if (!opened || !earlier.harvest) {
             state.SkipWithError("no earlier harvest");
             return;
         }
+        const std::unique_ptr<RunOutput>& output = *opened;
         earlierMiB = 0;
         for (const PackedRow& row : earlier.harvest->rows) {
             for (std::string_view field : row.Fields())

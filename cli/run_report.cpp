@@ -63,10 +63,11 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
     switch (result.Outcome()) {
         case RunOutcome::OutputNotWritable:
             return "cannot write " + run.outputName + ": " +
-                   (result.error.empty() ? "it cannot be opened for writing" : result.error);
+                   (result.problem.text.empty() ? "it cannot be opened for writing"
+                                                : result.problem.text);
         case RunOutcome::Failed:
-            return "the run ended on an error: " + result.error + "; " + rows + " written to " +
-                   run.outputName + told;
+            return "the run ended on an error: " + result.problem.text + "; " + rows +
+                   " written to " + run.outputName + told;
         case RunOutcome::Stopped:
             if (result.rowsWritten == 0)
                 return "interrupted before any row was written" + told;
@@ -77,13 +78,13 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
         case RunOutcome::RowsWithFailures:
             return rows + " written to " + run.outputName + told;
         case RunOutcome::SiteUnreachable:
-            if (result.gaveUpOnOutage && result.rowsWritten == 0)
+            if (result.end == RunEnd::GaveUp && result.rowsWritten == 0)
                 return "the site " + Site(run) +
-                       " could not be reached within the outage limit: " + *result.gaveUpOnOutage +
+                       " could not be reached within the outage limit: " + result.problem.text +
                        told;
-            if (result.gaveUpOnOutage)
+            if (result.end == RunEnd::GaveUp)
                 return "the site " + Site(run) + " stopped answering and could not be reached " +
-                       "within the outage limit: " + *result.gaveUpOnOutage + "; " + rows +
+                       "within the outage limit: " + result.problem.text + "; " + rows +
                        " kept in " + run.outputName + told;
             return "the site " + Site(run) +
                    " could not be reached: " + result.failures.front().reason;
@@ -108,15 +109,23 @@ std::string ChangesLine(const ChangeCounts& counts) {
            std::to_string(counts.onlyUpdated) + " with only a new 更新日";
 }
 
+std::string Cp932LossLine(const RunResult& result, const RunDescription& run) {
+    if (result.fieldsCp932Changed == 0 || run.workbook)
+        return {};
+    return Count(result.fieldsCp932Changed, "field holds", "fields hold") +
+           " characters CP932 lacks, written as \"?\" or a look-alike in " + run.outputName +
+           "; a workbook (.xlsx) keeps the site's own characters";
+}
+
 int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err) {
     // Also under --quiet: what changed is what a monthly harvest is for.
-    if (result.changes)
-        std::fprintf(err, "kestrova-fetch: %s\n", ChangesLine(*result.changes).c_str());
-    const std::string line = ClosingLine(result, run);
-    if (!line.empty()) {
-        std::fprintf(err, "kestrova-fetch: %s\n", line.c_str());
-        std::fflush(err);
+    const std::string changes = result.changes ? ChangesLine(*result.changes) : std::string();
+    for (const std::string& line :
+         {changes, ClosingLine(result, run), Cp932LossLine(result, run)}) {
+        if (!line.empty())
+            std::fprintf(err, "kestrova-fetch: %s\n", line.c_str());
     }
+    std::fflush(err);
     return ExitStatusOf(result.Outcome(), run.stopCause);
 }
 

@@ -44,18 +44,18 @@ bool GetRow(std::FILE* file, ChangeRow& row) {
     row.kind = static_cast<ChangeKind>(kind);
     for (std::string& text : row.texts) {
         if (!GetText(file, text))
-            throw OutputWriteError("cannot read the change report's rows back from a temp file");
+            throw ReportNotWritten("cannot read the change report's rows back from a temp file");
     }
     std::uint32_t changed = 0;
     if (std::fread(&changed, sizeof changed, 1, file) != 1)
-        throw OutputWriteError("cannot read the change report's rows back from a temp file");
+        throw ReportNotWritten("cannot read the change report's rows back from a temp file");
     row.changedColumns.clear();
     for (std::int32_t column = 0; column < kSpotColumnCount; ++column) {
         if ((changed >> column & 1U) == 0)
             continue;
         row.changedColumns.push_back(column);
         if (!GetText(file, row.earlierTexts[static_cast<std::size_t>(column)]))
-            throw OutputWriteError("cannot read the change report's rows back from a temp file");
+            throw ReportNotWritten("cannot read the change report's rows back from a temp file");
     }
     return true;
 }
@@ -69,6 +69,10 @@ RowTexts TextsOf(const PackedRow& row) {
 }
 
 }  // namespace
+
+RunFailure ReportNotWritten(const std::string& text) {
+    return RunFailure(RunError::OutputNotWritten, text);
+}
 
 const char* ChangeKindName(ChangeKind kind) {
     switch (kind) {
@@ -94,7 +98,7 @@ ChangeComparison::ChangeComparison(EarlierHarvest earlier, OutputFormat newForma
       matched_(earlier_.rows.size(), false),
       kept_(lxw_tmpfile(nullptr)) {
     if (!kept_)
-        throw OutputWriteError("cannot make a temp file for the change report");
+        throw ReportNotWritten("cannot make a temp file for the change report");
     std::unordered_map<std::string, std::int32_t> times;
     earlierByKey_.reserve(earlier_.rows.size());
     for (std::size_t i = 0; i < earlier_.rows.size(); ++i) {
@@ -146,7 +150,7 @@ void ChangeComparison::Keep(const ChangeRow& row) {
     for (std::int32_t column : row.changedColumns)
         PutText(file, row.earlierTexts[static_cast<std::size_t>(column)]);
     if (std::ferror(file) != 0)
-        throw OutputWriteError(
+        throw ReportNotWritten(
             "cannot keep the change report's rows in a temp file (is the disk full?)");
     ++(row.kind == ChangeKind::Added     ? counts_.added
        : row.kind == ChangeKind::Changed ? counts_.changed
@@ -162,7 +166,7 @@ ChangeCounts ChangeComparison::Counts() const {
 void ChangeComparison::ForEachRow(const std::function<void(const ChangeRow&)>& take) const {
     std::FILE* file = kept_.get();
     if (std::fflush(file) != 0)
-        throw OutputWriteError(
+        throw ReportNotWritten(
             "cannot keep the change report's rows in a temp file (is the disk full?)");
     ChangeRow row;
     for (ChangeKind kind :
@@ -225,28 +229,31 @@ std::filesystem::path CompanionReportPath(const std::filesystem::path& csvPath) 
 void WriteInPlace(const std::filesystem::path& path,
                   const std::function<void(const std::filesystem::path& staged)>& write) {
     const std::string failing = "cannot write the change report " + PathText(path) + ": ";
-    OutputOpenError error;
-    std::optional<LockedFile> target = LockedFile::Open(FileBehindLinks(path), error);
+    Result<LockedFile> target = LockedFile::Open(FileBehindLinks(path));
     if (!target)
-        throw OutputWriteError(failing + error.text);
+        throw ReportNotWritten(failing + target.Error().text);
     const std::filesystem::path staged = StagedPathFor(target->Path(), CurrentProcessId());
-    if (!LockedFile::CreateEmpty(staged, error)) {
+    if (const Result<void> made = LockedFile::CreateEmpty(staged); !made) {
         (void)target->Close(target->Created());
-        throw OutputWriteError(failing + error.text);
+        throw ReportNotWritten(failing + made.Error().text);
     }
     std::string failure;
     try {
         write(staged);
-    } catch (const OutputWriteError& written) {
+    } catch (const RunFailure& written) {
         failure = written.what();
     }
-    if (failure.empty() && PutInPlace(staged, *target, failure))
-        return;
+    if (failure.empty()) {
+        const Result<void> placed = PutInPlace(staged, *target);
+        if (placed)
+            return;
+        failure = placed.Error().text;
+    }
     std::error_code ignored;
     std::filesystem::remove(staged, ignored);
     if (target->Stream() != nullptr)
         (void)target->Close(target->Created());
-    throw OutputWriteError(failing + failure);
+    throw ReportNotWritten(failing + failure);
 }
 
 void WriteChangeCsv(const ChangeComparison& comparison, const std::filesystem::path& path) {
@@ -262,7 +269,7 @@ void WriteChangeCsv(const ChangeComparison& comparison, const std::filesystem::p
         comparison.ForEachRow([&](const ChangeRow& row) { out << line(ChangeRowTexts(row)); });
         out.flush();
         if (!out)
-            throw OutputWriteError("the disk may be full");
+            throw ReportNotWritten("the disk may be full");
     });
 }
 
@@ -293,7 +300,7 @@ FilesCompared CompareHarvestFiles(const std::filesystem::path& earlier,
             WriteChangeCsv(comparison, report);
         result.counts = comparison.Counts();
         result.end = FilesCompared::End::Written;
-    } catch (const OutputWriteError& error) {
+    } catch (const RunFailure& error) {
         result.error = error.what();
     }
     return result;

@@ -12,10 +12,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/result.h"
 #include "output/harvest_reader.h"
 #include "output/row_texts.h"
 
 namespace kestrova {
+
+// What the report raises when it cannot be kept or written: RunFailure (OutputNotWritten).
+RunFailure ReportNotWritten(const std::string& text);
 
 enum class ChangeKind : std::uint8_t { Added, Gone, Changed, OnlyUpdated };
 
@@ -44,7 +48,7 @@ class ChangeComparison {
   public:
     // Compares rows that a file of `newFormat` holds with `earlier`. Where either side is a CSV
     // file, texts are compared as CP932 would hold them, so a character CP932 lacks is no change.
-    // Raises OutputWriteError when no temp file can be made.
+    // Raises RunFailure (OutputNotWritten) when no temp file can be made.
     ChangeComparison(EarlierHarvest earlier, OutputFormat newFormat);
     ~ChangeComparison();
     ChangeComparison(const ChangeComparison&) = delete;
@@ -57,7 +61,8 @@ class ChangeComparison {
     const std::string& EarlierTime() const { return earlier_.time; }
 
     // Every report row: Added, Gone, Changed, OnlyUpdated, each in the new file's order (Gone in
-    // the earlier file's). Raises OutputWriteError when the temp file cannot be read back.
+    // the earlier file's). Raises RunFailure (OutputNotWritten) when the temp file cannot be read
+    // back.
     void ForEachRow(const std::function<void(const ChangeRow&)>& take) const;
 
   private:
@@ -88,15 +93,15 @@ std::vector<std::string> ChangeRowTexts(const ChangeRow& row);
 std::filesystem::path CompanionReportPath(const std::filesystem::path& csvPath);
 
 // Writes the report as a CSV file (CP932, CR LF, every field quoted, no summary line), put in
-// place of `path` whole. Raises OutputWriteError.
+// place of `path` whole. Raises RunFailure (OutputNotWritten).
 void WriteChangeCsv(const ChangeComparison& comparison, const std::filesystem::path& path);
 
 // Writes the report as a workbook of the one sheet 前回との違い (change_sheet.cpp), put in place
-// of `path` whole. Raises OutputWriteError.
+// of `path` whole. Raises RunFailure (OutputNotWritten).
 void WriteChangeWorkbook(const ChangeComparison& comparison, const std::filesystem::path& path);
 
 // Writes a file through a staged file beside it (`write` fills the staged file), then puts it in
-// place of `path` in one rename. Raises OutputWriteError, and the old file stays.
+// place of `path` in one rename. Raises RunFailure (OutputNotWritten), and the old file stays.
 void WriteInPlace(const std::filesystem::path& path,
                   const std::function<void(const std::filesystem::path& staged)>& write);
 

@@ -24,7 +24,7 @@ constexpr std::uint32_t kHeaderRow = 1;  // below the summary line
 
 void Check(lxw_error error) {
     if (error != LXW_NO_ERROR)
-        throw OutputWriteError(std::string("cannot write the change report's sheet: ") +
+        throw ReportNotWritten(std::string("cannot write the change report's sheet: ") +
                                lxw_strerror(error));
 }
 
@@ -42,7 +42,7 @@ class ChangeSheetWriter {
     explicit ChangeSheetWriter(lxw_workbook* workbook) {
         sheet_ = workbook_add_worksheet(workbook, kSheetName);
         if (sheet_ == nullptr)
-            throw OutputWriteError("cannot add the change report's sheet");
+            throw ReportNotWritten("cannot add the change report's sheet");
         text_ = workbook_add_format(workbook);
         format_set_num_format_index(text_, kTextNumberFormat);
         bold_ = workbook_add_format(workbook);
@@ -66,7 +66,7 @@ class ChangeSheetWriter {
         std::uint32_t row = kHeaderRow + 1;
         changes.ForEachRow([&](const ChangeRow& change) {
             if (row >= LXW_ROW_MAX)
-                throw OutputWriteError("a worksheet holds at most 1,048,576 rows");
+                throw ReportNotWritten("a worksheet holds at most 1,048,576 rows");
             WriteRow(row++, change);
         });
         Check(worksheet_autofilter(sheet_, kHeaderRow, 0, row - 1,
@@ -129,11 +129,11 @@ void WriteChangeWorkbook(const ChangeComparison& comparison, const std::filesyst
         std::unique_ptr<lxw_workbook, WorkbookClose> workbook(
             workbook_new_opt(PathText(staged).c_str(), &options));
         if (!workbook)
-            throw OutputWriteError("cannot start the workbook (no temp file or no memory)");
+            throw ReportNotWritten("cannot start the workbook (no temp file or no memory)");
         ChangeSheetWriter(workbook.get()).Write(comparison);
         const lxw_error error = workbook_close(workbook.release());
         if (error != LXW_NO_ERROR)
-            throw OutputWriteError(lxw_strerror(error));
+            throw ReportNotWritten(lxw_strerror(error));
     });
 }
 

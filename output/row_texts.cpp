@@ -5,7 +5,7 @@
 namespace kestrova {
 namespace {
 
-RowTexts DecodedFields(const SpotRecord& fields) {
+RowTexts DecodedFields(const SpotFields& fields) {
     RowTexts texts;
     for (std::size_t column = 0; column < texts.size(); ++column)
         texts[column] = Cp932ToUtf8(fields[column]);
@@ -14,12 +14,12 @@ RowTexts DecodedFields(const SpotRecord& fields) {
 
 }  // namespace
 
-RowTexts WorkbookTexts(const SpotRecord& record) {
-    return DecodedFields(record);
+const RowTexts& WorkbookTexts(const SpotRecord& record) {
+    return record.cells;
 }
 
 RowTexts OutputTexts(const SpotRecord& record, OutputFormat format) {
-    return format == OutputFormat::Workbook ? WorkbookTexts(record) : DecodedFields(record);
+    return format == OutputFormat::Workbook ? record.cells : DecodedFields(record.fields);
 }
 
 const RowTexts& ColumnNames() {

@@ -12,10 +12,11 @@ namespace kestrova {
 
 using RowTexts = std::array<std::string, kSpotColumnCount>;
 
-// The texts a workbook's cells get for `record`.
-RowTexts WorkbookTexts(const SpotRecord& record);
+// The texts a workbook's cells get for `record`: the site's own text.
+const RowTexts& WorkbookTexts(const SpotRecord& record);
 
-// The texts of `record` as a file of `format` holds them (the CSV's are its CP932 fields).
+// The texts of `record` as a file of `format` holds them (the CSV file's are its CP932 fields,
+// decoded).
 RowTexts OutputTexts(const SpotRecord& record, OutputFormat format);
 
 // The 17 column names.

@@ -1,9 +1,9 @@
 // The output Excel workbook (.xlsx): one worksheet with the 17 header names in a bold, frozen row
-// with an autofilter, then one row per spot in the CSV file's order, every cell the CSV field's
-// text (decoded from CP932) as a text cell, so nothing is ever read as a number, a date or a
-// formula; the page URL is a link to itself. The workbook is assembled in a staged file beside
-// the target and put in its place when the run ends, so an existing workbook is never seen
-// half-written; the target is locked for the run like the CSV file.
+// with an autofilter, then one row per spot in the CSV file's order, every cell the field as the
+// site wrote it (the record's cells: characters CP932 lacks included) as a text cell, so nothing
+// is ever read as a number, a date or a formula; the page URL is a link to itself. The workbook is
+// assembled in a staged file beside the target and put in its place when the run ends, so an
+// existing workbook is never seen half-written; the target is locked for the run like the CSV file.
 #pragma once
 
 #include <filesystem>
@@ -23,13 +23,12 @@ class WorkbookFile : public RunOutput {
   public:
     // Locks `path` for the run (a missing file is created, and removed again unless the run
     // keeps a workbook), clears away what killed runs left beside it and makes this run's staged
-    // file. Nothing when that fails (`error` gets the system's text and its kind) or another run
-    // is writing the file (kOutputBusyError, OutputBusy). With `newFileOnlyAtEnd` (the run's
+    // file. The problem when that fails (the system's text and its kind) or another run is
+    // writing the file (kOutputBusyError, OutputBusy). With `newFileOnlyAtEnd` (the run's
     // journal keeps other runs off the path) a missing file is not left made meanwhile: it
     // appears only when the workbook is put in place, so a killed run leaves none.
-    static std::unique_ptr<WorkbookFile> Open(const std::filesystem::path& path,
-                                              OutputOpenError& error,
-                                              bool newFileOnlyAtEnd = false);
+    static Result<std::unique_ptr<WorkbookFile>> Open(const std::filesystem::path& path,
+                                                      bool newFileOnlyAtEnd = false);
     WorkbookFile(OpenedHere, std::optional<LockedFile> target, std::filesystem::path targetPath,
                  std::filesystem::path staged);
     // Discards the workbook when it was not finished.

@@ -22,8 +22,8 @@ class WorkbookSheet {
   public:
     // Prepares a workbook whose file will be `fileName` (created or emptied only by Close()), with
     // `columns` columns; the texts of `linkColumn` become links to themselves (a HYPERLINK
-    // formula showing the text, see WriteLink). Raises OutputWriteError when the library cannot
-    // start (no temp file, no memory).
+    // formula showing the text, see WriteLink). Raises RunFailure (OutputNotWritten) when the
+    // library cannot start (no temp file, no memory).
     WorkbookSheet(const std::filesystem::path& fileName, std::int32_t columns,
                   std::int32_t linkColumn);
     // Without Close(), nothing is written.
@@ -39,9 +39,10 @@ class WorkbookSheet {
     // A second worksheet, 前回との違い, with what changed since `changes`' earlier harvest: the
     // summary line, the report's header (bold, frozen, with a filter) and its rows, each changed
     // cell highlighted with a note holding the earlier text (change_sheet.cpp). Raises
-    // OutputWriteError.
+    // RunFailure (OutputNotWritten).
     void AddChangeSheet(const ChangeComparison& changes);
-    // Sets the column widths and the filter's range and writes the file. Raises OutputWriteError.
+    // Sets the column widths and the filter's range and writes the file. Raises RunFailure
+    // (OutputNotWritten).
     void Close();
 
   private:

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "output/locked_file.h"
@@ -47,13 +48,15 @@ struct JournalContent {
     JournalKey key;
     std::unordered_map<std::string, JournalSpot> spots;  // by spot URL; the latest record wins
     std::unordered_map<std::int32_t, std::int32_t> searchSpots;  // spot links per search seen
+    // Searches whose later results pages were not all read: they may list more spots.
+    std::unordered_set<std::int32_t> searchesPartlyRead;
     bool finished = false;  // the run walked every search (some pages may have failed)
 
     // Spots with a row from their page (the site answered them).
     std::int32_t SpotsFetched() const;
     // Spots the searches seen list that have no such row: not fetched yet, or failed.
     std::int32_t SpotsLeft() const;
-    // The run ended before it read every search's results page: more spots may be left than
+    // The run ended before it read every search's results pages: more spots may be left than
     // SpotsLeft() knows of.
     bool SomeSearchesUnread() const;
     bool HasFailures() const;
@@ -79,16 +82,17 @@ std::string JournalDifference(const JournalContent& content, const JournalKey& k
 class RunJournal {
   public:
     // Locks the journal for `key`'s output in `folder` (made when missing, private to the user).
-    // Nothing when another run holds it (kOutputBusyError, OutputBusy) or it cannot be made.
-    static std::optional<RunJournal> Lock(const std::filesystem::path& folder,
-                                          const JournalKey& key, OutputOpenError& error);
+    // The problem when another run holds it (kOutputBusyError, OutputBusy) or it cannot be made.
+    static Result<RunJournal> Lock(const std::filesystem::path& folder, const JournalKey& key);
 
     // What the journal held when it was locked; nothing when it was empty or unreadable.
     std::optional<JournalContent> Previous() const;
     // Starts the journal afresh for this run: the old records go.
     void StartAfresh();
 
-    void SearchListed(std::int32_t search, std::int32_t spotLinks);
+    // The search's results pages read so far hold `spotLinks` links; `morePages`: its pager
+    // leads on to a page not read yet.
+    void SearchListed(std::int32_t search, std::int32_t spotLinks, bool morePages = false);
     void SpotRead(const std::string& url, SpotState state, const SpotRecord& record);
     void Finished();
     // Removes the journal: the run left nothing to resume.

@@ -114,8 +114,10 @@ TEST(ChangeComparisonTest, ACsvSideComparesTextsAsCp932HoldsThem) {
 
 SpotRecord Record(const RowTexts& texts) {
     SpotRecord record;
-    for (std::size_t column = 0; column < record.size(); ++column)
-        record[column] = Utf8ToCp932(texts[column]);
+    for (std::size_t column = 0; column < texts.size(); ++column) {
+        record.fields[column] = Utf8ToCp932(texts[column]);
+        record.cells[column] = texts[column];
+    }
     return record;
 }
 
@@ -125,10 +127,10 @@ TEST(HarvestReaderTest, ReadsBackWhatKestrovaWroteAndNothingElse) {
     const std::vector<RowTexts> rows{Row("/spot/1", "TEL \"03\"", "", "A&amp;B, 有限会社"),
                                      Row("/spot/2", "", "2026年01月01日", "_x0041_ 森鷗外")};
     for (const char* name : {"list.csv", "list.xlsx"}) {
-        OutputOpenError error;
-        std::unique_ptr<RunOutput> output =
-            OpenRunOutput({dir / name, FormatOfPath(name), nullptr, false}, error);
-        ASSERT_TRUE(output) << error.text;
+        Result<std::unique_ptr<RunOutput>> opened =
+            OpenRunOutput({dir / name, FormatOfPath(name), nullptr, false});
+        ASSERT_TRUE(opened) << opened.Error().text;
+        std::unique_ptr<RunOutput>& output = *opened;
         for (const RowTexts& row : rows)
             output->WriteRow(Record(row));
         output->Finish(OutputEnd::Keep);
@@ -137,8 +139,11 @@ TEST(HarvestReaderTest, ReadsBackWhatKestrovaWroteAndNothingElse) {
         ASSERT_EQ(read.harvest->rows.size(), rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
             for (std::int32_t column = 0; column < kSpotColumnCount; ++column) {
-                const std::string expected =
-                    Cp932ToUtf8(Utf8ToCp932(rows[i][static_cast<std::size_t>(column)]));
+                // A workbook holds the site's own text, a CSV file what CP932 can.
+                const std::string& text = rows[i][static_cast<std::size_t>(column)];
+                const std::string expected = FormatOfPath(name) == OutputFormat::Workbook
+                                                 ? text
+                                                 : Cp932ToUtf8(Utf8ToCp932(text));
                 EXPECT_EQ(read.harvest->rows[i].Field(column), expected) << name;
             }
         }

@@ -100,7 +100,7 @@ TEST_F(ChangeReportRunTest, ASecondHarvestReportsWhatChangedAndTheCsvFileStaysAs
 
     SiteChanges();
     const RunResult second = Run(dir / "list.csv");
-    ASSERT_EQ(second.Outcome(), RunOutcome::RowsWritten) << second.error;
+    ASSERT_EQ(second.Outcome(), RunOutcome::RowsWritten) << second.problem.text;
     ASSERT_TRUE(second.changes);
     EXPECT_EQ(*second.changes, (ChangeCounts{2, 1, 1, 1}));
     EXPECT_EQ(second.changeReport, dir / "list_前回との違い.csv");
@@ -118,7 +118,7 @@ TEST_F(ChangeReportRunTest, AWorkbookGetsTheReportAsItsSecondSheetUnlessTheRunSa
     const RunResult unasked = Run(dir / "unasked.xlsx", false, std::nullopt, false);
     EXPECT_FALSE(unasked.changes);
     const RunResult second = Run(dir / "list.xlsx");
-    ASSERT_EQ(second.Outcome(), RunOutcome::RowsWritten) << second.error;
+    ASSERT_EQ(second.Outcome(), RunOutcome::RowsWritten) << second.problem.text;
     ASSERT_TRUE(second.changes);
     EXPECT_EQ(*second.changes, (ChangeCounts{2, 1, 1, 1}));
     EXPECT_EQ(second.changeReport, dir / "list.xlsx");
@@ -149,7 +149,7 @@ TEST_F(ChangeReportRunTest, AStoppedRunMakesNoReportAndItsResumeComparesWithTheS
         EXPECT_FALSE(stopped.changes) << name;
         EXPECT_FALSE(std::filesystem::exists(dir / "list_前回との違い.csv")) << name;
         const RunResult resumed = Run(dir / name, true);
-        ASSERT_EQ(resumed.Outcome(), RunOutcome::RowsWritten) << name << resumed.error;
+        ASSERT_EQ(resumed.Outcome(), RunOutcome::RowsWritten) << name << resumed.problem.text;
         ASSERT_TRUE(resumed.changes) << name;
         EXPECT_EQ(*resumed.changes, (ChangeCounts{2, 1, 1, 1})) << name;
         if (FormatOfPath(name) == OutputFormat::Csv) {

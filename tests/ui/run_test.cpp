@@ -97,6 +97,48 @@ TEST_F(WindowRunTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
     ExpectIdle();
 }
 
+// On a site that pages its results, the status line counts on across the pages under the
+// first page's count, and the file holds every hit the pages list.
+TEST_F(WindowRunTest, TheStatusLineCountsOnAcrossResultsPages) {
+    const testsite::SiteModel paged(testsite::SiteOptions{.maxHitsPerSearch = 3, .pageSize = 1});
+    const testsite::SiteServer pagedSite(&paged);
+    engine_.siteHost = pagedSite.Host();
+    engine_.spotPause = std::chrono::milliseconds(150);
+    const Pair pair = PairWithHits(3);
+    ShownWindow();
+    Tick({pair});
+    dialogs_.answers = {MessageAnswer::No};
+    QString statusAtEnd;
+    dialogs_.whileAsking = [&] { statusAtEnd = Status().text(); };
+    const QString search =
+        QString::fromUtf8(kPrefectureItems[static_cast<std::size_t>(pair.prefecture)]) +
+        Utf8(" - ") + QString::fromUtf8(kCategoryItems[static_cast<std::size_t>(pair.category)]);
+
+    Start(OutputFile());
+    // The second spot is the second page's first.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Status().text() == search + Utf8(" 取得中 2/3件"); }, 10000))
+        << Status().text().toStdString();
+    ASSERT_TRUE(WaitForEnd());
+
+    EXPECT_EQ(statusAtEnd, search + Utf8(" 取得中 3/3件"));
+    // The same content as the fixture's site, under the paged site's address.
+    std::string expected = ExpectedCsv({pair.prefecture}, {pair.category});
+    for (std::size_t at = expected.find(server_.Host()); at != std::string::npos;
+         at = expected.find(server_.Host(), at))
+        expected.replace(at, server_.Host().size(), pagedSite.Host());
+    EXPECT_EQ(ReadFile(OutputFile()), expected);
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::RowsWritten);
+    EXPECT_EQ(LastResult().ShortSearches(), 0);
+    std::vector<std::string> pages;
+    for (const auto& request : pagedSite.Requests()) {
+        if (request.target.starts_with("/search/"))
+            pages.push_back(request.target);
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{SearchTarget(pair), SearchTarget(pair) + "&page=2",
+                                               SearchTarget(pair) + "&page=3"}));
+}
+
 TEST_F(WindowRunTest, AnsweringNoOpensNothingAndAVanishedFileIsReported) {
     const Pair pair = PairWithHits(2);
     ShownWindow();
@@ -248,13 +290,12 @@ TEST_F(WindowRunTest, AnOutputAnotherRunIsWritingIsRefusedUntouched) {
     Tick({PairWithHits(1)});
     const std::filesystem::path locked = OutputFile("locked.csv");
     WriteFileBytes(locked, "rows another run is writing\r\n");
-    OutputOpenError error;
-    const std::optional<LockedFile> otherRun = LockedFile::Open(locked, error);
-    ASSERT_TRUE(otherRun.has_value()) << error.text;
+    const Result<LockedFile> otherRun = LockedFile::Open(locked);
+    ASSERT_TRUE(otherRun) << otherRun.Error().text;
     Start(locked);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(LastResult().Outcome(), RunOutcome::OutputNotWritable);
-    EXPECT_EQ(LastResult().error, kOutputBusyError);
+    EXPECT_EQ(LastResult().problem.text, kOutputBusyError);
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text, kInUse);
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));

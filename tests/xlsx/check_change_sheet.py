@@ -5,7 +5,8 @@ same report, with readers that know nothing of Kestrova.
   check_change_sheet.py [--calc SOFFICE] WORKBOOK EXPECTED_REPORT_CSV
 
 EXPECTED_REPORT_CSV is CP932, every field quoted: the header 区分, the 17 column names, 変更した項目,
-then one line per report row. The workbook's last sheet must be named 前回との違い and hold the
+then one line per report row. The workbook keeps the site's own characters where the CSV file has
+"?": a cell matches its field when it is the same text or becomes it in CP932. The workbook's last sheet must be named 前回との違い and hold the
 summary line in A1, the header (bold) in row 2, frozen below it with a filter over the table, and
 the rows from row 3, every cell text; each cell of a column named in 変更した項目 filled and with a
 note starting "前回: ", no other cell with a note. Read with openpyxl; with --calc, LibreOffice
@@ -26,6 +27,10 @@ SUMMARY = re.compile(r"^前回（\d{4}-\d\d-\d\d \d\d:\d\d の取得）と比べ
                      r"新規 (\d+)件・削除 (\d+)件・変更 (\d+)件・更新日のみ (\d+)件$")
 KINDS = ["新規", "削除", "変更", "更新日のみ"]
 FILL = "FFFFEB9C"
+
+
+def same(cell, field):
+    return cell == field or cell.encode("cp932", errors="replace").decode("cp932") == field
 
 
 def read_expected(path):
@@ -64,7 +69,7 @@ def check_with_openpyxl(path, expected):
         for column, text in enumerate(fields, start=1):
             cell = sheet.cell(row=row, column=column)
             value = "" if cell.value is None else cell.value
-            if value != text or (text and cell.data_type != "s"):
+            if not same(value, text) or (text and cell.data_type != "s"):
                 problems.append(f"{cell.coordinate}: {cell.data_type} {value!r}, expected {text!r}")
             if offset == 0 and not cell.font.b:
                 problems.append(f"{cell.coordinate}: the header is not bold")
@@ -101,7 +106,9 @@ def check_with_calc(soffice, path, expected):
             rows = list(csv.reader(file.read().splitlines()))
     problems = check_summary(rows[0][0] if rows and rows[0] else "", expected)
     shown = [row + [""] * (len(expected[0]) - len(row)) for row in rows[1:]]
-    if shown != expected:
+    if len(shown) != len(expected) or not all(
+            len(a) == len(b) and all(same(x, y) for x, y in zip(a, b))
+            for a, b in zip(shown, expected)):
         problems.append(f"Calc shows {shown!r}, expected {expected!r}")
     return problems
 
