@@ -34,23 +34,23 @@ std::filesystem::path EarlierHarvestCopyFor(const std::filesystem::path& journal
     return copy;
 }
 
-std::unique_ptr<ChangeComparison> EarlierHarvestComparison(const EngineSettings& settings) {
+std::unique_ptr<ChangeComparison> EarlierHarvestComparison(const EngineSettings& settings,
+                                                           bool runBefore) {
     if (!settings.compare || settings.outputStream != nullptr)
         return nullptr;
     const bool journal = !settings.journalFolder.empty();
+    const bool fromCopy = journal && (settings.resume || runBefore);
     const std::filesystem::path copy =
         journal ? EarlierHarvestCopyFor(settings.journalFolder, settings.outputPath)
                 : std::filesystem::path();
-    if (journal && !settings.resume) {
+    if (journal && !fromCopy)
         ForgetEarlierHarvest(settings);
-    }
-    const std::filesystem::path source = journal && settings.resume ? copy : settings.outputPath;
-    HarvestRead read = ReadHarvest(source);
+    HarvestRead read = ReadHarvest(fromCopy ? copy : settings.outputPath);
     if (!read.harvest)
         return nullptr;
-    // Without a copy a resume would find no earlier harvest and make no report: the run itself
-    // still compares with the file.
-    if (journal && !settings.resume)
+    // Without a copy a later resume would find no earlier harvest and make no report: this run
+    // itself still compares with the file.
+    if (journal && !fromCopy)
         (void)CopyWithItsTime(settings.outputPath, copy);
     return std::make_unique<ChangeComparison>(std::move(*read.harvest), settings.outputFormat);
 }

@@ -17,10 +17,14 @@ std::filesystem::path EarlierHarvestCopyFor(const std::filesystem::path& journal
                                             const std::filesystem::path& outputPath);
 
 // The comparison for the run `settings` describe; nothing when the run makes no report (a
-// stream, --no-compare, a first harvest: no earlier file, or one that is not a harvest). A fresh
-// run with a journal copies the harvest first; a resumed run reads that copy. Raises
-// OutputWriteError when the comparison cannot start.
-std::unique_ptr<ChangeComparison> EarlierHarvestComparison(const EngineSettings& settings);
+// stream, --no-compare, a first harvest: no earlier file, or one that is not a harvest). A run
+// on a file whose journal tells of an earlier run that did not end well (`runBefore`: stopped,
+// failed, or with pages to fetch again) compares with the harvest that run found, which the
+// journal's copy holds (none: that run was a first harvest), since the file now holds that run's
+// rows; a resume always does. Any other run with a journal copies the file's harvest first.
+// Raises RunFailure (OutputNotWritten) when the comparison cannot start.
+std::unique_ptr<ChangeComparison> EarlierHarvestComparison(const EngineSettings& settings,
+                                                           bool runBefore);
 
 // Removes the copy: the run left nothing to resume.
 void ForgetEarlierHarvest(const EngineSettings& settings);

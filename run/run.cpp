@@ -132,10 +132,10 @@ void FinishOutput(RunOutput& output, const ChangeComparison* changes, RunResult&
 }
 
 // The earlier harvest's comparison; an error (no temp file) ends the run before its searches.
-std::unique_ptr<ChangeComparison> StartComparison(const EngineSettings& settings,
+std::unique_ptr<ChangeComparison> StartComparison(const EngineSettings& settings, bool runBefore,
                                                   RunResult& result) {
     try {
-        return EarlierHarvestComparison(settings);
+        return EarlierHarvestComparison(settings, runBefore);
     } catch (...) {
         EndWith(result, RunEnd::Failed, CurrentProblem());
     }
@@ -268,7 +268,8 @@ RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection
             // A fresh run's journal starts once the output is its own; a resumed run adds to it.
             if (journal->journal && !settings.resume)
                 journal->journal->StartAfresh();
-            const std::unique_ptr<ChangeComparison> changes = StartComparison(settings, result);
+            const std::unique_ptr<ChangeComparison> changes =
+                StartComparison(settings, journal->kept.has_value(), result);
             std::optional<ComparingOutput> comparing;
             if (changes)
                 comparing.emplace(**output, settings.outputFormat, *changes);

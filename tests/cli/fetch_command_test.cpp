@@ -408,8 +408,12 @@ TEST_F(FetchCommandTest, ExitStatusTellsHowTheRunEndedAndEveryFailedPageIsTold) 
         for (const std::string& message : c.messages)
             EXPECT_NE(process->Stderr().find(message), std::string::npos) << process->Stderr();
     }
-    // --quiet keeps the progress and the summary off; the failed pages and errors stay.
-    EXPECT_EQ(CountOf(process->Stderr(), "\n"), 2u) << process->Stderr();
+    // --quiet keeps the progress and the summary off; the failed pages and errors stay, and so
+    // does what changed since the harvest the file held (an earlier case's, of another host).
+    EXPECT_EQ(CountOf(process->Stderr(), "\n"), 3u) << process->Stderr();
+    EXPECT_NE(process->Stderr().find("kestrova-fetch: changes since the previous harvest: "),
+              std::string::npos)
+        << process->Stderr();
     EXPECT_EQ(CountOf(ReadFileBytes(Output()), "\r\n"), 3u);  // the failed spot keeps its row
 }
 

@@ -160,5 +160,18 @@ TEST_F(ChangeReportRunTest, AStoppedRunMakesNoReportAndItsResumeComparesWithTheS
     }
 }
 
+// Starting afresh after a stop compares with the harvest the stopped run replaced, not with the
+// rows the stop left in the file.
+TEST_F(ChangeReportRunTest, AFreshStartAfterAStopComparesWithTheHarvestTheStopReplaced) {
+    ASSERT_EQ(Run(dir / "list.csv").Outcome(), RunOutcome::RowsWritten);
+    SiteChanges();
+    ASSERT_EQ(Run(dir / "list.csv", false, 3).Outcome(), RunOutcome::Stopped);
+    const RunResult fresh = Run(dir / "list.csv");
+    ASSERT_EQ(fresh.Outcome(), RunOutcome::RowsWritten) << fresh.problem.text;
+    ASSERT_TRUE(fresh.changes);
+    EXPECT_EQ(*fresh.changes, (ChangeCounts{2, 1, 1, 1}));
+    EXPECT_EQ(CompanionRows(dir / "list_前回との違い.csv"), ExpectedReport());
+}
+
 }  // namespace
 }  // namespace kestrova::test

@@ -158,7 +158,11 @@ TEST_F(WindowRunTest, AnsweringNoOpensNothingAndAVanishedFileIsReported) {
     Start(path);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_TRUE(dialogs_.opened.empty());
-    const QString done = Done(RowCount(ExpectedCsv({pair.prefecture}, {pair.category})), path);
+    // The file held the first run's harvest: the same entries, nothing changed.
+    QString done = Done(RowCount(ExpectedCsv({pair.prefecture}, {pair.category})), path);
+    done.insert(done.indexOf(Utf8("保存したファイルを開きますか？")),
+                Utf8("前回の取得と比べて、新規 0件・削除 0件・変更 0件（更新日のみ 0件）\n"
+                     "違いの一覧は同じフォルダーの「out_前回との違い.csv」にあります。\n"));
     EXPECT_EQ(Texts(dialogs_.messages),
               (std::vector<QString>{done, Utf8("該当するファイルが見つかりませんでした。")}));
     EXPECT_EQ(dialogs_.messages[1].caption, Utf8("Error"));
