@@ -81,6 +81,14 @@ bool SettingsAllowTheRun(const CommandSite& site, bool quiet, std::FILE* err) {
 
 // --compare OLD NEW -o REPORT: no site, no run.
 int Compare(const FetchArgs& args, std::FILE* err) {
+    // The report must not replace a harvest it is made from.
+    for (const std::filesystem::path& harvest : {args.compareEarlier, args.compareLater}) {
+        std::error_code unknown;
+        if (std::filesystem::equivalent(args.output, harvest, unknown))
+            return UsageError("--compare: the report " + PathText(args.output) +
+                                  " would replace the harvest it compares; name another file",
+                              err);
+    }
     const FilesCompared compared =
         CompareHarvestFiles(args.compareEarlier, args.compareLater, args.output);
     switch (compared.end) {

@@ -606,6 +606,12 @@ TEST_F(FetchCommandTest, ARunTellsWhatChangedAndCompareReportsOnAnyTwoHarvests) 
                      (dir / "report.txt").string()}),
               2);
     EXPECT_NE(process->Stderr().find("must end in .xlsx or .csv"), std::string::npos);
+    const std::string before = ReadFileBytes(dir / "a.csv");
+    EXPECT_EQ(Fetch({"--compare", (dir / "before.csv").string(), (dir / "a.csv").string(), "-o",
+                     (dir / "a.csv").string()}),
+              2);
+    EXPECT_NE(process->Stderr().find("would replace the harvest it compares"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(dir / "a.csv"), before);
 }
 
 // The exit status is 128 + the signal's number, as a shell tells a program that signal ended.
