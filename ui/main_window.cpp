@@ -99,6 +99,7 @@ MainWindow::MainWindow(ResolvedSettings settings, EngineSettings engine, Dialogs
     ApplySiteSettings(settings.site);
     if (savedChecks_) {
         savedFormat_ = savedChecks_->format;
+        lastFolder_ = QString::fromStdString(savedChecks_->lastFolder);
     }
 }
 
@@ -232,7 +233,8 @@ void MainWindow::SaveSettingsTellingErrors() {
 }
 
 SavedChecks MainWindow::CurrentChecks() const {
-    return {ChecksText(*categoryList_), ChecksText(*prefectureList_), savedFormat_};
+    return {ChecksText(*categoryList_), ChecksText(*prefectureList_), savedFormat_,
+            lastFolder_.toStdString()};
 }
 
 void MainWindow::SetSelectionEnabled(bool enabled) {

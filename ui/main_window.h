@@ -101,6 +101,7 @@ class MainWindow : public QWidget {
     // The kind of file chosen last, as tvr.ini keeps it: empty until the user has chosen the
     // workbook once (or tvr.ini names one), so a CSV user's tvr.ini gets no new line.
     std::string savedFormat_;
+    QString lastFolder_;  // where the save dialog opens next (LastFolder in tvr.ini)
     std::optional<std::filesystem::path> pageFile_;  // the page file of the run being started
     bool busyCursor_ = false;                        // the run's busy cursor is set
     bool closeAccepted_ = false;  // the completion of a confirmed close is ending the program

@@ -17,6 +17,7 @@
 #include "ui/run_error_text.h"
 #include "ui/run_start.h"
 #include "ui/run_status_line.h"
+#include "ui/save_folder.h"
 #include "ui/status_label.h"
 
 namespace kestrova {
@@ -78,12 +79,13 @@ bool MainWindow::OutputReady() {
                 .arg(QStringFromPath(programFolder_), QDir::toNativeSeparators(QDir::tempPath())));
         return false;
     }
-    // The dialog opens on the kind of file chosen last; the proposed name has its suffix.
+    // The dialog opens on the kind of file chosen last, in the folder chosen last; the proposed
+    // name has its suffix.
     SaveDialogSettings dialog = saveDialog_;
     dialog.chosenFilter =
         FormatNamed(savedFormat_).value_or(OutputFormat::Csv) == OutputFormat::Workbook ? 1 : 0;
-    outputPath_ =
-        Text(kProposedFileStem) + QLatin1Char('.') + dialog.suffixes.at(dialog.chosenFilter);
+    outputPath_ = SaveDialogFolder(lastFolder_) + QLatin1Char('/') + Text(kProposedFileStem) +
+                  QLatin1Char('.') + dialog.suffixes.at(dialog.chosenFilter);
     const std::optional<SaveDialogAnswer> chosen = dialogs_.AskSaveFileName(dialog, outputPath_);
     if (!chosen) {
         runFolder_.reset();
@@ -93,6 +95,7 @@ bool MainWindow::OutputReady() {
     // writing is refused by the run itself, before it fetches anything. The name's suffix
     // decides the kind of file.
     outputPath_ = PathWithSuffix(chosen->path, dialog.suffixes, chosen->filter);
+    lastFolder_ = FolderToRemember(outputPath_);
     outputFormat_ = FormatOfPath(PathFromQString(outputPath_));
     RememberFormat(outputFormat_);
     resume_ = AskToResume();
