@@ -130,6 +130,14 @@ add_test(NAME windows_window COMMAND ${KESTROVA_WINE_PROGRAM} ${kestrova_qt_test
 
 add_test(NAME windows_window_run
   COMMAND site_service ${KESTROVA_WINE_PROGRAM} ${kestrova_qt_tests}/test_window_run.exe)
+# The window at 125 % and 150 % (the scale set before Qt starts, one run each).
+foreach(scale 1.25 1.5)
+  add_test(NAME windows_window_scale_${scale}
+    COMMAND ${KESTROVA_WINE_PROGRAM} ${kestrova_qt_tests}/test_window_scale.exe)
+  set_tests_properties(windows_window_scale_${scale} PROPERTIES
+    LABELS windows FIXTURES_REQUIRED "wine_prefix;windows_programs" TIMEOUT 300
+    ENVIRONMENT "${kestrova_window_env};QT_SCALE_FACTOR=${scale}")
+endforeach()
 # kestrova.exe itself, installed: --version and the single instance.
 add_executable(test_windows_window_exe window_exe_test.cpp)
 target_link_libraries(test_windows_window_exe PRIVATE
