@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "fetch/run_output.h"
+#include "output/run_output.h"
 #include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"
 #include "testsite/site_model.h"
@@ -49,19 +49,19 @@ void BM_WriteRows(benchmark::State& state, OutputFormat format, const char* name
     const auto& entries = testsite::DefaultSiteModel().Entries();
     const auto rows = static_cast<std::size_t>(state.range(0));
     test::TempFolder folder;
-    EngineSettings settings;
-    settings.outputPath = folder.Path() / name;
-    settings.outputFormat = format;
+    OutputTarget target;
+    target.path = folder.Path() / name;
+    target.format = format;
     double before = 0;
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::remove(settings.outputPath);
+        std::filesystem::remove(target.path);
         before = StatusKib("VmRSS");
         ResetPeakMemory();
         state.ResumeTiming();
         OutputOpenError error;
-        const std::unique_ptr<RunOutput> output = OpenRunOutput(settings, error);
+        const std::unique_ptr<RunOutput> output = OpenRunOutput(target, error);
         if (!output) {
             state.SkipWithError(error.text.c_str());
             return;
@@ -76,7 +76,7 @@ void BM_WriteRows(benchmark::State& state, OutputFormat format, const char* name
     state.counters["rss_before_MiB"] = before / 1024;
     state.counters["peak_MiB"] = peak / 1024;
     state.counters["file_MiB"] =
-        static_cast<double>(std::filesystem::file_size(settings.outputPath)) / (1024 * 1024);
+        static_cast<double>(std::filesystem::file_size(target.path)) / (1024 * 1024);
 }
 
 // Each size once, in wall-clock time: the file is written at the end, partly while waiting on disk.

@@ -18,8 +18,8 @@
 
 #include "bench/page_file.h"
 #include "common/page_lines.h"
-#include "fetch/search_page.h"
-#include "fetch/spot_page.h"
+#include "site/search_page.h"
+#include "site/spot_page.h"
 
 namespace kestrova {
 namespace {

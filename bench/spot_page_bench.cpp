@@ -7,7 +7,7 @@
 
 #include "bench/page_file.h"
 #include "common/page_lines.h"
-#include "fetch/spot_page.h"
+#include "site/spot_page.h"
 #include "testsite/site_model.h"
 #include "testsite/site_pages.h"
 

@@ -6,7 +6,7 @@
 
 #include "cli/command_site.h"
 #include "cli/fetch_args.h"
-#include "fetch/engine_settings.h"
+#include "run/engine_settings.h"
 
 namespace kestrova {
 

@@ -1,6 +1,6 @@
 #include "cli/fetch_args.h"
 
-#include "fetch/site_address.h"
+#include "site/site_address.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "common/path_text.h"
-#include "fetch/item_lists.h"
-#include "fetch/site_urls.h"
+#include "site/item_lists.h"
+#include "site/site_urls.h"
 
 namespace kestrova {
 namespace {

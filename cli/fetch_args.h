@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "fetch/outage.h"
-#include "fetch/output_format.h"
-#include "fetch/selection.h"
 #include "kestrova_config.h"
+#include "output/output_format.h"
+#include "run/outage.h"
+#include "site/selection.h"
 
 namespace kestrova {
 

@@ -15,10 +15,10 @@
 #include "common/path_text.h"
 #include "common/private_temp_dir.h"
 #include "common/process_state.h"
-#include "fetch/run.h"
-#include "fetch/run_journal.h"
-#include "fetch/staged_file.h"
 #include "kestrova_config.h"
+#include "output/staged_file.h"
+#include "run/run.h"
+#include "run/run_journal.h"
 #include "settings/settings_place.h"
 
 namespace kestrova {

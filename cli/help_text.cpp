@@ -4,9 +4,9 @@
 
 #include "cli/run_report_status.h"
 #include "cli/stop_signal.h"
-#include "fetch/item_lists.h"
-#include "fetch/site_urls.h"
 #include "kestrova_config.h"
+#include "site/item_lists.h"
+#include "site/site_urls.h"
 
 namespace kestrova {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "cli/run_report_status.h"
 #include "cli/stop_signal.h"
-#include "fetch/run.h"
+#include "run/run.h"
 
 namespace kestrova {
 

@@ -1,7 +1,7 @@
 #include "cli/terminal_observer.h"
 
 #include "cli/display_width.h"
-#include "fetch/run_pace.h"
+#include "run/run_pace.h"
 
 #include <algorithm>
 #include <ctime>

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "fetch/site_address.h"
 #include "settings/settings_place.h"
+#include "site/site_address.h"
 
 namespace kestrova {
 

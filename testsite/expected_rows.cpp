@@ -1,7 +1,7 @@
 #include "testsite/expected_rows.h"
 
 #include "common/cp932.h"
-#include "fetch/item_lists.h"
+#include "site/item_lists.h"
 #include "testsite/site_pages.h"
 
 namespace kestrova::testsite {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "fetch/item_lists.h"
+#include "site/item_lists.h"
 #include "testsite/site_vocabulary.h"
 
 namespace kestrova::testsite {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fetch/item_lists.h"
+#include "site/item_lists.h"
 
 namespace kestrova::testsite {
 namespace {

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "fetch/output_format.h"
+#include "output/output_format.h"
 #include "ui/path_qstring.h"
 
 namespace kestrova {

@@ -12,7 +12,7 @@
 #include <QShowEvent>
 #include <utility>
 
-#include "fetch/item_lists.h"
+#include "site/item_lists.h"
 #include "ui/check_list.h"
 #include "ui/check_text.h"
 #include "ui/form_style.h"

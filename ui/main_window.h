@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/private_temp_dir.h"
-#include "fetch/engine_settings.h"
-#include "fetch/run.h"
+#include "run/engine_settings.h"
+#include "run/run.h"
 #include "settings/resolved_settings.h"
 #include "taskbar/taskbar_progress.h"
 #include "ui/dialogs.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "common/private_temp_dir.h"
-#include "fetch/run_journal.h"
+#include "run/run_journal.h"
 #include "ui/check_list.h"
 #include "ui/completion_text.h"
 #include "ui/main_window.h"

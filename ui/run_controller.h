@@ -11,9 +11,9 @@
 #include <QThread>
 #include <memory>
 
-#include "fetch/engine_settings.h"
-#include "fetch/run.h"
-#include "fetch/selection.h"
+#include "run/engine_settings.h"
+#include "run/run.h"
+#include "site/selection.h"
 
 namespace kestrova {
 

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "fetch/run.h"
+#include "run/run.h"
 
 namespace kestrova {
 

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "fetch/selection.h"
+#include "site/selection.h"
 #include "ui/check_list.h"
 
 namespace kestrova {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "fetch/run_observer.h"
+#include "run/run_observer.h"
 
 namespace kestrova {
 

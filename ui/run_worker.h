@@ -7,9 +7,9 @@
 #include <QString>
 
 #include "common/run_stop.h"
-#include "fetch/engine_settings.h"
-#include "fetch/run.h"
-#include "fetch/selection.h"
+#include "run/engine_settings.h"
+#include "run/run.h"
+#include "site/selection.h"
 
 namespace kestrova {
 

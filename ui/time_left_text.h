@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "fetch/run_pace.h"
+#include "run/run_pace.h"
 
 namespace kestrova {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/page_lines.h"
-#include "fetch/csv_file.h"
-#include "fetch/spot_page.h"
+#include "output/csv_file.h"
+#include "site/spot_page.h"
 
 namespace {
 

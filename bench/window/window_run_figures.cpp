@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "fetch/item_lists.h"
+#include "site/item_lists.h"
 #include "ui/check_list.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/path_text.h"
-#include "fetch/item_lists.h"
-#include "fetch/site_address.h"
+#include "site/item_lists.h"
+#include "site/site_address.h"
 
 namespace kestrova::test {
 namespace {

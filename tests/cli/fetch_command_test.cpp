@@ -17,8 +17,8 @@
 
 #include "cli/display_width.h"
 #include "common/cp932.h"
-#include "fetch/item_lists.h"
-#include "fetch/run.h"
+#include "run/run.h"
+#include "site/item_lists.h"
 #include "tests/support/child_process.h"
 #include "tests/support/observers.h"
 #include "tests/support/temp_folder.h"

@@ -15,8 +15,8 @@
 
 #include "cli/fetch_command.h"
 #include "common/cp932.h"
-#include "fetch/item_lists.h"
-#include "fetch/run.h"
+#include "run/run.h"
+#include "site/item_lists.h"
 #include "tests/fault/fault_world.h"
 #include "testsite/site_model.h"
 

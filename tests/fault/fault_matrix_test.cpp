@@ -13,7 +13,7 @@
 
 #include "cli/fetch_command.h"
 #include "common/cp932.h"
-#include "fetch/run.h"
+#include "run/run.h"
 #include "tests/fault/fault_world.h"
 #include "testsite/site_pages.h"
 

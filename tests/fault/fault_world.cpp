@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "common/cp932.h"
-#include "fetch/csv_file.h"
-#include "fetch/item_lists.h"
-#include "fetch/spot_page.h"
+#include "output/csv_file.h"
+#include "site/item_lists.h"
+#include "site/spot_page.h"
 #include "tests/support/child_process.h"
 #include "testsite/request_match.h"
 

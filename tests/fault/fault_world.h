@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "fetch/engine_settings.h"
-#include "fetch/run_observer.h"
-#include "fetch/selection.h"
+#include "run/engine_settings.h"
+#include "run/run_observer.h"
+#include "site/selection.h"
 #include "tests/support/observers.h"
 #include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"

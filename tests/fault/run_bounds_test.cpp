@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "cli/fetch_command.h"
-#include "fetch/csv_file.h"
-#include "fetch/item_lists.h"
-#include "fetch/run.h"
-#include "fetch/site_urls.h"
+#include "output/csv_file.h"
+#include "run/run.h"
+#include "site/item_lists.h"
+#include "site/site_urls.h"
 #include "tests/fault/fault_world.h"
 #include "testsite/site_pages.h"
 

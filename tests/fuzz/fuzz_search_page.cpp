@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "common/cp932.h"
-#include "fetch/search_page.h"
-#include "fetch/spot_page.h"
-#include "fetch/trimmed_view.h"
+#include "site/search_page.h"
+#include "site/spot_page.h"
+#include "site/trimmed_view.h"
 #include "tests/fuzz/fuzz_page_file.h"
 
 namespace kestrova::test {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fetch/csv_file.h"
-#include "fetch/spot_page.h"
+#include "output/csv_file.h"
+#include "site/spot_page.h"
 #include "tests/fuzz/fuzz_page_file.h"
 
 namespace kestrova::test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/run_stop.h"
-#include "fetch/run_observer.h"
+#include "run/run_observer.h"
 
 namespace kestrova::test {
 

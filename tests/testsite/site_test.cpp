@@ -11,7 +11,7 @@
 #include "common/page_lines.h"
 #include "common/page_text.h"
 #include "download/download.h"
-#include "fetch/item_lists.h"
+#include "site/item_lists.h"
 #include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"
 #include "testsite/site_pages.h"

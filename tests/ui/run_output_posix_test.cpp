@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "fetch/locked_file.h"
-#include "fetch/run_error.h"
+#include "common/run_error.h"
+#include "output/locked_file.h"
 #include "run_fixture.h"
 #include "tests/support/file_rights.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "fetch/run_journal.h"
+#include "run/run_journal.h"
 #include "run_fixture.h"
 
 namespace kestrova::test {

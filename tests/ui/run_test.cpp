@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-#include "fetch/csv_file.h"
-#include "fetch/item_lists.h"
-#include "fetch/locked_file.h"
+#include "output/csv_file.h"
+#include "output/locked_file.h"
 #include "run_fixture.h"
+#include "site/item_lists.h"
 #include "tests/support/scoped_env.h"
 
 namespace kestrova::test {

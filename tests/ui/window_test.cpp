@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "fetch/item_lists.h"
+#include "site/item_lists.h"
 #include "taskbar/taskbar_progress.h"
 #include "window_fixture.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/cp932.h"
-#include "fetch/run.h"
-#include "fetch/site_urls.h"
+#include "run/run.h"
+#include "site/site_urls.h"
 #include "tests/support/observers.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/workbook_check.h"

@@ -1,0 +1,83 @@
+// The run's output file, held for the whole run: opened for reading and writing without
+// changing it (created when missing) and locked against every other run, in any process, for as
+// long as it is open. The lock sits on the open file itself, so a crashed run's lock goes with
+// its process and there is no lock file to leave behind.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/run_error.h"
+
+namespace kestrova {
+
+// What another run gets for a file a run is writing.
+inline constexpr const char* kOutputBusyError = "another run is writing this file";
+
+// Why the output file could not be opened.
+struct OutputOpenError {
+    RunError kind = RunError::None;  // one of the Output... kinds
+    std::string text;                // the system's words, or kOutputBusyError
+};
+
+class LockedFile {
+  public:
+    // Nothing when the file cannot be opened or created (`error` gets the system's text and
+    // what kind of failure it is) or another run holds it (kOutputBusyError, OutputBusy).
+    static std::optional<LockedFile> Open(const std::filesystem::path& path,
+                                          OutputOpenError& error);
+    // Makes an empty file at `path`, never an existing one and never through a link (a file
+    // beside the output that the run writes later); false with `error` when it cannot.
+    static bool CreateEmpty(const std::filesystem::path& path, OutputOpenError& error);
+
+    // Binary and unbuffered: each write goes straight to the file, and a failed one leaves
+    // nothing behind in a buffer that closing would try to write again.
+    std::FILE* Stream() const { return file_.get(); }
+    const std::filesystem::path& Path() const { return path_; }
+    // Whether this run made the file.
+    bool Created() const { return created_; }
+
+    // Cuts a regular file to its first `size` bytes (a device is left as it is) and goes on
+    // writing there; false with errno set when the file cannot be cut.
+    bool CutTo(std::uintmax_t size);
+    // Closes the file, removing it first, still locked, when `remove`; false with errno set when
+    // the last bytes cannot be written.
+    bool Close(bool remove);
+    // Asks the system to put what was written on the disk (a power cut keeps it).
+    void Sync();
+
+  private:
+    struct FileCloser {
+        void operator()(std::FILE* file) const {
+            if (file != nullptr)
+                std::fclose(file);
+        }
+    };
+
+    LockedFile(std::FILE* file, std::filesystem::path path, bool created);
+    static std::optional<LockedFile> OpenOnce(const std::filesystem::path& path,
+                                              OutputOpenError& error);
+
+    // The platform's side (locked_file_posix.cpp, locked_file_win.cpp).
+    // Opens for reading and writing, creating the file only when `create` (and only while it is
+    // still missing); nothing and errno set when that fails.
+    static std::FILE* OpenStream(const std::filesystem::path& path, bool create);
+    // An exclusive lock held until the file is closed. True also where the file system has no
+    // locks: then only this run's own checks remain.
+    static bool LockForThisRun(std::FILE* file);
+    static bool Truncate(std::FILE* file, std::uintmax_t size);
+    // Whether `path` still names the open file: a run that removed it while this one was
+    // opening it has left this one a lock on a file nobody else will see.
+    static bool StillAtPath(std::FILE* file, const std::filesystem::path& path);
+    static void SyncStream(std::FILE* file);
+
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    std::filesystem::path path_;
+    bool created_ = false;
+};
+
+}  // namespace kestrova

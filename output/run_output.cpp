@@ -1,0 +1,43 @@
+#include "output/run_output.h"
+
+#include <optional>
+#include <utility>
+
+#include "output/csv_file.h"
+#include "output/workbook_file.h"
+
+namespace kestrova {
+
+namespace {
+
+// A named pipe takes rows only while something reads it, and a run cannot start it afresh, keep
+// its old content or resume it: it is refused (standard output is the way to feed a pipe).
+bool IsPipeOrSocket(const std::filesystem::path& path) {
+    std::error_code ignored;
+    const std::filesystem::file_type type = std::filesystem::status(path, ignored).type();
+    return type == std::filesystem::file_type::fifo || type == std::filesystem::file_type::socket;
+}
+
+}  // namespace
+
+std::unique_ptr<RunOutput> OpenRunOutput(const OutputTarget& target, OutputOpenError& error) {
+    if (target.stream == nullptr && IsPipeOrSocket(target.path)) {
+        error = {RunError::OutputNotAFile, "it is a named pipe or a socket, not a regular file"};
+        return nullptr;
+    }
+    if (target.format == OutputFormat::Workbook) {
+        if (target.stream != nullptr) {
+            error = {RunError::OutputNotOpened, "a workbook cannot be written to a stream"};
+            return nullptr;
+        }
+        return WorkbookFile::Open(target.path, error, target.journalHoldsPath);
+    }
+    if (target.stream != nullptr)
+        return std::make_unique<CsvFile>(CsvFile::OnStream(target.stream));
+    std::optional<CsvFile> csv = CsvFile::Open(target.path, error, target.journalHoldsPath);
+    if (!csv)
+        return nullptr;
+    return std::make_unique<CsvFile>(std::move(*csv));
+}
+
+}  // namespace kestrova

@@ -1,0 +1,128 @@
+#include "output/workbook_file.h"
+
+#include <array>
+#include <system_error>
+#include <utility>
+
+#include "common/cp932.h"
+#include "common/path_text.h"
+#include "common/process_state.h"
+#include "output/staged_file.h"
+
+namespace kestrova {
+namespace {
+
+// The row's texts as the CSV file holds them, in UTF-8.
+std::array<std::string, kSpotColumnCount> Utf8Texts(const SpotRecord& fields) {
+    std::array<std::string, kSpotColumnCount> texts;
+    for (std::size_t column = 0; column < texts.size(); ++column)
+        texts[column] = Cp932ToUtf8(fields[column]);
+    return texts;
+}
+
+void RemoveFile(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+WorkbookFile::WorkbookFile(OpenedHere, std::optional<LockedFile> target,
+                           std::filesystem::path targetPath, std::filesystem::path staged)
+    : target_(std::move(target)), targetPath_(std::move(targetPath)), staged_(std::move(staged)) {}
+
+std::unique_ptr<WorkbookFile> WorkbookFile::Open(const std::filesystem::path& path,
+                                                 OutputOpenError& error, bool newFileOnlyAtEnd) {
+    std::optional<LockedFile> target = LockedFile::Open(FileBehindLinks(path), error);
+    if (!target)
+        return nullptr;
+    const std::filesystem::path targetPath = target->Path();
+    // Only now, with the lock held, is every staged file of this target a leftover.
+    RemoveStagedFilesOfEndedRuns(targetPath);
+    std::filesystem::path staged = StagedPathFor(targetPath, CurrentProcessId());
+    if (!LockedFile::CreateEmpty(staged, error)) {
+        (void)target->Close(target->Created());
+        return nullptr;
+    }
+    // The file could be made, so the folder takes it: it is made again by the rename at the end.
+    if (newFileOnlyAtEnd && target->Created()) {
+        (void)target->Close(true);
+        target.reset();
+    }
+    auto workbook = std::make_unique<WorkbookFile>(OpenedHere{}, std::move(target), targetPath,
+                                                   std::move(staged));
+    try {
+        workbook->sheet_.emplace(workbook->staged_, kSpotColumnCount, spot_column::kPageUrl);
+    } catch (const OutputWriteError& failure) {
+        error = {RunError::OutputNotOpened, failure.what()};
+        return nullptr;  // the destructor removes the staged file and a target made here
+    }
+    return workbook;
+}
+
+WorkbookFile::~WorkbookFile() {
+    Discard();
+}
+
+void WorkbookFile::WriteHeader() {
+    std::array<std::string, kSpotColumnCount> names;
+    for (std::size_t column = 0; column < names.size(); ++column)
+        names[column] = Cp932ToUtf8(CsvHeaderNames()[column]);
+    sheet_->AddHeader(names);
+    headerWritten_ = true;
+}
+
+void WorkbookFile::WriteRow(const SpotRecord& record) {
+    if (!sheet_)
+        throw OutputWriteError("cannot write " + PathText(staged_) + ": the workbook is closed");
+    if (!headerWritten_)
+        WriteHeader();
+    sheet_->AddRow(Utf8Texts(record));
+}
+
+void WorkbookFile::Finish(OutputEnd end) {
+    if (!sheet_)
+        return;
+    if (end == OutputEnd::Discard) {
+        Discard();
+        return;
+    }
+    try {
+        if (!headerWritten_)
+            WriteHeader();
+        sheet_->Close();
+    } catch (const OutputWriteError& failure) {
+        FailKeeping(failure.what());
+    }
+    sheet_.reset();
+    std::string error;
+    const bool placed = target_ ? PutInPlace(staged_, *target_, error)
+                                : PutInPlaceOfNew(staged_, targetPath_, error);
+    if (!placed)
+        FailKeeping("cannot put the workbook in place of " + PathText(targetPath_) + ": " + error);
+    target_.reset();
+}
+
+// The old file stays as it was; a workbook that could not be finished leaves nothing behind.
+void WorkbookFile::FailKeeping(const std::string& reason) {
+    Discard();
+    throw OutputNotKeptError(reason);
+}
+
+void WorkbookFile::Discard() noexcept {
+    sheet_.reset();
+    RemoveFile(staged_);
+    if (!target_)
+        return;
+    // A target this run made and that never became a workbook goes, still locked where it is
+    // still open.
+    const bool created = target_->Created();
+    const std::filesystem::path target = target_->Path();
+    if (target_->Stream() != nullptr)
+        (void)target_->Close(created);
+    else if (created)
+        RemoveFile(target);
+    target_.reset();
+}
+
+}  // namespace kestrova

@@ -1,0 +1,256 @@
+#include "run/run.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "common/path_text.h"
+#include "output/run_output.h"
+#include "run/run_fetcher.h"
+#include "run/run_journal.h"
+#include "site/item_lists.h"
+#include "site/site_urls.h"
+
+namespace kestrova {
+namespace {
+
+// One search per prefecture and category, prefecture-major; with every prefecture and category
+// ticked, one search over the whole site with no query.
+std::vector<PlannedSearch> PlanSearches(const Selection& selection) {
+    if (SelectsEverything(selection.categories.size(), selection.prefectures.size()))
+        return {PlannedSearch{SearchStart{}, ""}};
+    std::vector<PlannedSearch> searches;
+    const auto total =
+        static_cast<std::int32_t>(selection.categories.size() * selection.prefectures.size());
+    for (const SelectedItem& prefecture : selection.prefectures) {
+        for (const SelectedItem& category : selection.categories) {
+            PlannedSearch search;
+            search.start.number = static_cast<std::int32_t>(searches.size()) + 1;
+            search.start.total = total;
+            search.start.prefectureName = prefecture.name;
+            search.start.prefectureCode = PrefectureCode(prefecture.index);
+            search.start.categoryName = category.name;
+            search.start.categoryCode = CategoryCode(category.index);
+            search.query = BuildQuery(prefecture.index, category.index);
+            searches.push_back(std::move(search));
+        }
+    }
+    return searches;
+}
+
+template <typename Page>
+std::int32_t CountOf(const std::vector<Page>& pages, PageKind kind) {
+    return static_cast<std::int32_t>(std::count_if(
+        pages.begin(), pages.end(), [kind](const Page& page) { return page.kind == kind; }));
+}
+
+OutputTarget OutputTargetOf(const EngineSettings& settings) {
+    return {settings.outputPath, settings.outputFormat, settings.outputStream,
+            !settings.journalFolder.empty()};
+}
+
+void RemoveTempFile(const EngineSettings& settings) {
+    std::error_code ignored;
+    if (!settings.tempFile.empty())
+        std::filesystem::remove(settings.tempFile, ignored);
+}
+
+// The first error that ends the run is the one told.
+void EndWithError(RunResult& result, RunError kind, std::string text) {
+    if (!result.error.empty())
+        return;
+    result.error = std::move(text);
+    result.errorKind = kind;
+}
+
+void EndWithError(RunResult& result, const std::exception& error) {
+    RunError kind = RunError::Unexpected;
+    if (dynamic_cast<const PageStoreError*>(&error) != nullptr)
+        kind = RunError::PageNotStored;
+    else if (dynamic_cast<const PageFileError*>(&error) != nullptr)
+        kind = RunError::PageNotRead;
+    else if (dynamic_cast<const OutputNotKeptError*>(&error) != nullptr)
+        kind = RunError::OutputNotKept;
+    else if (dynamic_cast<const OutputWriteError*>(&error) != nullptr)
+        kind = RunError::OutputNotWritten;
+    EndWithError(result, kind, error.what());
+}
+
+// Runs the searches; an error inside ends them and lands in result.error.
+void RunSearches(const EngineSettings& settings, const Selection& selection, RunObserver& observer,
+                 const RunStop& stop, RunOutput& output, RunJournal* journal,
+                 const JournalContent* kept, RunResult& result) {
+    std::optional<RunFetcher> run;
+    try {
+        const std::vector<PlannedSearch> searches = PlanSearches(selection);
+        run.emplace(settings, observer, output, stop, searches, journal, kept);
+        run->Walk();
+        result.rowsWritten = run->RowsWritten();
+        result.rowsFromJournal = run->RowsFromJournal();
+        result.rowsHeldBack = run->RowsHeldBack();
+        result.failures = run->Failures();
+        result.shortPages = run->ShortPages();
+        result.gaveUpOnOutage = run->GaveUpOnOutage();
+        return;
+    } catch (const std::exception& error) {
+        EndWithError(result, error);
+    } catch (...) {
+        EndWithError(result, RunError::Unexpected, "unexpected error");
+    }
+    if (run) {
+        result.rowsWritten = run->RowsWritten();
+        result.rowsFromJournal = run->RowsFromJournal();
+        result.rowsHeldBack = run->RowsHeldBack();
+        result.failures = run->Failures();
+        result.shortPages = run->ShortPages();
+    }
+}
+
+// A run keeps what it wrote, even when stopped or cut short by an error; one that found nothing
+// leaves a header-only file; one that could not fetch anything (not one spot page either)
+// leaves the old file as it was.
+void FinishOutput(RunOutput& output, const RunResult& result) {
+    const bool keep = output.HeaderWritten() || result.Outcome() == RunOutcome::NothingFound;
+    output.Finish(keep ? OutputEnd::Keep : OutputEnd::Discard);
+}
+
+// The journal of a run on a file: locked for the run (the run's lock) and read back, which a
+// resumed run must match. Nothing without a journal folder or a file; `result` gets why it failed.
+struct JournalAtStart {
+    std::optional<RunJournal> journal;
+    std::optional<JournalContent> kept;  // what it held: the rows a resumed run takes
+};
+
+bool OpenJournal(const EngineSettings& settings, const Selection& selection, JournalAtStart& at,
+                 RunResult& result) {
+    if (settings.journalFolder.empty() || settings.outputStream != nullptr)
+        return true;
+    const JournalKey key =
+        JournalKeyFor(settings.outputPath, settings.siteHost, settings.outputFormat, selection);
+    OutputOpenError error;
+    at.journal = RunJournal::Lock(settings.journalFolder, key, error);
+    if (!at.journal) {
+        result.outputNotWritable = true;
+        EndWithError(result, error.kind,
+                     error.kind == RunError::OutputBusy
+                         ? error.text
+                         : "cannot keep the run's journal in " + PathText(settings.journalFolder) +
+                               ": " + error.text);
+        return false;
+    }
+    at.kept = at.journal->Previous();
+    if (!settings.resume)
+        return true;
+    const std::string difference =
+        at.kept ? JournalDifference(*at.kept, key) : "no interrupted run to resume for this file";
+    if (difference.empty())
+        return true;
+    result.outputNotWritable = true;
+    EndWithError(result, RunError::Unexpected, difference);
+    return false;
+}
+
+// A run that ended with nothing left to fetch again leaves no journal; one that walked every
+// search with failures says so in it, and one cut short leaves it as it is, to be resumed.
+void CloseJournal(RunJournal& journal, const RunResult& result) {
+    const RunOutcome outcome = result.Outcome();
+    if (outcome == RunOutcome::RowsWritten || outcome == RunOutcome::NothingFound)
+        journal.Remove();
+    else if (!result.stopRequested && !result.gaveUpOnOutage && result.error.empty())
+        journal.Finished();
+}
+
+}  // namespace
+
+RunOutcome RunResult::Outcome() const {
+    if (outputNotWritable)
+        return RunOutcome::OutputNotWritable;
+    if (!error.empty())
+        return RunOutcome::Failed;
+    if (stopRequested)
+        return RunOutcome::Stopped;
+    if (gaveUpOnOutage)
+        return RunOutcome::SiteUnreachable;
+    if (rowsWritten == 0 && rowsHeldBack > 0)
+        return RunOutcome::SpotsFailed;
+    if (rowsWritten > 0)
+        return failures.empty() ? RunOutcome::RowsWritten : RunOutcome::RowsWithFailures;
+    if (failures.empty())
+        return RunOutcome::NothingFound;
+    // A site that answered, even with errors only, was reached.
+    return FirstAnsweredFailure() == nullptr ? RunOutcome::SiteUnreachable
+                                             : RunOutcome::SearchesFailed;
+}
+
+const PageFailure* RunResult::FirstAnsweredFailure() const {
+    const auto answered = std::find_if(failures.begin(), failures.end(),
+                                       [](const PageFailure& f) { return !f.unreachable; });
+    return answered == failures.end() ? nullptr : &*answered;
+}
+
+std::int32_t RunResult::FailedSearches() const {
+    return CountOf(failures, PageKind::Search);
+}
+
+std::int32_t RunResult::FailedSpots() const {
+    return CountOf(failures, PageKind::Spot);
+}
+
+std::int32_t RunResult::ShortSearches() const {
+    return CountOf(shortPages, PageKind::Search);
+}
+
+std::int64_t RunResult::MissingSpots() const {
+    std::int64_t missing = 0;
+    for (const ShortPage& page : shortPages)
+        missing += page.kind == PageKind::Search ? page.MissingSpots() : 0;
+    return missing;
+}
+
+std::int32_t RunResult::NotEntryPages() const {
+    return CountOf(shortPages, PageKind::Spot);
+}
+
+RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection,
+                      RunObserver& observer, const RunStop& stop) noexcept {
+    RunResult result;
+    try {
+        JournalAtStart journal;
+        if (!OpenJournal(settings, selection, journal, result)) {
+            RemoveTempFile(settings);
+            return result;
+        }
+        OutputOpenError openError;
+        const std::unique_ptr<RunOutput> output =
+            OpenRunOutput(OutputTargetOf(settings), openError);
+        if (!output) {
+            result.outputNotWritable = true;
+            EndWithError(result, openError.kind, openError.text);
+            // A journal made for this run alone goes again; an earlier run's stays.
+            if (journal.journal && !journal.kept)
+                journal.journal->Remove();
+        } else {
+            // A fresh run's journal starts once the output is its own; a resumed run adds to it.
+            if (journal.journal && !settings.resume)
+                journal.journal->StartAfresh();
+            RunSearches(settings, selection, observer, stop, *output,
+                        journal.journal ? &*journal.journal : nullptr,
+                        settings.resume && journal.kept ? &*journal.kept : nullptr, result);
+            result.stopRequested = stop.IsRaised();
+            FinishOutput(*output, result);
+        }
+        if (output && journal.journal)
+            CloseJournal(*journal.journal, result);
+    } catch (const std::exception& error) {
+        EndWithError(result, error);
+    } catch (...) {
+        EndWithError(result, RunError::Unexpected, "unexpected error");
+    }
+    RemoveTempFile(settings);
+    return result;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,315 @@
+#include "run/run_fetcher.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "common/page_text.h"
+#include "common/path_text.h"
+#include "download/download.h"
+#include "download/download_retry.h"
+#include "site/search_page.h"
+#include "site/site_urls.h"
+#include "site/spot_page.h"
+
+namespace kestrova {
+
+RunFetcher::RunFetcher(const EngineSettings& settings, RunObserver& observer, RunOutput& output,
+                       const RunStop& stop, const std::vector<PlannedSearch>& searches,
+                       RunJournal* journal, const JournalContent* kept)
+    : settings_(settings),
+      observer_(observer),
+      output_(output),
+      stop_(stop),
+      searches_(searches),
+      journal_(journal),
+      kept_(kept),
+      pace_(Clock::now(), static_cast<std::int32_t>(searches.size())),
+      outage_(settings.outage) {}
+
+void RunFetcher::Walk() {
+    std::optional<Place> place = Place{};
+    while (place && place->search < searches_.size()) {
+        place = Visit(*place);
+        // A stop ends the run after the page it came during; held pages are not told.
+        if (stop_.IsRaised())
+            return;
+    }
+    // The walk has ended: no later page can show an outage, so the held pages failed on
+    // their own.
+    if (place)
+        ReleaseHeld();
+}
+
+std::optional<RunFetcher::Place> RunFetcher::Visit(const Place& place) {
+    return place.resultsPage ? FetchSearch(place) : FetchSpot(place);
+}
+
+std::optional<RunFetcher::Place> RunFetcher::FetchSearch(const Place& place) {
+    // While pages are held, this one only shows whether the site answers: its search is told
+    // once it has.
+    if (held_.empty())
+        TellSearchStarted(place.search);
+    pace_.SearchStarted(Clock::now());
+    const Clock::time_point began = Clock::now();
+    Fetched fetched = LoadPage(UrlOf(place), PageKind::Search);
+    if (fetched.load == Load::Stopped)
+        return std::nullopt;
+    if (fetched.load == Load::Failed && fetched.siteAway)
+        return HoldBack(place, std::move(fetched.failure), began);
+    SiteAnswers();
+    return ReadResults(place, fetched);
+}
+
+std::optional<RunFetcher::Place> RunFetcher::FetchSpot(const Place& place) {
+    if (const JournalSpot* kept = KeptSpot(place)) {
+        // Behind a held page the row waits for it, so that the rows keep their order.
+        if (!held_.empty()) {
+            held_.push_back({place, {}, Clock::now(), kept});
+            return NextPlace(place);
+        }
+        return WriteKept(place, *kept);
+    }
+    const Clock::time_point began = Clock::now();
+    Fetched fetched = LoadPage(UrlOf(place), PageKind::Spot);
+    if (fetched.load == Load::Stopped)
+        return std::nullopt;
+    // Keeps the site's load to at most two spot pages a second, whatever the page gave; a stop
+    // ends the pause, and a page that has arrived still gives its row.
+    stop_.WaitFor(settings_.spotPause);
+    if (fetched.load == Load::Failed && fetched.siteAway)
+        return HoldBack(place, std::move(fetched.failure), began);
+    SiteAnswers();
+    return WriteSpot(place, fetched);
+}
+
+RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind) {
+    // Whatever an earlier page left there must never be read as this one.
+    std::error_code ignored;
+    std::filesystem::remove(settings_.tempFile, ignored);
+
+    const DownloadRequest request{url, settings_.proxy, settings_.downloadLimits};
+    const DownloadResult result =
+        DownloadWithRetries(request, settings_.tempFile, stop_, settings_.retryWaits,
+                            [this](const DownloadResult& answer, std::chrono::milliseconds wait) {
+                                observer_.BusyWaitStarted(
+                                    {answer.reason, wait, std::chrono::system_clock::now() + wait});
+                            });
+    Fetched fetched;
+    switch (result.status) {
+        case DownloadStatus::Complete:
+            LoadPageLines(fetched.page, settings_.tempFile);
+            fetched.load = Load::Loaded;
+            return fetched;
+        case DownloadStatus::Stopped:
+            fetched.load = Load::Stopped;
+            return fetched;
+        case DownloadStatus::StoreFailed:
+            // A page the disk cannot hold would only give wrong or missing rows from here on.
+            throw PageStoreError("cannot store the page in " + PathText(settings_.tempFile) +
+                                 " (is the disk full?)");
+        case DownloadStatus::Failed:
+            break;
+    }
+    fetched.failure = {url, kind, result.reason, result.unreachable};
+    fetched.siteAway = IsOutageFailure(result);
+    return fetched;
+}
+
+std::optional<RunFetcher::Place> RunFetcher::ReadResults(const Place& place, Fetched& fetched) {
+    TellSearchStarted(place.search);
+    const Place nextSearch{place.search + 1};
+    std::int32_t hits = 0;
+    std::int32_t links = 0;
+    if (fetched.load == Load::Failed) {
+        Fail(fetched.failure);
+    } else if (const std::optional<std::int32_t> stated =
+                   ParseHitCount(fetched.page, [this] { return stop_.IsRaised(); })) {
+        hits = *stated;
+        links = hits > 0 ? CountSpotLinks(fetched.page, hits) : 0;
+    } else if (!stop_.IsRaised()) {
+        // A page of another shape (a maintenance page answered 200, a changed site): its
+        // links are not the search's hits.
+        Fail({UrlOf(place), PageKind::Search, "not a results page"});
+    }
+    if (journal_ != nullptr && fetched.load == Load::Loaded)
+        journal_->SearchListed(static_cast<std::int32_t>(place.search), links);
+    observer_.HitsCounted(hits);
+    pace_.SearchListed(Clock::now(), links);
+    TellProgress();
+    if (links < hits) {
+        shortPages_.push_back({UrlOf(place), PageKind::Search, hits, links});
+        observer_.PageShort(shortPages_.back());
+    }
+    if (links == 0 || stop_.IsRaised())
+        return nextSearch;
+
+    resultsPage_ = std::move(fetched.page);
+    hits_ = hits;
+    for (std::int32_t line = 0; line < resultsPage_.Count(); ++line) {
+        if (SpotPathOfLink(resultsPage_.Line(line)))
+            return Place{place.search, false, line, 0};
+    }
+    return nextSearch;
+}
+
+RunFetcher::Place RunFetcher::WriteSpot(const Place& place, const Fetched& fetched) {
+    SpotRecord record;
+    record[spot_column::kCode] = SpotCode(SpotPathAt(place));
+    record[spot_column::kPageUrl] = UrlOf(place);
+    SpotState state = SpotState::Entry;
+    if (fetched.load == Load::Failed) {
+        // The row keeps only the code and the URL, so the entry can be found again.
+        Fail(fetched.failure);
+        state = SpotState::Failed;
+    } else {
+        const SpotPageRead read =
+            ParseSpotPage(fetched.page, record, [this] { return stop_.IsRaised(); });
+        // A stop that ends the parse of a giant page leaves the spot without a row, as a stop
+        // during its download does.
+        if (read == SpotPageRead::Stopped)
+            return NextPlace(place);
+        if (read == SpotPageRead::NotEntry) {
+            shortPages_.push_back({UrlOf(place), PageKind::Spot});
+            observer_.PageShort(shortPages_.back());
+            state = SpotState::NotEntry;
+        }
+    }
+    // The journal first: a row it holds is never fetched again, whatever becomes of the file.
+    if (journal_ != nullptr)
+        journal_->SpotRead(UrlOf(place), state, record);
+    pace_.SpotFetched();
+    return PutRow(place, record, state != SpotState::Failed);
+}
+
+const JournalSpot* RunFetcher::KeptSpot(const Place& place) const {
+    if (kept_ == nullptr)
+        return nullptr;
+    const auto spot = kept_->spots.find(UrlOf(place));
+    return spot == kept_->spots.end() || spot->second.state == SpotState::Failed ? nullptr
+                                                                                 : &spot->second;
+}
+
+RunFetcher::Place RunFetcher::WriteKept(const Place& place, const JournalSpot& kept) {
+    if (kept.state == SpotState::NotEntry) {
+        shortPages_.push_back({UrlOf(place), PageKind::Spot});
+        observer_.PageShort(shortPages_.back());
+    }
+    ++rowsFromJournal_;
+    pace_.SpotTaken();
+    return PutRow(place, kept.record, true);
+}
+
+RunFetcher::Place RunFetcher::PutRow(const Place& place, const SpotRecord& record, bool fetched) {
+    if (!fetched && !rowWithData_) {
+        rowsWaiting_.push_back(record);
+    } else {
+        rowWithData_ = true;
+        for (const SpotRecord& waiting : rowsWaiting_) {
+            output_.WriteRow(waiting);
+            ++rowsWritten_;
+        }
+        rowsWaiting_.clear();
+        output_.WriteRow(record);
+        ++rowsWritten_;
+    }
+    observer_.SpotDone(place.done + 1);
+    TellProgress();
+    return NextPlace(place);
+}
+
+std::size_t RunFetcher::HeldFailures() const {
+    return static_cast<std::size_t>(std::count_if(
+        held_.begin(), held_.end(), [](const HeldPage& page) { return page.kept == nullptr; }));
+}
+
+std::optional<RunFetcher::Place> RunFetcher::HoldBack(const Place& place, PageFailure failure,
+                                                      Clock::time_point began) {
+    held_.push_back({place, std::move(failure), began});
+    if (!outage_.Running() &&
+        HeldFailures() < static_cast<std::size_t>(settings_.outage.pagesInARow))
+        return NextPlace(place);
+
+    outage_.Begin(held_.front().began);
+    const Clock::time_point now = Clock::now();
+    const std::optional<std::chrono::milliseconds> wait = outage_.NextWait(now);
+    if (!wait) {
+        // The held pages are the outage's, not failures of their own: they get no row.
+        gaveUpOnOutage_ = held_.back().failure.reason;
+        return std::nullopt;
+    }
+    // The time since the start goes on during the wait; the front ends show it with the wait.
+    TellProgress();
+    observer_.OutageWaitStarted({held_.back().failure.reason, outage_.WaitsSoFar(), *wait,
+                                 outage_.Lasted(now), std::chrono::system_clock::now() + *wait});
+    if (!stop_.WaitFor(*wait))
+        return std::nullopt;
+    const Place first = held_.front().place;
+    held_.clear();
+    return first;
+}
+
+void RunFetcher::SiteAnswers() {
+    if (outage_.Running()) {
+        const std::chrono::milliseconds lasted = outage_.End(Clock::now());
+        pace_.Paused(lasted);
+        observer_.SiteAnswered(lasted);
+    }
+    ReleaseHeld();
+}
+
+void RunFetcher::ReleaseHeld() {
+    std::vector<HeldPage> held = std::move(held_);
+    held_.clear();
+    for (HeldPage& page : held) {
+        if (page.kept != nullptr) {
+            WriteKept(page.place, *page.kept);
+            continue;
+        }
+        Fetched failed;
+        failed.failure = std::move(page.failure);
+        if (page.place.resultsPage)
+            ReadResults(page.place, failed);
+        else
+            WriteSpot(page.place, failed);
+    }
+}
+
+RunFetcher::Place RunFetcher::NextPlace(const Place& place) const {
+    if (!place.resultsPage && place.done + 1 < hits_) {
+        for (std::int32_t line = place.line + 1; line < resultsPage_.Count(); ++line) {
+            if (SpotPathOfLink(resultsPage_.Line(line)))
+                return Place{place.search, false, line, place.done + 1};
+        }
+    }
+    return Place{place.search + 1};
+}
+
+std::string RunFetcher::SpotPathAt(const Place& place) const {
+    return SpotPathOfLink(resultsPage_.Line(place.line)).value_or(std::string());
+}
+
+std::string RunFetcher::UrlOf(const Place& place) const {
+    if (place.resultsPage)
+        return SearchUrl(settings_.siteHost, searches_[place.search].query);
+    return SpotUrl(settings_.siteHost, SpotPathAt(place));
+}
+
+void RunFetcher::TellSearchStarted(std::size_t search) {
+    if (lastSearchTold_ && *lastSearchTold_ >= search)
+        return;
+    lastSearchTold_ = search;
+    observer_.SearchStarted(searches_[search].start);
+}
+
+void RunFetcher::Fail(const PageFailure& failure) {
+    failures_.push_back(failure);
+    observer_.PageFailed(failures_.back());
+}
+
+void RunFetcher::TellProgress() {
+    observer_.ProgressMeasured(pace_.Progress(Clock::now()));
+}
+
+}  // namespace kestrova

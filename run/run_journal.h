@@ -1,0 +1,106 @@
+// A run's journal: what a run on one output file has done so far, kept in the user's state
+// folder so that an interrupted run can be resumed. One journal per output path, named by a hash
+// of the path (which is also written inside). It is append-only: one record per line, each line
+// with a checksum, so a kill or a power cut at any moment leaves a journal that reads back as
+// what was done (a torn or damaged last record is ignored, and everything before it is kept).
+// The journal is also the run's lock: one run at a time per output path, in any process.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "output/locked_file.h"
+#include "output/output_format.h"
+#include "site/selection.h"
+#include "site/spot_page.h"
+
+namespace kestrova {
+
+// What a journal belongs to: a resumed run must match it.
+struct JournalKey {
+    std::string outputPath;  // absolute, UTF-8
+    std::string host;
+    OutputFormat format = OutputFormat::Csv;
+    std::vector<std::int32_t> categories;   // positions in kCategoryItems
+    std::vector<std::int32_t> prefectures;  // positions in kPrefectureItems
+
+    bool operator==(const JournalKey&) const = default;
+};
+
+JournalKey JournalKeyFor(const std::filesystem::path& outputPath, const std::string& host,
+                         OutputFormat format, const Selection& selection);
+
+// A spot the journal knows: its row when its page was read, or only that it failed.
+enum class SpotState { Entry, NotEntry, Failed };
+struct JournalSpot {
+    SpotState state = SpotState::Failed;
+    SpotRecord record{};  // the row as written (Entry, NotEntry)
+};
+
+// A journal read back.
+struct JournalContent {
+    JournalKey key;
+    std::unordered_map<std::string, JournalSpot> spots;  // by spot URL; the latest record wins
+    std::unordered_map<std::int32_t, std::int32_t> searchSpots;  // spot links per search seen
+    bool finished = false;  // the run walked every search (some pages may have failed)
+
+    // Spots with a row from their page (the site answered them).
+    std::int32_t SpotsFetched() const;
+    // Spots the searches seen list that have no such row: not fetched yet, or failed.
+    std::int32_t SpotsLeft() const;
+    // The run ended before it read every search's results page: more spots may be left than
+    // SpotsLeft() knows of.
+    bool SomeSearchesUnread() const;
+    bool HasFailures() const;
+};
+
+// The journal's file for `outputPath` in `folder`.
+std::filesystem::path JournalPathFor(const std::filesystem::path& folder,
+                                     const std::filesystem::path& outputPath);
+
+// The journal for `outputPath`, or nothing when there is none (or it belongs to another path,
+// or cannot be read).
+std::optional<JournalContent> ReadJournal(const std::filesystem::path& folder,
+                                          const std::filesystem::path& outputPath);
+
+// Whether a run, in this process or another, is writing the journal for `outputPath` now (and
+// so the output file too): a start on that file will be refused, and nothing is to be resumed.
+bool JournalInUse(const std::filesystem::path& folder, const std::filesystem::path& outputPath);
+
+// What makes `content` another run's than `key`, in a few words; empty when they match.
+std::string JournalDifference(const JournalContent& content, const JournalKey& key);
+
+// The journal a run writes, locked while this object lives.
+class RunJournal {
+  public:
+    // Locks the journal for `key`'s output in `folder` (made when missing, private to the user).
+    // Nothing when another run holds it (kOutputBusyError, OutputBusy) or it cannot be made.
+    static std::optional<RunJournal> Lock(const std::filesystem::path& folder,
+                                          const JournalKey& key, OutputOpenError& error);
+
+    // What the journal held when it was locked; nothing when it was empty or unreadable.
+    std::optional<JournalContent> Previous() const;
+    // Starts the journal afresh for this run: the old records go.
+    void StartAfresh();
+
+    void SearchListed(std::int32_t search, std::int32_t spotLinks);
+    void SpotRead(const std::string& url, SpotState state, const SpotRecord& record);
+    void Finished();
+    // Removes the journal: the run left nothing to resume.
+    void Remove();
+
+  private:
+    RunJournal(LockedFile file, JournalKey key);
+    void Append(const std::vector<std::string>& fields, bool sync);
+
+    std::optional<LockedFile> file_;
+    JournalKey key_;
+    std::chrono::steady_clock::time_point lastSync_{};
+};
+
+}  // namespace kestrova
