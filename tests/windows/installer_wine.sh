@@ -180,3 +180,29 @@ left=$(cd "$program_dir" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
 [[ ! -e "$start_menu_entry" ]] || fail "the uninstall left the Start menu entry"
 wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstall left the Uninstall key"
 echo "ok: the silent uninstall removed the program, its entry and its key; tvr.ini, the user's file and the journals stay"
+
+# --- 5. The uninstaller's own pages, in Japanese (Wine's Japanese locale draws the setup's
+# dialogs with a Japanese face): 「設定も削除する」 ticked removes tvr.ini and the journals too.
+install_silently 0
+printf '[Config]\r\nArea=1\r\n' >"$program_dir/tvr.ini"
+mkdir -p "$journals"
+printf 'a journal\r\n' >"$journals/journal-test.txt"
+LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine "$program_dir/uninstall.exe" >>"$work/setup.log" 2>&1 &
+uninstaller=""
+find_uninstaller() { uninstaller=$(visible_window 'Kestrova'); [[ -n "$uninstaller" ]]; }
+wait_for 30 find_uninstaller || fail "the uninstaller's window did not appear"
+sleep 1
+press "$uninstaller" Return  # the confirmation page: 次へ
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$uninstaller")"
+xdotool mousemove $((X + 185)) $((Y + 163)) click 1  # the check box of 「設定も削除する」
+sleep 0.5
+[[ -z "$screenshots" ]] || import -window root -crop 500x362+"$X"+"$Y" "$screenshots/windows-uninstall.png"
+press "$uninstaller" alt+u
+wait_for 60 uninstalled || fail "the uninstall with its pages did not remove the program"
+sleep 1
+press "$uninstaller" Return  # 閉じる
+left=$(cd "$program_dir" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+[[ "$left" == "./メモ.txt " ]] || fail "the uninstall with 「設定も削除する」 left: $left"
+[[ ! -e "$journals" ]] || fail "the uninstall with 「設定も削除する」 left the journals"
+echo "ok: the uninstall with 「設定も削除する」 ticked removed tvr.ini and the journals; the user's file stays"
