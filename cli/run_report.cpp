@@ -103,12 +103,20 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
     return "nothing found" + told;
 }
 
+std::string Cp932LossLine(const RunResult& result, const RunDescription& run) {
+    if (result.fieldsCp932Changed == 0 || run.workbook)
+        return {};
+    return Count(result.fieldsCp932Changed, "field holds", "fields hold") +
+           " characters CP932 lacks, written as \"?\" or a look-alike in " + run.outputName +
+           "; a workbook (.xlsx) keeps the site's own characters";
+}
+
 int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err) {
-    const std::string line = ClosingLine(result, run);
-    if (!line.empty()) {
-        std::fprintf(err, "kestrova-fetch: %s\n", line.c_str());
-        std::fflush(err);
+    for (const std::string& line : {ClosingLine(result, run), Cp932LossLine(result, run)}) {
+        if (!line.empty())
+            std::fprintf(err, "kestrova-fetch: %s\n", line.c_str());
     }
+    std::fflush(err);
     return ExitStatusOf(result.Outcome(), run.stopCause);
 }
 
