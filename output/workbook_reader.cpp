@@ -53,7 +53,11 @@ struct ParserFree {
     void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
 };
 
-bool ParsePart(ZipReader& zip, const std::string& name, XmlPart& part, std::string& error) {
+// The shared strings are held whole: a part larger than this is not read.
+constexpr std::uint64_t kSharedStringsLimit = std::uint64_t{256} << 20;
+
+bool ParsePart(ZipReader& zip, const std::string& name, XmlPart& part, std::string& error,
+               std::uint64_t limit = ZipReader::kPartLimit) {
     const std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate("UTF-8"));
     if (!parser) {
         error = "no memory to read it";
@@ -83,7 +87,7 @@ bool ParsePart(ZipReader& zip, const std::string& name, XmlPart& part, std::stri
             if (part.stopped)
                 XML_StopParser(parser.get(), XML_FALSE);
         },
-        error);
+        error, limit);
     if (!read)
         return false;
     if (part.stopped)
@@ -312,7 +316,7 @@ bool ReadFirstSheet(const std::filesystem::path& path,
     }
     SharedStringsPart shared;
     if (!relations.sharedStrings.empty() && zip->Has(relations.sharedStrings) &&
-        !ParsePart(*zip, relations.sharedStrings, shared, error))
+        !ParsePart(*zip, relations.sharedStrings, shared, error, kSharedStringsLimit))
         return false;
     SheetPart sheet(shared.strings, take);
     return ParsePart(*zip, relations.sheet, sheet, error);

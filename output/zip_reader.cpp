@@ -79,8 +79,8 @@ bool ZipReader::ReadDirectory(std::string& error) {
         if (at + 46 > directory.size() || Little(&directory[at], 4) != kDirectoryEntry)
             return false;
         const char* record = &directory[at];
-        Part part{static_cast<std::uint16_t>(Little(record + 10, 2)), Little(record + 20, 4),
-                  Little(record + 24, 4), Little(record + 42, 4)};
+        Part part{static_cast<std::uint16_t>(Little(record + 10, 2)), Little(record + 16, 4),
+                  Little(record + 20, 4), Little(record + 24, 4), Little(record + 42, 4)};
         const std::size_t nameSize = Little(record + 28, 2);
         const std::size_t skip = nameSize + Little(record + 30, 2) + Little(record + 32, 2);
         if (at + 46 + skip > directory.size())
@@ -121,15 +121,20 @@ bool ZipReader::Read(const std::string& name, const std::function<void(std::stri
     std::vector<char> output(kPiece);
     std::uint64_t left = part.compressedSize;
     std::uint64_t produced = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const auto hand = [&](const char* bytes, std::size_t size) {
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(size));
+        take(std::string_view(bytes, size));
+    };
     if (part.method == 0) {
         while (left > 0) {
             const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(left, kPiece));
             if (!ReadAt(file_, dataStart + (part.compressedSize - left), input.data(), size))
                 return false;
-            take(std::string_view(input.data(), size));
+            hand(input.data(), size);
             left -= size;
         }
-        return true;
+        return crc == part.crc;
     }
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
@@ -160,9 +165,9 @@ bool ZipReader::Read(const std::string& name, const std::function<void(std::stri
             return false;
         }
         if (size > 0)
-            take(std::string_view(output.data(), size));
+            hand(output.data(), size);
     }
-    return true;
+    return crc == part.crc;
 }
 
 }  // namespace kestrova

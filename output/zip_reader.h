@@ -20,7 +20,8 @@ class ZipReader {
 
     bool Has(const std::string& name) const { return parts_.contains(name); }
     // Hands the part's bytes to `take` in pieces; false with `error` when the part is missing,
-    // damaged, compressed in a way other than deflate, or larger than `limit` bytes.
+    // damaged (its checksum does not match: what was handed on must then be dropped),
+    // compressed in a way other than deflate, or larger than `limit` bytes.
     bool Read(const std::string& name, const std::function<void(std::string_view)>& take,
               std::string& error, std::uint64_t limit = kPartLimit);
 
@@ -29,6 +30,7 @@ class ZipReader {
   private:
     struct Part {
         std::uint16_t method = 0;
+        std::uint32_t crc = 0;
         std::uint32_t compressedSize = 0;
         std::uint32_t size = 0;
         std::uint32_t headerOffset = 0;

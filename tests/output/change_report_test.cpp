@@ -149,10 +149,18 @@ TEST(HarvestReaderTest, ReadsBackWhatKestrovaWroteAndNothingElse) {
         }
         EXPECT_FALSE(read.harvest->time.empty());
     }
+    // A workbook whose sheet does not match its checksum (damaged on the way) is no harvest: its
+    // rows cannot be trusted. The checksum in the central directory is changed, so the sheet
+    // itself still inflates.
+    std::string damaged = ReadFileBytes(dir / "list.xlsx");
+    const std::size_t listed = damaged.rfind("xl/worksheets/sheet1.xml");
+    ASSERT_NE(listed, std::string::npos);
+    damaged[listed - 46 + 16] = static_cast<char>(damaged[listed - 46 + 16] ^ 0x5A);
+    WriteFileBytes(dir / "damaged.xlsx", damaged);
     WriteFileBytes(dir / "other.csv", "\"a\",\"b\"\r\n\"1\",\"2\"\r\n");
     WriteFileBytes(dir / "broken.xlsx", "PK\x03\x04 not really a zip");
     WriteFileBytes(dir / "empty.csv", "");
-    for (const char* name : {"other.csv", "broken.xlsx", "empty.csv"})
+    for (const char* name : {"other.csv", "broken.xlsx", "empty.csv", "damaged.xlsx"})
         EXPECT_EQ(ReadHarvest(dir / name).look, HarvestLook::NotAHarvest) << name;
     EXPECT_EQ(ReadHarvest(dir / "missing.csv").look, HarvestLook::Missing);
 }
