@@ -1,5 +1,7 @@
 #include "cli/run_report.h"
 
+#include "common/path_text.h"
+
 namespace kestrova {
 namespace {
 
@@ -102,7 +104,19 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
     return "nothing found" + told;
 }
 
+std::string SetAsideLine(const RunResult& result) {
+    if (!result.journalSetAside)
+        return {};
+    const JournalSetAside& aside = *result.journalSetAside;
+    return "the run's journal " + PathText(aside.journal) + " was " + aside.what +
+           ", not a journal file: it was moved aside to " + PathText(aside.movedTo) +
+           ", never followed or read, and the run started afresh";
+}
+
 int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err) {
+    // Also under --quiet: something else stood in the state folder.
+    if (const std::string aside = SetAsideLine(result); !aside.empty())
+        std::fprintf(err, "kestrova-fetch: %s\n", aside.c_str());
     const std::string line = ClosingLine(result, run);
     if (!line.empty()) {
         std::fprintf(err, "kestrova-fetch: %s\n", line.c_str());

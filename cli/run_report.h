@@ -26,6 +26,9 @@ int ExitStatusOf(RunOutcome outcome, StopCause stopCause);
 // (a run that went well under --quiet).
 std::string ClosingLine(const RunResult& result, const RunDescription& run);
 
+// The line that tells what stood at the journal's path and where it went; empty when nothing.
+std::string SetAsideLine(const RunResult& result);
+
 // Writes the closing line to `err` and gives the exit status.
 int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err);
 

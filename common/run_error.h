@@ -15,6 +15,10 @@ enum class RunError {
     OutputNotAFile,       // the output is a named pipe or a socket: rows written there would be
                           // lost, or hold the run, while nothing reads them
     OutputNotOpened,      // the output file cannot be opened for another reason
+    JournalFolderMissing,  // the state folder that keeps the run's journal cannot be made (a
+                           // file stands where it or a folder above it should be)
+    JournalFolderDenied,   // the state folder may not be written
+    JournalNotOpened,      // the run's journal cannot be kept there for another reason
     PageNotStored,        // a page could not be stored in the page file (a full disk)
     PageNotRead,          // the page file could not be read back
     OutputNotWritten,     // a row could not be written to the output (a full disk)
@@ -22,5 +26,11 @@ enum class RunError {
                           // place; the old file stays as it was
     Unexpected,           // anything else
 };
+
+// The state folder's, not the output's: the window names that folder.
+constexpr bool IsJournalError(RunError kind) {
+    return kind == RunError::JournalFolderMissing || kind == RunError::JournalFolderDenied ||
+           kind == RunError::JournalNotOpened;
+}
 
 }  // namespace kestrova

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "common/own_file.h"
+
 namespace kestrova {
 namespace {
 
@@ -61,13 +63,41 @@ std::optional<LockedFile> LockedFile::OpenOnce(const std::filesystem::path& path
         error = {OpenErrorKind(code, created), std::strerror(code)};
         return std::nullopt;
     }
-    LockedFile locked(file, path, created);
-    if (!LockForThisRun(file)) {
+    return Held(LockedFile(file, path, created), error);
+}
+
+std::optional<LockedFile> LockedFile::Held(LockedFile file, OutputOpenError& error) {
+    if (!LockForThisRun(file.Stream())) {
         error = {RunError::OutputBusy, kOutputBusyError};
         return std::nullopt;  // the file is another run's: it must not be removed here
     }
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    return locked;
+    std::setvbuf(file.Stream(), nullptr, _IONBF, 0);
+    return file;
+}
+
+std::optional<LockedFile> LockedFile::OpenOwn(const std::filesystem::path& path,
+                                              OutputOpenError& error, bool create) {
+    for (int attempt = 0;; ++attempt) {
+        std::optional<LockedFile> file = OpenOwnOnce(path, error, create);
+        if (!file || attempt == 3 || StillAtPath(file->Stream(), path))
+            return file;
+    }
+}
+
+std::optional<LockedFile> LockedFile::OpenOwnOnce(const std::filesystem::path& path,
+                                                  OutputOpenError& error, bool create) {
+    OwnFileOpen opened =
+        OpenOwnFile(path, create ? OwnFileMode::OpenOrCreate : OwnFileMode::ReadWrite);
+    if (opened.notOwnKind != NotOwn::None) {
+        error = {RunError::OutputNotAFile, opened.notOwn, opened.notOwnKind};
+        return std::nullopt;
+    }
+    if (!opened.file) {
+        const int code = opened.error != 0 ? opened.error : EACCES;
+        error = {OpenErrorKind(code, create), std::strerror(code)};
+        return std::nullopt;
+    }
+    return Held(LockedFile(opened.file.release(), path, opened.created), error);
 }
 
 bool LockedFile::CreateEmpty(const std::filesystem::path& path, OutputOpenError& error) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "common/own_file.h"
 #include "common/run_error.h"
 
 namespace kestrova {
@@ -22,6 +23,7 @@ inline constexpr const char* kOutputBusyError = "another run is writing this fil
 struct OutputOpenError {
     RunError kind = RunError::None;  // one of the Output... kinds
     std::string text;                // the system's words, or kOutputBusyError
+    NotOwn notOwn = NotOwn::None;    // OpenOwn's OutputNotAFile: what is there
 };
 
 class LockedFile {
@@ -30,6 +32,12 @@ class LockedFile {
     // what kind of failure it is) or another run holds it (kOutputBusyError, OutputBusy).
     static std::optional<LockedFile> Open(const std::filesystem::path& path,
                                           OutputOpenError& error);
+    // A file of the program's own (a run's journal in the state folder), opened by
+    // OpenOwnFile: never through a link, never anything but a regular file of this user with
+    // one name, and a missing one made private to the user when `create`. Whatever else is
+    // there fails with OutputNotAFile, `error.text` saying what it is ("a symbolic link"...).
+    static std::optional<LockedFile> OpenOwn(const std::filesystem::path& path,
+                                             OutputOpenError& error, bool create = true);
     // Makes an empty file at `path`, never an existing one and never through a link (a file
     // beside the output that the run writes later); false with `error` when it cannot.
     static bool CreateEmpty(const std::filesystem::path& path, OutputOpenError& error);
@@ -61,6 +69,11 @@ class LockedFile {
     LockedFile(std::FILE* file, std::filesystem::path path, bool created);
     static std::optional<LockedFile> OpenOnce(const std::filesystem::path& path,
                                               OutputOpenError& error);
+    static std::optional<LockedFile> OpenOwnOnce(const std::filesystem::path& path,
+                                                 OutputOpenError& error, bool create);
+    // The lock and the unbuffered stream of a file just opened; nothing when another run
+    // holds it.
+    static std::optional<LockedFile> Held(LockedFile file, OutputOpenError& error);
 
     // The platform's side (locked_file_posix.cpp, locked_file_win.cpp).
     // Opens for reading and writing, creating the file only when `create` (and only while it is

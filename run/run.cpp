@@ -117,6 +117,19 @@ void FinishOutput(RunOutput& output, const RunResult& result) {
     output.Finish(keep ? OutputEnd::Keep : OutputEnd::Discard);
 }
 
+// The state folder's problem, from the journal file's.
+RunError JournalErrorOf(RunError fileError) {
+    switch (fileError) {
+        case RunError::OutputFolderMissing:
+            return RunError::JournalFolderMissing;
+        case RunError::OutputFolderDenied:
+        case RunError::OutputFileDenied:
+            return RunError::JournalFolderDenied;
+        default:
+            return RunError::JournalNotOpened;
+    }
+}
+
 // The journal of a run on a file: locked for the run (the run's lock) and read back, which a
 // resumed run must match. Nothing without a journal folder or a file; `result` gets why it failed.
 struct JournalAtStart {
@@ -134,13 +147,15 @@ bool OpenJournal(const EngineSettings& settings, const Selection& selection, Jou
     at.journal = RunJournal::Lock(settings.journalFolder, key, error);
     if (!at.journal) {
         result.outputNotWritable = true;
-        EndWithError(result, error.kind,
-                     error.kind == RunError::OutputBusy
-                         ? error.text
-                         : "cannot keep the run's journal in " + PathText(settings.journalFolder) +
-                               ": " + error.text);
+        if (error.kind == RunError::OutputBusy)
+            EndWithError(result, error.kind, error.text);
+        else
+            EndWithError(result, JournalErrorOf(error.kind),
+                         "cannot keep the run's journal in the state folder " +
+                             PathText(settings.journalFolder) + ": " + error.text);
         return false;
     }
+    result.journalSetAside = at.journal->SetAsideAtStart();
     at.kept = at.journal->Previous();
     if (!settings.resume)
         return true;

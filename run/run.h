@@ -11,6 +11,7 @@
 #include "common/run_stop.h"
 #include "run/engine_settings.h"
 #include "run/page_failure.h"
+#include "run/run_journal.h"
 #include "run/run_observer.h"
 #include "run/short_page.h"
 #include "site/selection.h"
@@ -50,6 +51,8 @@ struct RunResult {
     // Set when the site stopped answering and an outage outlasted its limit, which ended the
     // run (the rows so far kept): the reason of the last failure.
     std::optional<std::string> gaveUpOnOutage{};
+    // What stood at the journal's path instead of a journal, moved aside before the run began.
+    std::optional<JournalSetAside> journalSetAside{};
 
     // When several outcomes apply: OutputNotWritable, then Failed, then Stopped, then an outage
     // the run gave up on (SiteUnreachable), then failed spots with no row (SpotsFailed), then

@@ -5,11 +5,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
+#include "common/own_file.h"
 #include "common/path_text.h"
 #include "output/run_output.h"
 #include "site/selection.h"
@@ -245,24 +244,25 @@ std::filesystem::path JournalPathFor(const std::filesystem::path& folder,
 
 std::optional<JournalContent> ReadJournal(const std::filesystem::path& folder,
                                           const std::filesystem::path& outputPath) {
-    std::ifstream in(JournalPathFor(folder, outputPath), std::ios::binary);
-    if (!in)
+    const OwnFileOpen in = OpenOwnFile(JournalPathFor(folder, outputPath), OwnFileMode::Read);
+    if (!in.file)
         return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::optional<JournalContent> content = ParseJournal(text);
+    std::optional<JournalContent> content = ParseJournal(ReadAll(in.file.get()));
     if (content && content->key.outputPath != AbsoluteText(outputPath))
         return std::nullopt;
     return content;
 }
 
+std::string JournalNotOwn(const std::filesystem::path& folder,
+                          const std::filesystem::path& outputPath) {
+    return OpenOwnFile(JournalPathFor(folder, outputPath), OwnFileMode::Read).notOwn;
+}
+
 bool JournalInUse(const std::filesystem::path& folder, const std::filesystem::path& outputPath) {
-    const std::filesystem::path journal = JournalPathFor(folder, outputPath);
-    std::error_code unknown;
-    if (!std::filesystem::is_regular_file(journal, unknown))
-        return false;
     // Held for a moment only: the lock goes with the file when this returns.
     OutputOpenError error;
-    return !LockedFile::Open(journal, error) && error.kind == RunError::OutputBusy;
+    return !LockedFile::OpenOwn(JournalPathFor(folder, outputPath), error, false) &&
+           error.kind == RunError::OutputBusy;
 }
 
 std::string JournalDifference(const JournalContent& content, const JournalKey& key) {
@@ -287,11 +287,25 @@ std::optional<RunJournal> RunJournal::Lock(const std::filesystem::path& folder,
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, made);
-    std::optional<LockedFile> file =
-        LockedFile::Open(JournalPathFor(folder, PathFromText(key.outputPath)), error);
+    const std::filesystem::path path = JournalPathFor(folder, PathFromText(key.outputPath));
+    std::optional<LockedFile> file = LockedFile::OpenOwn(path, error);
+    std::optional<JournalSetAside> setAside;
+    if (!file && error.kind == RunError::OutputNotAFile) {
+        std::string why;
+        const std::filesystem::path aside = SetAside(path, why);
+        if (aside.empty()) {
+            error.text = "the journal " + PathText(path) + " is " + error.text +
+                         " and cannot be moved aside: " + why;
+            return std::nullopt;
+        }
+        setAside = JournalSetAside{error.notOwn, error.text, path, aside};
+        file = LockedFile::OpenOwn(path, error);
+    }
     if (!file)
         return std::nullopt;
-    return RunJournal(std::move(*file), key);
+    RunJournal journal(std::move(*file), key);
+    journal.setAside_ = std::move(setAside);
+    return journal;
 }
 
 RunJournal::RunJournal(LockedFile file, JournalKey key)

@@ -59,14 +59,29 @@ struct JournalContent {
     bool HasFailures() const;
 };
 
+// Something at a journal's path that is not a journal file of the program's own (a link, a named
+// pipe, a folder, another user's file, a file with a second name): never followed or read, but
+// moved aside, and the run goes on as if there were no journal.
+struct JournalSetAside {
+    NotOwn kind = NotOwn::Unknown;
+    std::string what;                // "a symbolic link"
+    std::filesystem::path journal;   // where it was
+    std::filesystem::path movedTo;   // where it is now
+};
+
 // The journal's file for `outputPath` in `folder`.
 std::filesystem::path JournalPathFor(const std::filesystem::path& folder,
                                      const std::filesystem::path& outputPath);
 
 // The journal for `outputPath`, or nothing when there is none (or it belongs to another path,
-// or cannot be read).
+// or cannot be read, or is not a file of ours: JournalNotOwn). Never throws, never blocks.
 std::optional<JournalContent> ReadJournal(const std::filesystem::path& folder,
                                           const std::filesystem::path& outputPath);
+
+// What is at the journal's path for `outputPath` instead of a journal file of ours ("a
+// symbolic link", "a folder"...); empty when there is a file of ours there or nothing at all.
+std::string JournalNotOwn(const std::filesystem::path& folder,
+                          const std::filesystem::path& outputPath);
 
 // Whether a run, in this process or another, is writing the journal for `outputPath` now (and
 // so the output file too): a start on that file will be refused, and nothing is to be resumed.
@@ -79,12 +94,15 @@ std::string JournalDifference(const JournalContent& content, const JournalKey& k
 class RunJournal {
   public:
     // Locks the journal for `key`'s output in `folder` (made when missing, private to the user).
-    // Nothing when another run holds it (kOutputBusyError, OutputBusy) or it cannot be made.
+    // Whatever else is at its path is moved aside first (SetAsideAtStart). Nothing when another
+    // run holds it (kOutputBusyError, OutputBusy) or it cannot be made.
     static std::optional<RunJournal> Lock(const std::filesystem::path& folder,
                                           const JournalKey& key, OutputOpenError& error);
 
     // What the journal held when it was locked; nothing when it was empty or unreadable.
     std::optional<JournalContent> Previous() const;
+    // What was at the journal's path instead of a journal, moved aside by Lock.
+    const std::optional<JournalSetAside>& SetAsideAtStart() const { return setAside_; }
     // Starts the journal afresh for this run: the old records go.
     void StartAfresh();
 
@@ -100,6 +118,7 @@ class RunJournal {
 
     std::optional<LockedFile> file_;
     JournalKey key_;
+    std::optional<JournalSetAside> setAside_;
     std::chrono::steady_clock::time_point lastSync_{};
 };
 

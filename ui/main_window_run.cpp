@@ -209,6 +209,9 @@ void MainWindow::CompleteRun(const RunResult& result) {
         return;
     }
     runFolder_.reset();
+    if (result.journalSetAside) {
+        ShowInformation(JournalSetAsideMessage(*result.journalSetAside), Text("確認"));
+    }
     ShowOutcome(result);
     taskbar_.SetState(TaskbarState::None);
     taskbar_.SetToolTip({});
@@ -253,7 +256,12 @@ void MainWindow::ShowOutcome(const RunResult& result) {
             ShowError(SpotsFailedMessage(result, outputPath_));
             break;
         case RunOutcome::OutputNotWritable:
-            ShowError(OutputErrorMessage(result.errorKind, outputPath_));
+            if (IsJournalError(result.errorKind)) {
+                ShowError(JournalErrorMessage(result.errorKind,
+                                              QStringFromPath(engine_.journalFolder)));
+            } else {
+                ShowError(OutputErrorMessage(result.errorKind, outputPath_));
+            }
             break;
         case RunOutcome::Failed:
             ShowError(RunErrorMessage(result, outputPath_,

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "ui/path_qstring.h"
+
 namespace kestrova {
 namespace {
 
@@ -14,7 +16,57 @@ QString FolderOf(const QString& path) {
     return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
 }
 
+QString NotOwnText(NotOwn kind) {
+    switch (kind) {
+        case NotOwn::Link:
+            return Text("シンボリックリンク");
+        case NotOwn::Folder:
+            return Text("フォルダー");
+        case NotOwn::Pipe:
+            return Text("名前付きパイプ");
+        case NotOwn::Socket:
+            return Text("ソケット");
+        case NotOwn::Device:
+            return Text("デバイス");
+        case NotOwn::OtherUser:
+            return Text("別のユーザーのファイル");
+        case NotOwn::SecondName:
+            return Text("ハードリンクのあるファイル");
+        case NotOwn::None:
+        case NotOwn::Unknown:
+            break;
+    }
+    return Text("通常のファイルでないもの");
+}
+
 }  // namespace
+
+QString JournalErrorMessage(RunError kind, const QString& stateFolder) {
+    QString problem;
+    switch (kind) {
+        case RunError::JournalFolderMissing:
+            problem = Text("フォルダーを作成できません（同じ名前のファイルがあります）");
+            break;
+        case RunError::JournalFolderDenied:
+            problem = Text("書き込みの権限がないか、読み取り専用です");
+            break;
+        default:
+            problem = Text("記録ファイルを作成できません");
+            break;
+    }
+    return Text(
+               "取得の記録を保存するフォルダーを使えません（%1）。\n%2\n"
+               "このフォルダーを確かめてから、もう一度実行してください。")
+        .arg(problem, QDir::toNativeSeparators(stateFolder));
+}
+
+QString JournalSetAsideMessage(const JournalSetAside& aside) {
+    return Text(
+               "取得の記録ファイルの場所に%1がありました。\n%2\n"
+               "これは開かずに次の名前に移し、新しく記録を始めました。\n%3")
+        .arg(NotOwnText(aside.kind), QDir::toNativeSeparators(QStringFromPath(aside.journal)),
+             QDir::toNativeSeparators(QStringFromPath(aside.movedTo)));
+}
 
 QString OutputErrorMessage(RunError kind, const QString& outputPath) {
     const QString file = QDir::toNativeSeparators(outputPath);

@@ -12,6 +12,13 @@ namespace kestrova {
 // For an output the run could not open: in use, folder missing, no permission, or otherwise.
 QString OutputErrorMessage(RunError kind, const QString& outputPath);
 
+// For a run kept from starting because its journal cannot be kept in the state folder
+// (RunError::Journal...): names that folder and what is wrong with it.
+QString JournalErrorMessage(RunError kind, const QString& stateFolder);
+
+// For a journal path that held something else (a link, a pipe, a folder...), moved aside.
+QString JournalSetAsideMessage(const JournalSetAside& aside);
+
 // For a run an error ended (RunOutcome::Failed); `pageFile` is the run's page file.
 QString RunErrorMessage(const RunResult& result, const QString& outputPath,
                         const QString& pageFile);
