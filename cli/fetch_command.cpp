@@ -27,8 +27,7 @@ namespace {
 // A resume needs the interrupted run's journal for the same file, selection, site and format;
 // false (told on `err`) when there is none that matches.
 bool CanResume(const FetchArgs& args, const std::string& host, std::FILE* err) {
-    if (const std::string notOwn = JournalNotOwn(UserStateFolder(), args.output);
-        !notOwn.empty()) {
+    if (const std::string notOwn = JournalNotOwn(UserStateFolder(), args.output); !notOwn.empty()) {
         std::fprintf(err,
                      "kestrova-fetch: --resume: the run's journal %s is %s, not a journal file: "
                      "it was not read; a run without --resume moves it aside and starts afresh\n",

@@ -13,10 +13,10 @@
 namespace kestrova {
 
 enum class OwnFileMode {
-    Read,           // an existing file, for reading
-    ReadWrite,      // an existing file, for reading and writing
-    OpenOrCreate,   // reading and writing; a missing file is made, private to the user
-    CreateNew,      // a new file only, private to the user, never one already there
+    Read,          // an existing file, for reading
+    ReadWrite,     // an existing file, for reading and writing
+    OpenOrCreate,  // reading and writing; a missing file is made, private to the user
+    CreateNew,     // a new file only, private to the user, never one already there
 };
 
 struct StreamCloser {

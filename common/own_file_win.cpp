@@ -52,8 +52,8 @@ Found NotOwnFile(HANDLE handle) {
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0)
         return {NotOwn::Device, "a device"};
     if (info.nNumberOfLinks != 1)
-        return {NotOwn::SecondName, "a file with " + std::to_string(info.nNumberOfLinks) +
-                                        " names (hard links)"};
+        return {NotOwn::SecondName,
+                "a file with " + std::to_string(info.nNumberOfLinks) + " names (hard links)"};
     return {};
 }
 

@@ -64,9 +64,9 @@ struct JournalContent {
 // moved aside, and the run goes on as if there were no journal.
 struct JournalSetAside {
     NotOwn kind = NotOwn::Unknown;
-    std::string what;                // "a symbolic link"
-    std::filesystem::path journal;   // where it was
-    std::filesystem::path movedTo;   // where it is now
+    std::string what;               // "a symbolic link"
+    std::filesystem::path journal;  // where it was
+    std::filesystem::path movedTo;  // where it is now
 };
 
 // The journal's file for `outputPath` in `folder`.

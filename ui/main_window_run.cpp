@@ -257,8 +257,8 @@ void MainWindow::ShowOutcome(const RunResult& result) {
             break;
         case RunOutcome::OutputNotWritable:
             if (IsJournalError(result.errorKind)) {
-                ShowError(JournalErrorMessage(result.errorKind,
-                                              QStringFromPath(engine_.journalFolder)));
+                ShowError(
+                    JournalErrorMessage(result.errorKind, QStringFromPath(engine_.journalFolder)));
             } else {
                 ShowError(OutputErrorMessage(result.errorKind, outputPath_));
             }

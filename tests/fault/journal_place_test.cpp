@@ -73,7 +73,8 @@ class JournalPlace : public ::testing::TestWithParam<JournalPlaceCase> {
 
     // Nothing was written through the thing, and it is still whole, beside its old place.
     void ExpectUntouched(const std::filesystem::path& journal) {
-        EXPECT_EQ(ReadFileBytes(victim_), kVictimText) << "the run wrote through the journal's path";
+        EXPECT_EQ(ReadFileBytes(victim_), kVictimText)
+            << "the run wrote through the journal's path";
         EXPECT_FALSE(std::filesystem::exists(victim_.parent_path() / "absent"));
         std::filesystem::path aside = journal;
         aside += ".set-aside-1";
