@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <set>
 
+#include <QDir>
+
 #include "run/run_journal.h"
+#include "ui/path_qstring.h"
 #include "run_fixture.h"
 
 namespace kestrova::test {
@@ -164,6 +167,51 @@ TEST_F(WindowRunTest, AJournalAnotherRunHoldsAsksNothing) {
 
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text, kInUse);
+    EXPECT_EQ(dialogs_.unexpected, 0);
+}
+
+
+// A folder where the journal should be: nothing is asked or read from it; it is moved aside,
+// told in Japanese, and the run completes as a fresh one.
+TEST_F(WindowRunTest, SomethingElseAtTheJournalsPathIsMovedAsideAndTold) {
+    engine_.journalFolder = Folder() / "state";
+    const std::filesystem::path journal = JournalPathFor(engine_.journalFolder, OutputFile());
+    std::filesystem::create_directories(journal);
+    ShownWindow();
+    Tick({PairWithHits(2)});
+    dialogs_.answers = {MessageAnswer::No};
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForEnd());
+
+    ASSERT_EQ(dialogs_.messages.size(), 2u);
+    std::filesystem::path aside = journal;
+    aside += ".set-aside-1";
+    EXPECT_EQ(dialogs_.messages[0].text,
+              QString::fromUtf8("取得の記録ファイルの場所にフォルダーがありました。\n") +
+                  QDir::toNativeSeparators(QStringFromPath(journal)) +
+                  QString::fromUtf8("\nこれは開かずに次の名前に移し、新しく記録を始めました。\n") +
+                  QDir::toNativeSeparators(QStringFromPath(aside)));
+    EXPECT_TRUE(dialogs_.messages[1].text.startsWith(QString::fromUtf8("代理店情報の取得が完了")));
+    EXPECT_TRUE(std::filesystem::is_directory(aside));
+    EXPECT_EQ(dialogs_.unexpected, 0);
+}
+
+// A state folder that cannot be made: the message names it, not the output's folder.
+TEST_F(WindowRunTest, AnUnusableStateFolderIsNamed) {
+    WriteFileBytes(Folder() / "state", "a file where the folder should be");
+    engine_.journalFolder = Folder() / "state" / "kestrova";
+    ShownWindow();
+    Tick({PairWithHits(2)});
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForEnd());
+
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text,
+              QString::fromUtf8("取得の記録を保存するフォルダーを使えません"
+                                "（フォルダーを作成できません（同じ名前のファイルがあります））。\n") +
+                  QDir::toNativeSeparators(QStringFromPath(engine_.journalFolder)) +
+                  QString::fromUtf8("\nこのフォルダーを確かめてから、もう一度実行してください。"));
+    EXPECT_FALSE(std::filesystem::exists(OutputFile()));
     EXPECT_EQ(dialogs_.unexpected, 0);
 }
 
