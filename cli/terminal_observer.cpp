@@ -90,6 +90,11 @@ std::string BusyWaitLine(const BusyWait& wait) {
            WaitText(wait.wait) + ", next try at " + LocalClockTime(wait.nextTry);
 }
 
+std::string SilentSiteLine(const SilentSite& silent) {
+    return "kestrova-fetch: the site is not answering (no answer since " +
+           LocalClockTime(silent.since) + "); still waiting";
+}
+
 std::string PaceText(const RunProgress& progress) {
     std::string text = std::to_string(progress.spotsDone) + "/" +
                        std::to_string(progress.spotsKnown) + " spots, " +
@@ -185,6 +190,10 @@ void TerminalObserver::SiteAnswered(std::chrono::milliseconds outageLasted) {
 
 void TerminalObserver::BusyWaitStarted(const BusyWait& wait) {
     PrintMessage(BusyWaitLine(wait));
+}
+
+void TerminalObserver::SiteSilent(const SilentSite& silent) {
+    PrintMessage(SilentSiteLine(silent));
 }
 
 void TerminalObserver::PrintMessage(const std::string& line) {

@@ -28,6 +28,7 @@ class TerminalObserver : public RunObserver {
     void OutageWaitStarted(const OutageWait& wait) override;
     void SiteAnswered(std::chrono::milliseconds outageLasted) override;
     void BusyWaitStarted(const BusyWait& wait) override;
+    void SiteSilent(const SilentSite& silent) override;
 
     // Ends the line the bar was drawn on, so later messages start on their own line.
     void Finish();
@@ -70,5 +71,7 @@ std::string ShortPageLine(const ShortPage& page);
 // local time of the next try.
 std::string OutageWaitLine(const OutageWait& wait);
 std::string BusyWaitLine(const BusyWait& wait);
+// The line telling a request has had no answer for a while, and since when (local time).
+std::string SilentSiteLine(const SilentSite& silent);
 
 }  // namespace kestrova

@@ -106,6 +106,10 @@ void TransferWatch::Arrived(std::size_t bytes) {
 
 std::optional<DownloadResult> TransferWatch::Exceeded() {
     const Clock::time_point now = Clock::now();
+    if (!silenceTold_ && limits_.silenceTold && now - lastByte_ >= limits_.silenceNotice) {
+        silenceTold_ = true;
+        limits_.silenceTold(lastByte_);
+    }
     if (now - start_ >= limits_.totalTimeout)
         return failed::TotalTime(limits_);
     if (now - lastByte_ >= limits_.stallTimeout)

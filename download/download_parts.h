@@ -95,6 +95,7 @@ class TransferWatch {
     Clock::time_point lastByte_ = Clock::now();
     Clock::time_point windowStart_ = lastByte_;
     std::int64_t windowBytes_ = 0;
+    bool silenceTold_ = false;
 };
 
 }  // namespace kestrova

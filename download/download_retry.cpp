@@ -23,12 +23,14 @@ std::chrono::milliseconds WaitBeforeRetry(const DownloadResult& failed,
 
 DownloadResult DownloadWithRetries(const DownloadRequest& request,
                                    const std::filesystem::path& path, const RunStop& stop,
-                                   const RetryWaits& waits, const LongWaitTold& longWaitTold) {
+                                   const RetryWaits& waits, const LongWaitTold& longWaitTold,
+                                   const RetryAllowed& retryAllowed) {
     const std::chrono::milliseconds scheduled[] = {waits.beforeSecond, waits.beforeThird};
     const StopCheck stopRequested = [&stop] { return stop.IsRaised(); };
     DownloadResult result = DownloadToFile(request, path, stopRequested);
     for (const std::chrono::milliseconds next : scheduled) {
-        if (result.status != DownloadStatus::Failed || !result.retryable)
+        if (result.status != DownloadStatus::Failed || !result.retryable ||
+            (retryAllowed && !retryAllowed(result)))
             return result;
         const std::chrono::milliseconds wait =
             WaitBeforeRetry(result, next, waits, std::chrono::system_clock::now());

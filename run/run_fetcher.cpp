@@ -53,7 +53,7 @@ std::optional<RunFetcher::Place> RunFetcher::FetchSearch(const Place& place) {
         TellSearchStarted(place.search);
     pace_.SearchStarted(Clock::now());
     const Clock::time_point began = Clock::now();
-    Fetched fetched = LoadPage(UrlOf(place), PageKind::Search);
+    Fetched fetched = LoadPage(UrlOf(place), PageKind::Search, began);
     if (fetched.load == Load::Stopped)
         return std::nullopt;
     if (fetched.load == Load::Failed && fetched.siteAway)
@@ -72,7 +72,7 @@ std::optional<RunFetcher::Place> RunFetcher::FetchSpot(const Place& place) {
         return WriteKept(place, *kept);
     }
     const Clock::time_point began = Clock::now();
-    Fetched fetched = LoadPage(UrlOf(place), PageKind::Spot);
+    Fetched fetched = LoadPage(UrlOf(place), PageKind::Spot, began);
     if (fetched.load == Load::Stopped)
         return std::nullopt;
     // Keeps the site's load to at most two spot pages a second, whatever the page gave; a stop
@@ -84,18 +84,28 @@ std::optional<RunFetcher::Place> RunFetcher::FetchSpot(const Place& place) {
     return WriteSpot(place, fetched);
 }
 
-RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind) {
+RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind,
+                                         Clock::time_point began) {
     // Whatever an earlier page left there must never be read as this one.
     std::error_code ignored;
     std::filesystem::remove(settings_.tempFile, ignored);
 
-    const DownloadRequest request{url, settings_.proxy, settings_.downloadLimits};
-    const DownloadResult result =
-        DownloadWithRetries(request, settings_.tempFile, stop_, settings_.retryWaits,
-                            [this](const DownloadResult& answer, std::chrono::milliseconds wait) {
-                                observer_.BusyWaitStarted(
-                                    {answer.reason, wait, std::chrono::system_clock::now() + wait});
-                            });
+    DownloadRequest request{url, settings_.proxy, settings_.downloadLimits};
+    request.limits.silenceTold = [this](Clock::time_point lastHeard) { TellSilence(lastHeard); };
+    // An unanswered request counts toward the outage like a refused one: once the site has
+    // been away for the limit, no further attempt is made.
+    const auto retryAllowed = [this, began](const DownloadResult& failed) {
+        return !IsOutageFailure(failed) || !OutageLimitReached(began);
+    };
+    const DownloadResult result = DownloadWithRetries(
+        request, settings_.tempFile, stop_, settings_.retryWaits,
+        [this](const DownloadResult& answer, std::chrono::milliseconds wait) {
+            observer_.BusyWaitStarted(
+                {answer.reason, wait, std::chrono::system_clock::now() + wait});
+        },
+        retryAllowed);
+    if (!result.unreachable)
+        silentSince_.reset();
     Fetched fetched;
     switch (result.status) {
         case DownloadStatus::Complete:
@@ -152,6 +162,24 @@ std::optional<RunFetcher::Place> RunFetcher::ReadResults(const Place& place, Fet
             return Place{place.search, false, line, 0};
     }
     return nextSearch;
+}
+
+bool RunFetcher::OutageLimitReached(Clock::time_point began) const {
+    Clock::time_point since = began;
+    if (const std::optional<Clock::time_point> outage = outage_.Since())
+        since = *outage;
+    else if (!held_.empty())
+        since = held_.front().began;
+    return Clock::now() - since >= settings_.outage.limit;
+}
+
+void RunFetcher::TellSilence(Clock::time_point lastHeard) {
+    if (!silentSince_) {
+        silentSince_ = std::chrono::system_clock::now() -
+                       std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                           Clock::now() - lastHeard);
+    }
+    observer_.SiteSilent({*silentSince_});
 }
 
 RunFetcher::Place RunFetcher::WriteSpot(const Place& place, const Fetched& fetched) {
@@ -227,8 +255,10 @@ std::size_t RunFetcher::HeldFailures() const {
 std::optional<RunFetcher::Place> RunFetcher::HoldBack(const Place& place, PageFailure failure,
                                                       Clock::time_point began) {
     held_.push_back({place, std::move(failure), began});
+    // Pages that time out take minutes each: the limit holds even before enough have failed.
     if (!outage_.Running() &&
-        HeldFailures() < static_cast<std::size_t>(settings_.outage.pagesInARow))
+        HeldFailures() < static_cast<std::size_t>(settings_.outage.pagesInARow) &&
+        !OutageLimitReached(began))
         return NextPlace(place);
 
     outage_.Begin(held_.front().began);

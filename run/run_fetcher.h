@@ -94,8 +94,14 @@ class RunFetcher {
     std::optional<Place> FetchSearch(const Place& place);
     // A spot page and its row; the pause after it.
     std::optional<Place> FetchSpot(const Place& place);
-    // Downloads `url` into the temp file (with retries) and reads it.
-    Fetched LoadPage(const std::string& url, PageKind kind);
+    // Downloads `url` into the temp file (with retries) and reads it; `began` is when the page
+    // was first asked for.
+    Fetched LoadPage(const std::string& url, PageKind kind, Clock::time_point began);
+    // Whether the site has been away for the outage limit by now, counted from the first page
+    // of the outage (or of the pages held, or `began`).
+    bool OutageLimitReached(Clock::time_point began) const;
+    // A request has been silent: told with the time since the site has not answered.
+    void TellSilence(Clock::time_point lastHeard);
     std::optional<Place> ReadResults(const Place& place, Fetched& fetched);
     Place WriteSpot(const Place& place, const Fetched& fetched);
     // The journal's row for the spot at `place`; null when it has none to give.
@@ -141,6 +147,8 @@ class RunFetcher {
     std::vector<PageFailure> failures_;
     std::vector<ShortPage> shortPages_;
     std::optional<std::string> gaveUpOnOutage_;
+    // Since when the site has not answered a request; reset by any answer.
+    std::optional<std::chrono::system_clock::time_point> silentSince_;
 };
 
 }  // namespace kestrova

@@ -36,6 +36,12 @@ struct BusyWait {
     std::chrono::system_clock::time_point nextTry;
 };
 
+// The site has sent no byte of an answer for a while (10 s): told for each request that stays
+// silent, with the time since which the site has not answered (the first silent request's).
+struct SilentSite {
+    std::chrono::system_clock::time_point since;
+};
+
 class RunObserver {
   public:
     virtual ~RunObserver() = default;
@@ -61,6 +67,8 @@ class RunObserver {
     virtual void SiteAnswered(std::chrono::milliseconds outageLasted) = 0;
     // A busy site asked for a wait before the page is asked again.
     virtual void BusyWaitStarted(const BusyWait& wait) = 0;
+    // A request has had no answer for a while; the run still waits for it (until its bound).
+    virtual void SiteSilent(const SilentSite& silent) = 0;
 };
 
 }  // namespace kestrova

@@ -44,6 +44,11 @@ QString RunStatusLine::OutageWait(std::chrono::system_clock::time_point nextTry)
     return QString::fromUtf8("サイトに接続できません。次の再試行 ") + ClockTime(nextTry);
 }
 
+QString RunStatusLine::SiteSilent(std::chrono::system_clock::time_point since) {
+    return QString::fromUtf8("サイトが応答しません（%1 から応答を待っています）")
+        .arg(ClockTime(since));
+}
+
 QString RunStatusLine::BusyWait(std::chrono::system_clock::time_point nextTry) {
     return QString::fromUtf8("サイトが混雑しています。次の再試行 ") + ClockTime(nextTry);
 }

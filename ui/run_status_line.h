@@ -30,6 +30,9 @@ class RunStatusLine {
     // The line while the run waits as a busy site asked: "サイトが混雑しています。次の再試行
     // 14:05:30".
     static QString BusyWait(std::chrono::system_clock::time_point nextTry);
+    // The line while a request has had no answer for a while: "サイトが応答しません（14:05:30
+    // から応答を待っています）" (the local time since which the site has not answered).
+    static QString SiteSilent(std::chrono::system_clock::time_point since);
     // The line shown before the wait, shown again once the site answers.
     const QString& Shown() const { return shown_; }
 

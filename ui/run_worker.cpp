@@ -43,6 +43,9 @@ class RunWorker::Observer : public RunObserver {
     void BusyWaitStarted(const BusyWait& wait) override {
         Q_EMIT worker_.statusCounted(RunStatusLine::BusyWait(wait.nextTry));
     }
+    void SiteSilent(const SilentSite& silent) override {
+        Q_EMIT worker_.statusCounted(RunStatusLine::SiteSilent(silent.since));
+    }
     // The completion tells the failed and short pages once the run has ended.
     void PageFailed(const PageFailure& /*failure*/) override {}
     void PageShort(const ShortPage& /*page*/) override {}

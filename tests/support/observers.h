@@ -29,6 +29,7 @@ class NullObserver : public RunObserver {
     void OutageWaitStarted(const OutageWait&) override {}
     void SiteAnswered(std::chrono::milliseconds) override {}
     void BusyWaitStarted(const BusyWait&) override {}
+    void SiteSilent(const SilentSite&) override {}
 };
 
 class RecordingObserver : public RunObserver {
@@ -60,15 +61,21 @@ class RecordingObserver : public RunObserver {
         busyWaits.push_back(wait);
         Record("busy wait");
     }
+    void SiteSilent(const SilentSite& silent) override {
+        silences.push_back(silent);
+        Record("site silent");
+    }
 
     // "search 2/4 01 北海道 09 その他" ("search 1/1 whole site"), "hits N", "spot N",
-    // "short search", "not an entry page", "outage wait N", "site answered", "busy wait"
+    // "short search", "not an entry page", "outage wait N", "site answered", "busy wait",
+    // "site silent"
     std::vector<std::string> calls;
     std::vector<PageFailure> failures;
     std::vector<ShortPage> shortPages;
     std::vector<RunProgress> progress;
     std::vector<OutageWait> outageWaits;
     std::vector<BusyWait> busyWaits;
+    std::vector<SilentSite> silences;
     // Called with each call as it is recorded: a test raises the run's stop, or changes the
     // site, at an exact point of the run.
     std::function<void(const std::string& call)> onCall;
