@@ -1,5 +1,8 @@
 #include "cli/fetch_command.h"
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +27,25 @@
 namespace kestrova {
 namespace {
 
+// "; its rows date from 2027-01-04 14:05 (3 h ago), when it began", or nothing for a journal
+// that does not say. The command has one thread, so localtime's shared buffer is safe here.
+std::string RowsAgeText(const JournalContent& journal) {
+    if (!journal.started)
+        return {};
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(*journal.started);
+    char when[32] = {};
+    if (const std::tm* local = std::localtime(&seconds))
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", local);
+    const auto minutes = std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now() -
+                                                            *journal.started)
+               .count());
+    const std::string ago = minutes < 60      ? std::to_string(minutes) + " min"
+                            : minutes < 2880  ? std::to_string(minutes / 60) + " h"
+                                              : std::to_string(minutes / 1440) + " days";
+    return std::string("; its rows date from ") + when + " (" + ago + " ago), when it began";
+}
+
 // A resume needs the interrupted run's journal for the same file, selection, site and format;
 // false (told on `err`) when there is none that matches.
 bool CanResume(const FetchArgs& args, const std::string& host, std::FILE* err) {
@@ -47,9 +69,9 @@ bool CanResume(const FetchArgs& args, const std::string& host, std::FILE* err) {
     // Searches the run never read may list more spots: the count left is then a least.
     if (!args.quiet)
         std::fprintf(
-            err, "kestrova-fetch: resuming: %d entries fetched before, %s%d not yet or failed\n",
+            err, "kestrova-fetch: resuming: %d entries fetched before, %s%d not yet or failed%s\n",
             journal->SpotsFetched(), journal->SomeSearchesUnread() ? "at least " : "",
-            journal->SpotsLeft());
+            journal->SpotsLeft(), RowsAgeText(*journal).c_str());
     return true;
 }
 

@@ -30,6 +30,15 @@ std::string ShortPages(const RunResult& result) {
     return text;
 }
 
+// "; the site's lists changed since the interrupted run: 2 entries newly listed, 1 no longer".
+std::string ListChangesText(const RunResult& result) {
+    if (!result.listChanges.Any())
+        return {};
+    return "; the site's lists changed since the interrupted run: " +
+           Count(result.listChanges.added, "entry", "entries") + " newly listed, " +
+           std::to_string(result.listChanges.gone) + " no longer listed";
+}
+
 std::string Site(const RunDescription& run) {
     return run.proxy.empty() ? run.host : run.host + " (through the proxy " + run.proxy + ")";
 }
@@ -61,7 +70,7 @@ int ExitStatusOf(RunOutcome outcome, StopCause stopCause) {
 
 std::string ClosingLine(const RunResult& result, const RunDescription& run) {
     const std::string rows = Count(result.rowsWritten, "row", "rows");
-    const std::string told = FailedPages(result) + ShortPages(result);
+    const std::string told = FailedPages(result) + ShortPages(result) + ListChangesText(result);
     switch (result.Outcome()) {
         case RunOutcome::OutputNotWritable:
             return "cannot write " + run.outputName + ": " +

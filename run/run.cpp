@@ -94,6 +94,7 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Run
         result.failures = run->Failures();
         result.shortPages = run->ShortPages();
         result.gaveUpOnOutage = run->GaveUpOnOutage();
+        result.listChanges = run->ListChangesSeen();
         return;
     } catch (const std::exception& error) {
         EndWithError(result, error);
@@ -106,6 +107,7 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Run
         result.rowsHeldBack = run->RowsHeldBack();
         result.failures = run->Failures();
         result.shortPages = run->ShortPages();
+        result.listChanges = run->ListChangesSeen();
     }
 }
 
@@ -251,6 +253,8 @@ RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection
             // A fresh run's journal starts once the output is its own; a resumed run adds to it.
             if (journal.journal && !settings.resume)
                 journal.journal->StartAfresh();
+            if (settings.resume && journal.kept)
+                result.resumedFrom = journal.kept->started;
             RunSearches(settings, selection, observer, stop, *output,
                         journal.journal ? &*journal.journal : nullptr,
                         settings.resume && journal.kept ? &*journal.kept : nullptr, result);

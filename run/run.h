@@ -2,6 +2,7 @@
 // everything), one row per spot, into the CSV file or the workbook (fetch/run_output.h).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,6 +54,10 @@ struct RunResult {
     std::optional<std::string> gaveUpOnOutage{};
     // What stood at the journal's path instead of a journal, moved aside before the run began.
     std::optional<JournalSetAside> journalSetAside{};
+    // A resumed run: when the run it resumes began (its rows are that old; nothing for a journal
+    // that does not say), and how the site's lists have changed since.
+    std::optional<std::chrono::system_clock::time_point> resumedFrom{};
+    ListChanges listChanges{};
 
     // When several outcomes apply: OutputNotWritable, then Failed, then Stopped, then an outage
     // the run gave up on (SiteUnreachable), then failed spots with no row (SpotsFailed), then

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include "common/page_text.h"
@@ -76,12 +77,17 @@ std::optional<RunFetcher::Place> RunFetcher::FetchSpot(const Place& place) {
     if (fetched.load == Load::Stopped)
         return std::nullopt;
     // Keeps the site's load to at most two spot pages a second, whatever the page gave; a stop
-    // ends the pause, and a page that has arrived still gives its row.
-    stop_.WaitFor(settings_.spotPause);
-    if (fetched.load == Load::Failed && fetched.siteAway)
+    // ends the pause.
+    if (fetched.load == Load::Failed && fetched.siteAway) {
+        stop_.WaitFor(settings_.spotPause);
         return HoldBack(place, std::move(fetched.failure), began);
+    }
     SiteAnswers();
-    return WriteSpot(place, fetched);
+    // The row and its journal record come first: a run killed during the pause does not fetch
+    // the page again when it is resumed.
+    const Place next = WriteSpot(place, fetched);
+    stop_.WaitFor(settings_.spotPause);
+    return next;
 }
 
 RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind,
@@ -143,8 +149,12 @@ std::optional<RunFetcher::Place> RunFetcher::ReadResults(const Place& place, Fet
         // links are not the search's hits.
         Fail({UrlOf(place), PageKind::Search, "not a results page"});
     }
-    if (journal_ != nullptr && fetched.load == Load::Loaded)
-        journal_->SearchListed(static_cast<std::int32_t>(place.search), links);
+    if (fetched.load == Load::Loaded) {
+        const std::vector<std::string> listed = SpotUrlsListed(fetched.page, links);
+        CompareWithJournal(place.search, listed);
+        if (journal_ != nullptr)
+            journal_->SearchListed(static_cast<std::int32_t>(place.search), links, listed);
+    }
     observer_.HitsCounted(hits);
     pace_.SearchListed(Clock::now(), links);
     TellProgress();
@@ -209,6 +219,34 @@ RunFetcher::Place RunFetcher::WriteSpot(const Place& place, const Fetched& fetch
         journal_->SpotRead(UrlOf(place), state, record);
     pace_.SpotFetched();
     return PutRow(place, record, state != SpotState::Failed);
+}
+
+std::vector<std::string> RunFetcher::SpotUrlsListed(const PageLines& page,
+                                                    std::int32_t hits) const {
+    std::vector<std::string> urls;
+    for (std::int32_t line = 0;
+         line < page.Count() && static_cast<std::int32_t>(urls.size()) < hits; ++line) {
+        if (const std::optional<std::string> path = SpotPathOfLink(page.Line(line)))
+            urls.push_back(SpotUrl(settings_.siteHost, *path));
+    }
+    return urls;
+}
+
+void RunFetcher::CompareWithJournal(std::size_t search, const std::vector<std::string>& listed) {
+    if (kept_ == nullptr)
+        return;
+    const auto key = static_cast<std::int32_t>(search);
+    const auto before = kept_->searchLists.find(key);
+    // A search the stopped run never read, or one its journal kept only the count of.
+    if (before == kept_->searchLists.end() ||
+        (before->second.empty() && kept_->searchSpots.at(key) > 0))
+        return;
+    const std::unordered_set<std::string> then(before->second.begin(), before->second.end());
+    const std::unordered_set<std::string> now(listed.begin(), listed.end());
+    for (const std::string& url : now)
+        listChanges_.added += then.contains(url) ? 0 : 1;
+    for (const std::string& url : then)
+        listChanges_.gone += now.contains(url) ? 0 : 1;
 }
 
 const JournalSpot* RunFetcher::KeptSpot(const Place& place) const {

@@ -62,6 +62,8 @@ class RunFetcher {
     const std::vector<PageFailure>& Failures() const { return failures_; }
     const std::vector<ShortPage>& ShortPages() const { return shortPages_; }
     const std::optional<std::string>& GaveUpOnOutage() const { return gaveUpOnOutage_; }
+    // A resumed run: how the results pages read again differ from the journal's.
+    const ListChanges& ListChangesSeen() const { return listChanges_; }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -104,6 +106,10 @@ class RunFetcher {
     void TellSilence(Clock::time_point lastHeard);
     std::optional<Place> ReadResults(const Place& place, Fetched& fetched);
     Place WriteSpot(const Place& place, const Fetched& fetched);
+    // The spot URLs a results page lists for its first `hits` spots, as the walk visits them.
+    std::vector<std::string> SpotUrlsListed(const PageLines& page, std::int32_t hits) const;
+    // A resumed run's results page against the journal's list for the same search.
+    void CompareWithJournal(std::size_t search, const std::vector<std::string>& listed);
     // The journal's row for the spot at `place`; null when it has none to give.
     const JournalSpot* KeptSpot(const Place& place) const;
     Place WriteKept(const Place& place, const JournalSpot& kept);
@@ -147,6 +153,7 @@ class RunFetcher {
     std::vector<PageFailure> failures_;
     std::vector<ShortPage> shortPages_;
     std::optional<std::string> gaveUpOnOutage_;
+    ListChanges listChanges_;
     // Since when the site has not answered a request; reset by any answer.
     std::optional<std::chrono::system_clock::time_point> silentSince_;
 };

@@ -1,6 +1,7 @@
 #include "run/run_journal.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -11,7 +12,9 @@
 #include "common/own_file.h"
 #include "common/path_text.h"
 #include "output/run_output.h"
+#include "site/item_lists.h"
 #include "site/selection.h"
+#include "site/site_urls.h"
 
 namespace kestrova {
 namespace {
@@ -85,6 +88,35 @@ std::string JoinNumbers(const std::vector<std::int32_t>& numbers) {
     return text;
 }
 
+// A selection as --area and --category take it: the prefectures' numbers and names, the
+// categories' codes and names ("13 東京都,14 神奈川県"); "all" when every item is selected.
+template <std::size_t N>
+std::string ItemsAsTyped(const std::vector<std::int32_t>& positions,
+                         const std::array<std::string_view, N>& items,
+                         std::string (*codeOf)(std::int32_t)) {
+    if (positions.size() == N)
+        return "all";
+    std::string text;
+    for (const std::int32_t position : positions) {
+        text += text.empty() ? "" : ",";
+        text += codeOf(position);
+        if (position >= 0 && static_cast<std::size_t>(position) < N)
+            text += " " + std::string(items[static_cast<std::size_t>(position)]);
+    }
+    return text;
+}
+
+std::string PrefecturesAsTyped(const std::vector<std::int32_t>& positions) {
+    return ItemsAsTyped(positions, kPrefectureItems,
+                        [](std::int32_t position) { return std::to_string(position + 1); });
+}
+
+std::string CategoriesAsTyped(const std::vector<std::int32_t>& positions) {
+    return ItemsAsTyped(positions, kCategoryItems, [](std::int32_t position) {
+        return position >= 0 ? CategoryCode(position) : std::to_string(position + 1);
+    });
+}
+
 std::optional<std::int32_t> NumberOf(std::string_view text) {
     std::int32_t number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -136,9 +168,16 @@ std::optional<JournalKey> KeyOf(const std::vector<std::string>& fields) {
 void TakeRecord(JournalContent& content, const std::vector<std::string>& fields) {
     const std::string& kind = fields[0];
     content.finished = kind == "finished" && fields.size() == 1;
-    if (kind == "search" && fields.size() == 3) {
-        if (const auto search = NumberOf(fields[1]), links = NumberOf(fields[2]); search && links)
+    if (kind == "search" && fields.size() >= 3) {
+        if (const auto search = NumberOf(fields[1]), links = NumberOf(fields[2]); search && links) {
             content.searchSpots[*search] = *links;
+            content.searchLists[*search].assign(fields.begin() + 3, fields.end());
+        }
+    } else if (kind == "started" && fields.size() == 2) {
+        if (std::int64_t seconds = 0; std::from_chars(fields[1].data(),
+                                                      fields[1].data() + fields[1].size(), seconds)
+                                          .ec == std::errc())
+            content.started = std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
     } else if (kind == "failed" && fields.size() == 2) {
         content.spots[fields[1]] = JournalSpot{};
     } else if ((kind == "entry" || kind == "other") &&
@@ -274,11 +313,13 @@ std::string JournalDifference(const JournalContent& content, const JournalKey& k
         return "the interrupted run wrote " + std::string(FormatName(content.key.format)) +
                ", not " + std::string(FormatName(key.format));
     if (content.key.prefectures != key.prefectures)
-        return "the interrupted run had other prefectures (" +
-               JoinNumbers(content.key.prefectures) + " in list positions from 0)";
+        return "the interrupted run had other prefectures: --area " +
+               PrefecturesAsTyped(content.key.prefectures) + ", not " +
+               PrefecturesAsTyped(key.prefectures);
     if (content.key.categories != key.categories)
-        return "the interrupted run had other categories (" + JoinNumbers(content.key.categories) +
-               " in list positions from 0)";
+        return "the interrupted run had other categories: --category " +
+               CategoriesAsTyped(content.key.categories) + ", not " +
+               CategoriesAsTyped(key.categories);
     return "";
 }
 
@@ -325,11 +366,17 @@ void RunJournal::StartAfresh() {
     Append(
         {kMagic, kJournalVersion, key_.outputPath, key_.host, std::string(FormatName(key_.format)),
          JoinNumbers(key_.categories), JoinNumbers(key_.prefectures)},
-        true);
+        false);
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    Append({"started", std::to_string(now.count())}, true);
 }
 
-void RunJournal::SearchListed(std::int32_t search, std::int32_t spotLinks) {
-    Append({"search", std::to_string(search), std::to_string(spotLinks)}, false);
+void RunJournal::SearchListed(std::int32_t search, std::int32_t spotLinks,
+                              const std::vector<std::string>& spotUrls) {
+    std::vector<std::string> fields{"search", std::to_string(search), std::to_string(spotLinks)};
+    fields.insert(fields.end(), spotUrls.begin(), spotUrls.end());
+    Append(fields, false);
 }
 
 void RunJournal::SpotRead(const std::string& url, SpotState state, const SpotRecord& record) {

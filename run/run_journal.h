@@ -47,6 +47,11 @@ struct JournalContent {
     JournalKey key;
     std::unordered_map<std::string, JournalSpot> spots;  // by spot URL; the latest record wins
     std::unordered_map<std::int32_t, std::int32_t> searchSpots;  // spot links per search seen
+    // The spot URLs each search's results page listed, in page order.
+    std::unordered_map<std::int32_t, std::vector<std::string>> searchLists;
+    // When the run that began the journal started: its rows are that old. Nothing in a journal
+    // from before this was kept.
+    std::optional<std::chrono::system_clock::time_point> started;
     bool finished = false;  // the run walked every search (some pages may have failed)
 
     // Spots with a row from their page (the site answered them).
@@ -87,6 +92,14 @@ std::string JournalNotOwn(const std::filesystem::path& folder,
 // so the output file too): a start on that file will be refused, and nothing is to be resumed.
 bool JournalInUse(const std::filesystem::path& folder, const std::filesystem::path& outputPath);
 
+// How the results pages a resumed run reads again differ from what the journal's run read: the
+// site changed its lists in between.
+struct ListChanges {
+    std::int32_t added = 0;  // spots listed now that the journal's run did not see listed
+    std::int32_t gone = 0;   // spots the journal's run saw listed that are listed no more
+    bool Any() const { return added > 0 || gone > 0; }
+};
+
 // What makes `content` another run's than `key`, in a few words; empty when they match.
 std::string JournalDifference(const JournalContent& content, const JournalKey& key);
 
@@ -106,7 +119,8 @@ class RunJournal {
     // Starts the journal afresh for this run: the old records go.
     void StartAfresh();
 
-    void SearchListed(std::int32_t search, std::int32_t spotLinks);
+    void SearchListed(std::int32_t search, std::int32_t spotLinks,
+                      const std::vector<std::string>& spotUrls);
     void SpotRead(const std::string& url, SpotState state, const SpotRecord& record);
     void Finished();
     // Removes the journal: the run left nothing to resume.

@@ -60,6 +60,13 @@ QString CompletionQuestion(const RunResult& result, const QString& outputPath) {
                     .arg(result.FailedSearches());
     }
     text += ShortPagesLines(result);
+    if (result.listChanges.Any()) {
+        text += QString::fromUtf8(
+                    "前回の取得の後にサイトの掲載が変わっていました（新しい掲載 %1件、"
+                    "なくなった掲載 %2件）。\n")
+                    .arg(result.listChanges.added)
+                    .arg(result.listChanges.gone);
+    }
     return text + QString::fromUtf8("保存したファイルを開きますか？");
 }
 

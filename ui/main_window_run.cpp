@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -121,10 +122,21 @@ bool MainWindow::AskToResume() {
     // Searches the run never read may list more spots: the count left is then at least one.
     const QString left = QString::number(journal->SpotsLeft()) +
                          (journal->SomeSearchesUnread() ? Text("件以上") : Text("件"));
+    // The rows kept are as old as the run that began the journal.
+    const QString age =
+        journal->started
+            ? Text("取得済みの情報は %1 に始めた取得のものです。\n")
+                  .arg(QDateTime::fromSecsSinceEpoch(
+                           std::chrono::duration_cast<std::chrono::seconds>(
+                               journal->started->time_since_epoch())
+                               .count())
+                           .toString(QStringLiteral("yyyy/MM/dd HH:mm")))
+            : QString();
     return dialogs_.ShowMessage(Text("前回の取得は途中で終了しています（取得済み %1件、"
-                                     "未取得または失敗 %2）。\n続きから取得しますか？")
+                                     "未取得または失敗 %2）。\n%3続きから取得しますか？")
                                     .arg(journal->SpotsFetched())
-                                    .arg(left),
+                                    .arg(left)
+                                    .arg(age),
                                 Text("再開確認"), MessageStyle::Question) == MessageAnswer::Yes;
 }
 

@@ -14,14 +14,22 @@
 namespace kestrova::test {
 namespace {
 
-// `left` is at least one when the stopped run had not read every search's results page.
-QString ResumeQuestion(std::int32_t fetched, std::int32_t left, bool atLeast) {
+// `left` is at least one when the stopped run had not read every search's results page; the
+// rows are as old as the stopped run's start.
+QString ResumeQuestion(std::int32_t fetched, std::int32_t left, bool atLeast,
+                       std::chrono::system_clock::time_point started) {
+    const QString when =
+        QDateTime::fromSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::seconds>(started.time_since_epoch()).count())
+            .toString(QStringLiteral("yyyy/MM/dd HH:mm"));
     return QString::fromUtf8(
                "前回の取得は途中で終了しています（取得済み %1件、未取得または失敗 %2件%3）。\n"
+               "取得済みの情報は %4 に始めた取得のものです。\n"
                "続きから取得しますか？")
         .arg(fetched)
         .arg(left)
-        .arg(atLeast ? QString::fromUtf8("以上") : QString());
+        .arg(atLeast ? QString::fromUtf8("以上") : QString())
+        .arg(when);
 }
 
 struct ResumeCase {
@@ -59,6 +67,7 @@ TEST_P(WindowResumeTest, AStoppedRunIsContinuedOnlyWhenTheUserSaysSo) {
         Prefectures().SetChecked(prefecture, true);
     }
     Categories().SetChecked(pair.category, true);
+    const auto started = std::chrono::system_clock::now();
     Start(OutputFile());
     // The header and three rows.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Lines(ReadFile(OutputFile())).size() >= 4; }, 10000));
@@ -77,6 +86,8 @@ TEST_P(WindowResumeTest, AStoppedRunIsContinuedOnlyWhenTheUserSaysSo) {
     const std::optional<JournalContent> journal = ReadJournal(Folder() / "state", OutputFile());
     ASSERT_TRUE(journal);
     EXPECT_EQ(journal->SpotsFetched(), static_cast<std::int32_t>(rowsBefore));
+    ASSERT_TRUE(journal->started);
+    EXPECT_LT(std::chrono::abs(*journal->started - started), std::chrono::seconds(2));
     server_.ClearRequests();
     dialogs_.messages.clear();
 
@@ -87,7 +98,8 @@ TEST_P(WindowResumeTest, AStoppedRunIsContinuedOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(ReadFile(OutputFile()), all);
     ASSERT_EQ(dialogs_.messages.size(), 2u);
     EXPECT_EQ(dialogs_.messages[0].text,
-              ResumeQuestion(journal->SpotsFetched(), journal->SpotsLeft(), true));
+              ResumeQuestion(journal->SpotsFetched(), journal->SpotsLeft(), true,
+                             *journal->started));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Question);
     EXPECT_EQ(dialogs_.messages[1].text, Done(RowCount(all), OutputFile()));
     EXPECT_EQ(dialogs_.unexpected, 0);
