@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QString>
 
+#include "ui/completion_text.h"
 #include "ui/run_error_text.h"
 
 namespace kestrova::test {
@@ -47,6 +48,20 @@ TEST(RunErrorTextTest, EachKindHasItsOwnSentence) {
         result.errorKind = c.kind;
         EXPECT_EQ(RunErrorMessage(result, output, pageFile), c.message);
     }
+}
+
+// A resumed run whose results pages list other entries than the journal's run saw.
+TEST(RunErrorTextTest, TheCompletionTellsListsTheSiteChanged) {
+    RunResult result;
+    result.rowsWritten = 5;
+    result.listChanges = {1, 2};
+    const QString question = CompletionQuestion(result, QStringLiteral("/home/user/list.csv"));
+    EXPECT_TRUE(question.contains(
+        Utf8("前回の取得の後にサイトの掲載が変わっていました（新しい掲載 1件、なくなった掲載 2件）。"
+             "\n保存したファイルを開きますか？")))
+        << question.toStdString();
+    result.listChanges = {};
+    EXPECT_FALSE(CompletionQuestion(result, QStringLiteral("/l.csv")).contains(Utf8("掲載が変わ")));
 }
 
 }  // namespace
