@@ -30,7 +30,7 @@ if(WIN32)
     install(FILES ${KESTROVA_WINDOWS_THIRD_PARTY_NOTICES} DESTINATION .)
   endif()
 else()
-  # The users' README; the developers' README and design notes stay in the source tree.
+  # The users' README; the developers' README and design documents stay in the source tree.
   install(FILES "${PROJECT_SOURCE_DIR}/docs/README.user.md" DESTINATION . RENAME README.md)
 endif()
 
