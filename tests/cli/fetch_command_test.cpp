@@ -711,7 +711,7 @@ TEST_F(FetchCommandTest, AKilledWorkbookRunLeavesTheOldFileAndNoStagedFileStays)
     const auto stagedFiles = [&] {
         std::size_t count = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-            count += entry.path().filename().string().starts_with(".~out.xlsx.kestrova-");
+            count += entry.path().filename().string().starts_with(".~kv");
         return count;
     };
     const struct {
