@@ -36,13 +36,13 @@ std::string RowsAgeText(const JournalContent& journal) {
     char when[32] = {};
     if (const std::tm* local = std::localtime(&seconds))
         std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", local);
-    const auto minutes = std::max<long long>(
-        0, std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now() -
-                                                            *journal.started)
-               .count());
-    const std::string ago = minutes < 60      ? std::to_string(minutes) + " min"
-                            : minutes < 2880  ? std::to_string(minutes / 60) + " h"
-                                              : std::to_string(minutes / 1440) + " days";
+    const auto minutes =
+        std::max<long long>(0, std::chrono::duration_cast<std::chrono::minutes>(
+                                   std::chrono::system_clock::now() - *journal.started)
+                                   .count());
+    const std::string ago = minutes < 60     ? std::to_string(minutes) + " min"
+                            : minutes < 2880 ? std::to_string(minutes / 60) + " h"
+                                             : std::to_string(minutes / 1440) + " days";
     return std::string("; its rows date from ") + when + " (" + ago + " ago), when it began";
 }
 

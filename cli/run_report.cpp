@@ -39,6 +39,14 @@ std::string ListChangesText(const RunResult& result) {
            std::to_string(result.listChanges.gone) + " no longer listed";
 }
 
+// "; 2 texts were longer than a workbook cell holds and were cut to 32,767 characters".
+std::string TextsCutText(const RunResult& result) {
+    if (result.textsCut == 0)
+        return {};
+    return "; " + Count(result.textsCut, "text was", "texts were") +
+           " longer than a workbook cell holds and cut to 32,767 characters";
+}
+
 std::string Site(const RunDescription& run) {
     return run.proxy.empty() ? run.host : run.host + " (through the proxy " + run.proxy + ")";
 }
@@ -70,12 +78,20 @@ int ExitStatusOf(RunOutcome outcome, StopCause stopCause) {
 
 std::string ClosingLine(const RunResult& result, const RunDescription& run) {
     const std::string rows = Count(result.rowsWritten, "row", "rows");
-    const std::string told = FailedPages(result) + ShortPages(result) + ListChangesText(result);
+    const std::string told =
+        FailedPages(result) + ShortPages(result) + TextsCutText(result) + ListChangesText(result);
     switch (result.Outcome()) {
         case RunOutcome::OutputNotWritable:
             return "cannot write " + run.outputName + ": " +
                    (result.error.empty() ? "it cannot be opened for writing" : result.error);
         case RunOutcome::Failed:
+            // The workbook is written whole at the end: none of its rows reached the file.
+            if (result.errorKind == RunError::OutputNotKept)
+                return "the new workbook could not be saved (" + result.error + "); " +
+                       run.outputName + " is unchanged, and its " + rows +
+                       " are kept in the run's journal: --resume saves them without fetching "
+                       "their pages again" +
+                       told;
             return "the run ended on an error: " + result.error + "; " + rows + " written to " +
                    run.outputName + told;
         case RunOutcome::Stopped:

@@ -1,6 +1,7 @@
 #include "cli/terminal_observer.h"
 
 #include "cli/display_width.h"
+#include "cli/stop_signal.h"
 #include "run/run_pace.h"
 
 #include <algorithm>
@@ -194,6 +195,13 @@ void TerminalObserver::BusyWaitStarted(const BusyWait& wait) {
 
 void TerminalObserver::SiteSilent(const SilentSite& silent) {
     PrintMessage(SilentSiteLine(silent));
+}
+
+void TerminalObserver::WorkbookSaving() {
+    // A stop that came during the walk waits for the save too: say so now.
+    if (SaveUnderway())
+        PrintMessage(
+            std::string(kStopAfterTheSaveLine.substr(0, kStopAfterTheSaveLine.size() - 1)));
 }
 
 void TerminalObserver::PrintMessage(const std::string& line) {

@@ -29,6 +29,7 @@ class TerminalObserver : public RunObserver {
     void SiteAnswered(std::chrono::milliseconds outageLasted) override;
     void BusyWaitStarted(const BusyWait& wait) override;
     void SiteSilent(const SilentSite& silent) override;
+    void WorkbookSaving() override;
 
     // Ends the line the bar was drawn on, so later messages start on their own line.
     void Finish();

@@ -4,6 +4,7 @@
 // time, and at the end either keeps what the run wrote or leaves the file as it was.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -48,6 +49,9 @@ class RunOutput {
     // Ends the output; no row is taken after it. Raises OutputWriteError when the last bytes
     // cannot be written or the file cannot be put in place.
     virtual void Finish(OutputEnd end) = 0;
+    // Texts longer than the format holds, cut to its limit (a workbook cell's 32,767
+    // characters); 0 for a format that holds any.
+    virtual std::int64_t TextsCut() const { return 0; }
 };
 
 // Where a run's rows go: a file in its format, or a borrowed stream (CSV only).

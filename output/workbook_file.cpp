@@ -78,6 +78,7 @@ void WorkbookFile::WriteRow(const SpotRecord& record) {
     if (!headerWritten_)
         WriteHeader();
     sheet_->AddRow(Utf8Texts(record));
+    textsCut_ = sheet_->CellsCut();
 }
 
 void WorkbookFile::Finish(OutputEnd end) {

@@ -52,9 +52,40 @@ bool IsNarrow(char32_t point) {
     return point < 0x370 || (point >= 0xFF61 && point <= 0xFF9F);  // half-width kana
 }
 
+// Keeps the library's own "[ERROR][./src/packager.c:…]" lines off the user's terminal while it
+// writes the file: its error code says what went wrong, in the run's words. glibc's stderr is a
+// plain variable for this; the run's own messages go to streams taken before (and to fd 2), so
+// they still show. Elsewhere the library's lines stay.
+class LibraryMessagesSilenced {
+  public:
+    LibraryMessagesSilenced() {
+#ifdef __GLIBC__
+        sink_ = std::fopen("/dev/null", "w");
+        if (sink_ != nullptr) {
+            saved_ = stderr;
+            stderr = sink_;
+        }
+#endif
+    }
+    ~LibraryMessagesSilenced() {
+#ifdef __GLIBC__
+        if (sink_ != nullptr) {
+            stderr = saved_;
+            std::fclose(sink_);
+        }
+#endif
+    }
+    LibraryMessagesSilenced(const LibraryMessagesSilenced&) = delete;
+    LibraryMessagesSilenced& operator=(const LibraryMessagesSilenced&) = delete;
+
+  private:
+    std::FILE* sink_ = nullptr;
+    std::FILE* saved_ = nullptr;
+};
+
 }  // namespace
 
-std::string CellText(const std::string& utf8) {
+std::string CellText(const std::string& utf8, bool* cut) {
     static constexpr std::string_view kEscapedUnderscore = "_x005F_";
     std::string text;
     text.reserve(utf8.size());
@@ -63,8 +94,11 @@ std::string CellText(const std::string& utf8) {
         const bool escape = LooksLikeEscape(utf8, i);
         if (!IsContinuation(utf8[i])) {
             characters += escape ? kEscapedUnderscore.size() : 1;
-            if (characters > kCellCharacters)
+            if (characters > kCellCharacters) {
+                if (cut != nullptr)
+                    *cut = true;
                 break;
+            }
         }
         text += escape ? kEscapedUnderscore : std::string_view(&utf8[i], 1);
     }
@@ -135,8 +169,11 @@ void WorkbookSheet::AddRow(std::span<const std::string> texts) {
 
 void WorkbookSheet::WriteText(std::uint32_t row, std::int32_t column, const std::string& text,
                               lxw_format* format) {
-    const lxw_error error = worksheet_write_string(sheet_, row, static_cast<lxw_col_t>(column),
-                                                   CellText(text).c_str(), format);
+    bool cut = false;
+    const std::string cell = CellText(text, &cut);
+    cellsCut_ += cut ? 1 : 0;
+    const lxw_error error =
+        worksheet_write_string(sheet_, row, static_cast<lxw_col_t>(column), cell.c_str(), format);
     if (error != LXW_NO_ERROR)
         throw OutputWriteError(std::string("cannot write a workbook cell: ") + lxw_strerror(error));
     auto& width = widths_[static_cast<std::size_t>(column)];
@@ -182,7 +219,11 @@ void WorkbookSheet::Close() {
         throw OutputWriteError(
             "cannot keep the workbook's rows in a temp file (is the disk full?)");
     const std::string name = workbook_->filename;
-    const lxw_error error = workbook_close(workbook_.release());
+    lxw_error error = LXW_NO_ERROR;
+    {
+        const LibraryMessagesSilenced quiet;
+        error = workbook_close(workbook_.release());
+    }
     if (error != LXW_NO_ERROR)
         throw OutputWriteError("cannot write " + name + ": " + lxw_strerror(error));
 }

@@ -114,9 +114,12 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Run
 // A run keeps what it wrote, even when stopped or cut short by an error; one that found nothing
 // leaves a header-only file; one that could not fetch anything (not one spot page either)
 // leaves the old file as it was.
+bool KeepsOutput(const RunOutput& output, const RunResult& result) {
+    return output.HeaderWritten() || result.Outcome() == RunOutcome::NothingFound;
+}
+
 void FinishOutput(RunOutput& output, const RunResult& result) {
-    const bool keep = output.HeaderWritten() || result.Outcome() == RunOutcome::NothingFound;
-    output.Finish(keep ? OutputEnd::Keep : OutputEnd::Discard);
+    output.Finish(KeepsOutput(output, result) ? OutputEnd::Keep : OutputEnd::Discard);
 }
 
 // The state folder's problem, from the journal file's.
@@ -259,6 +262,9 @@ RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection
                         journal.journal ? &*journal.journal : nullptr,
                         settings.resume && journal.kept ? &*journal.kept : nullptr, result);
             result.stopRequested = stop.IsRaised();
+            result.textsCut = output->TextsCut();
+            if (settings.outputFormat == OutputFormat::Workbook && KeepsOutput(*output, result))
+                observer.WorkbookSaving();
             FinishOutput(*output, result);
         }
         if (output && journal.journal)

@@ -58,6 +58,8 @@ struct RunResult {
     // that does not say), and how the site's lists have changed since.
     std::optional<std::chrono::system_clock::time_point> resumedFrom{};
     ListChanges listChanges{};
+    // Texts longer than a workbook cell holds, cut to its 32,767 characters.
+    std::int64_t textsCut = 0;
 
     // When several outcomes apply: OutputNotWritable, then Failed, then Stopped, then an outage
     // the run gave up on (SiteUnreachable), then failed spots with no row (SpotsFailed), then

@@ -174,9 +174,9 @@ void TakeRecord(JournalContent& content, const std::vector<std::string>& fields)
             content.searchLists[*search].assign(fields.begin() + 3, fields.end());
         }
     } else if (kind == "started" && fields.size() == 2) {
-        if (std::int64_t seconds = 0; std::from_chars(fields[1].data(),
-                                                      fields[1].data() + fields[1].size(), seconds)
-                                          .ec == std::errc())
+        if (std::int64_t seconds = 0;
+            std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), seconds).ec ==
+            std::errc())
             content.started = std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
     } else if (kind == "failed" && fields.size() == 2) {
         content.spots[fields[1]] = JournalSpot{};

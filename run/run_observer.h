@@ -69,6 +69,9 @@ class RunObserver {
     virtual void BusyWaitStarted(const BusyWait& wait) = 0;
     // A request has had no answer for a while; the run still waits for it (until its bound).
     virtual void SiteSilent(const SilentSite& silent) = 0;
+    // The rows are written and the workbook is being saved whole, which takes seconds for
+    // thousands of rows; a stop now comes after the save, which keeps them.
+    virtual void WorkbookSaving() = 0;
 };
 
 }  // namespace kestrova

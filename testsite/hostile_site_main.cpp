@@ -130,11 +130,12 @@ int PortOf(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (!ApplyFaults(argc, argv, nullptr)) {
-        std::cerr << "usage: kestrova-hostile-site [--port N] [--trickle PATH] "
-                     "[--endless-headers PATH] [--silent PATH] [--busy-twice PATH] [--status CODE PATH] "
-                     "[--reset-at BYTES PATH] [--reset PATH] [--chunk-trunc PATH] "
-                     "[--chunk-bad PATH] [--huge-header PATH] [--no-status PATH] "
-                     "[--gzip PATH]...\n";
+        std::cerr
+            << "usage: kestrova-hostile-site [--port N] [--trickle PATH] "
+               "[--endless-headers PATH] [--silent PATH] [--busy-twice PATH] [--status CODE PATH] "
+               "[--reset-at BYTES PATH] [--reset PATH] [--chunk-trunc PATH] "
+               "[--chunk-bad PATH] [--huge-header PATH] [--no-status PATH] "
+               "[--gzip PATH]...\n";
         return 2;
     }
     return ServeUntilStopped("kestrova-hostile-site", [&] {

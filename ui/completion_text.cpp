@@ -60,6 +60,12 @@ QString CompletionQuestion(const RunResult& result, const QString& outputPath) {
                     .arg(result.FailedSearches());
     }
     text += ShortPagesLines(result);
+    if (result.textsCut > 0) {
+        text += QString::fromUtf8(
+                    "Excelのセルに入りきらない長さの項目がありました（%1件）。\n"
+                    "32,767文字までを保存しています。\n")
+                    .arg(result.textsCut);
+    }
     if (result.listChanges.Any()) {
         text += QString::fromUtf8(
                     "前回の取得の後にサイトの掲載が変わっていました（新しい掲載 %1件、"

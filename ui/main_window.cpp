@@ -174,6 +174,7 @@ void MainWindow::ConnectControls() {
     connect(controller_, &RunController::progressStepped, this, &MainWindow::StepProgress);
     connect(controller_, &RunController::statusCounted, this, &MainWindow::ShowStatus);
     connect(controller_, &RunController::outageWaiting, this, &MainWindow::ShowOutage);
+    connect(controller_, &RunController::workbookSaving, this, &MainWindow::ShowSaving);
     connect(controller_, &RunController::timeLeftTold, this, &MainWindow::ShowTimeLeft);
     connect(controller_, &RunController::finished, this, &MainWindow::CompleteRun);
 

@@ -51,6 +51,7 @@ class MainWindow : public QWidget {
     void StepProgress();
     void ShowStatus(const QString& text);
     void ShowOutage(bool waiting);
+    void ShowSaving();
     void ShowTimeLeft(const QString& text);
     void CompleteRun(const kestrova::RunResult& result);
     // F1: the user guide in the user's language, in the browser.
@@ -103,7 +104,8 @@ class MainWindow : public QWidget {
     std::string savedFormat_;
     std::optional<std::filesystem::path> pageFile_;  // the page file of the run being started
     bool busyCursor_ = false;                        // the run's busy cursor is set
-    bool closeAccepted_ = false;  // the completion of a confirmed close is ending the program
+    bool workbookSaving_ = false;  // the run's workbook is being saved: a stop waits for it
+    bool closeAccepted_ = false;   // the completion of a confirmed close is ending the program
     // The run's private folder for the page file when the program's folder cannot hold it;
     // removed when the run has ended.
     std::unique_ptr<PrivateTempDir> runFolder_;

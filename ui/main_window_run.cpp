@@ -123,15 +123,14 @@ bool MainWindow::AskToResume() {
     const QString left = QString::number(journal->SpotsLeft()) +
                          (journal->SomeSearchesUnread() ? Text("件以上") : Text("件"));
     // The rows kept are as old as the run that began the journal.
-    const QString age =
-        journal->started
-            ? Text("取得済みの情報は %1 に始めた取得のものです。\n")
-                  .arg(QDateTime::fromSecsSinceEpoch(
-                           std::chrono::duration_cast<std::chrono::seconds>(
-                               journal->started->time_since_epoch())
-                               .count())
-                           .toString(QStringLiteral("yyyy/MM/dd HH:mm")))
-            : QString();
+    const QString age = journal->started
+                            ? Text("取得済みの情報は %1 に始めた取得のものです。\n")
+                                  .arg(QDateTime::fromSecsSinceEpoch(
+                                           std::chrono::duration_cast<std::chrono::seconds>(
+                                               journal->started->time_since_epoch())
+                                               .count())
+                                           .toString(QStringLiteral("yyyy/MM/dd HH:mm")))
+                            : QString();
     return dialogs_.ShowMessage(Text("前回の取得は途中で終了しています（取得済み %1件、"
                                      "未取得または失敗 %2）。\n%3続きから取得しますか？")
                                     .arg(journal->SpotsFetched())
@@ -152,6 +151,7 @@ void MainWindow::StartRun() {
     }
     QApplication::setOverrideCursor(Qt::BusyCursor);
     busyCursor_ = true;
+    workbookSaving_ = false;
 
     startButton_->setEnabled(false);
     cancelButton_->setEnabled(true);
@@ -180,6 +180,10 @@ void MainWindow::CancelRun() {
     // The run may have ended while the question was open.
     if (answer == MessageAnswer::Yes) {
         controller_->Stop();
+        // The save is not cut off: it keeps the rows, and the run ends right after it.
+        if (workbookSaving_) {
+            statusLabel_->SetText(RunStatusLine::WorkbookSaving(true));
+        }
     }
 }
 
@@ -195,6 +199,12 @@ void MainWindow::StepProgress() {
 
 void MainWindow::ShowStatus(const QString& text) {
     statusLabel_->SetText(text);
+}
+
+void MainWindow::ShowSaving() {
+    workbookSaving_ = true;
+    statusLabel_->SetText(
+        RunStatusLine::WorkbookSaving(controller_->state() != RunController::State::Running));
 }
 
 void MainWindow::ShowOutage(bool waiting) {

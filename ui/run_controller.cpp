@@ -46,6 +46,8 @@ void RunController::Start(EngineSettings settings, Selection selection) {
             Qt::BlockingQueuedConnection);
     connect(worker_.get(), &RunWorker::outageWaiting, this, &RunController::outageWaiting,
             Qt::BlockingQueuedConnection);
+    connect(worker_.get(), &RunWorker::workbookSaving, this, &RunController::workbookSaving,
+            Qt::BlockingQueuedConnection);
     // Only words for a tooltip: the engine need not wait for them.
     connect(worker_.get(), &RunWorker::timeLeftTold, this, &RunController::timeLeftTold,
             Qt::QueuedConnection);

@@ -48,6 +48,7 @@ class RunController : public QObject {
     void progressStepped();
     void statusCounted(const QString& text);
     void outageWaiting(bool waiting);
+    void workbookSaving();
     void timeLeftTold(const QString& text);
     // The run has ended and its worker thread is gone; a run stopped by the user reports
     // Stopped unless its output or an error ended it first.

@@ -122,7 +122,8 @@ QString RunErrorMessage(const RunResult& result, const QString& outputPath,
             return text + Text(
                               "ファイルを保存できませんでした。"
                               "ディスクの空き容量と保存先のフォルダーを確かめてください。\n%1\n"
-                              "元のファイルはそのままです。")
+                              "元のファイルはそのままです。取得した行は記録に残っているので、"
+                              "同じ条件でもう一度実行すると続きから保存できます。")
                               .arg(QDir::toNativeSeparators(outputPath));
         case RunError::OutputNotWritten:
             return text + Text(

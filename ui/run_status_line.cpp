@@ -49,6 +49,12 @@ QString RunStatusLine::SiteSilent(std::chrono::system_clock::time_point since) {
         .arg(ClockTime(since));
 }
 
+QString RunStatusLine::WorkbookSaving(bool stopRequested) {
+    return stopRequested
+               ? QString::fromUtf8("Excelブックを保存しています。保存が終わってから中断します。")
+               : QString::fromUtf8("Excelブックを保存しています。しばらくお待ちください。");
+}
+
 QString RunStatusLine::BusyWait(std::chrono::system_clock::time_point nextTry) {
     return QString::fromUtf8("サイトが混雑しています。次の再試行 ") + ClockTime(nextTry);
 }

@@ -33,6 +33,9 @@ class RunStatusLine {
     // The line while a request has had no answer for a while: "サイトが応答しません（14:05:30
     // から応答を待っています）" (the local time since which the site has not answered).
     static QString SiteSilent(std::chrono::system_clock::time_point since);
+    // The line while the workbook is being saved: "Excelブックを保存しています。…", and with a stop
+    // requested, that the run ends once it is saved.
+    static QString WorkbookSaving(bool stopRequested);
     // The line shown before the wait, shown again once the site answers.
     const QString& Shown() const { return shown_; }
 

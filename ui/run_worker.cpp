@@ -43,6 +43,7 @@ class RunWorker::Observer : public RunObserver {
     void BusyWaitStarted(const BusyWait& wait) override {
         Q_EMIT worker_.statusCounted(RunStatusLine::BusyWait(wait.nextTry));
     }
+    void WorkbookSaving() override { Q_EMIT worker_.workbookSaving(); }
     void SiteSilent(const SilentSite& silent) override {
         Q_EMIT worker_.statusCounted(RunStatusLine::SiteSilent(silent.since));
     }

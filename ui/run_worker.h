@@ -32,6 +32,8 @@ class RunWorker : public QObject {
     void statusCounted(const QString& text);
     // The run waits for a site that stopped answering (true), or goes on after it (false).
     void outageWaiting(bool waiting);
+    // The rows are written and the workbook is being saved (a stop now comes after it).
+    void workbookSaving();
     // How far the run has come and how long the rest should take, in words.
     void timeLeftTold(const QString& text);
     void runDone(const kestrova::RunResult& result);

@@ -30,6 +30,7 @@ class NullObserver : public RunObserver {
     void SiteAnswered(std::chrono::milliseconds) override {}
     void BusyWaitStarted(const BusyWait&) override {}
     void SiteSilent(const SilentSite&) override {}
+    void WorkbookSaving() override {}
 };
 
 class RecordingObserver : public RunObserver {
@@ -65,10 +66,11 @@ class RecordingObserver : public RunObserver {
         silences.push_back(silent);
         Record("site silent");
     }
+    void WorkbookSaving() override { Record("workbook saving"); }
 
     // "search 2/4 01 北海道 09 その他" ("search 1/1 whole site"), "hits N", "spot N",
     // "short search", "not an entry page", "outage wait N", "site answered", "busy wait",
-    // "site silent"
+    // "site silent", "workbook saving"
     std::vector<std::string> calls;
     std::vector<PageFailure> failures;
     std::vector<ShortPage> shortPages;

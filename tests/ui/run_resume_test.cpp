@@ -8,8 +8,8 @@
 #include <QDir>
 
 #include "run/run_journal.h"
-#include "ui/path_qstring.h"
 #include "run_fixture.h"
+#include "ui/path_qstring.h"
 
 namespace kestrova::test {
 namespace {
@@ -97,9 +97,9 @@ TEST_P(WindowResumeTest, AStoppedRunIsContinuedOnlyWhenTheUserSaysSo) {
 
     EXPECT_EQ(ReadFile(OutputFile()), all);
     ASSERT_EQ(dialogs_.messages.size(), 2u);
-    EXPECT_EQ(dialogs_.messages[0].text,
-              ResumeQuestion(journal->SpotsFetched(), journal->SpotsLeft(), true,
-                             *journal->started));
+    EXPECT_EQ(
+        dialogs_.messages[0].text,
+        ResumeQuestion(journal->SpotsFetched(), journal->SpotsLeft(), true, *journal->started));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Question);
     EXPECT_EQ(dialogs_.messages[1].text, Done(RowCount(all), OutputFile()));
     EXPECT_EQ(dialogs_.unexpected, 0);
@@ -182,7 +182,6 @@ TEST_F(WindowRunTest, AJournalAnotherRunHoldsAsksNothing) {
     EXPECT_EQ(dialogs_.unexpected, 0);
 }
 
-
 // A folder where the journal should be: nothing is asked or read from it; it is moved aside,
 // told in Japanese, and the run completes as a fresh one.
 TEST_F(WindowRunTest, SomethingElseAtTheJournalsPathIsMovedAsideAndTold) {
@@ -218,11 +217,12 @@ TEST_F(WindowRunTest, AnUnusableStateFolderIsNamed) {
     ASSERT_TRUE(WaitForEnd());
 
     ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].text,
-              QString::fromUtf8("取得の記録を保存するフォルダーを使えません"
-                                "（フォルダーを作成できません（同じ名前のファイルがあります））。\n") +
-                  QDir::toNativeSeparators(QStringFromPath(engine_.journalFolder)) +
-                  QString::fromUtf8("\nこのフォルダーを確かめてから、もう一度実行してください。"));
+    EXPECT_EQ(
+        dialogs_.messages[0].text,
+        QString::fromUtf8("取得の記録を保存するフォルダーを使えません"
+                          "（フォルダーを作成できません（同じ名前のファイルがあります））。\n") +
+            QDir::toNativeSeparators(QStringFromPath(engine_.journalFolder)) +
+            QString::fromUtf8("\nこのフォルダーを確かめてから、もう一度実行してください。"));
     EXPECT_FALSE(std::filesystem::exists(OutputFile()));
     EXPECT_EQ(dialogs_.unexpected, 0);
 }
