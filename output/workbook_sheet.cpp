@@ -3,7 +3,9 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "common/path_text.h"
 #include "output/run_output.h"
@@ -220,12 +222,19 @@ void WorkbookSheet::Close() {
             "cannot keep the workbook's rows in a temp file (is the disk full?)");
     const std::string name = workbook_->filename;
     lxw_error error = LXW_NO_ERROR;
+    int systemError = 0;
     {
         const LibraryMessagesSilenced quiet;
+        errno = 0;
         error = workbook_close(workbook_.release());
+        systemError = errno;
     }
+    // The library's words name its step; the system's say why ("No space left on device").
     if (error != LXW_NO_ERROR)
-        throw OutputWriteError("cannot write " + name + ": " + lxw_strerror(error));
+        throw OutputWriteError("cannot write " + name + ": " + lxw_strerror(error) +
+                               (systemError != 0
+                                    ? std::string(" (") + std::strerror(systemError) + ")"
+                                    : std::string()));
 }
 
 }  // namespace kestrova
