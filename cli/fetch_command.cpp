@@ -9,19 +9,14 @@
 #include <system_error>
 
 #include "cli/command_site.h"
-#include "cli/engine_settings_for.h"
 #include "cli/fetch_args.h"
 #include "cli/help_text.h"
 #include "cli/stop_signal.h"
 #include "cli/terminal.h"
 #include "cli/terminal_observer.h"
 #include "common/path_text.h"
-#include "common/private_temp_dir.h"
-#include "common/process_state.h"
 #include "kestrova_config.h"
-#include "output/staged_file.h"
 #include "run/run.h"
-#include "run/run_journal.h"
 #include "settings/settings_place.h"
 
 namespace kestrova {
@@ -29,17 +24,16 @@ namespace {
 
 // "; its rows date from 2027-01-04 14:05 (3 h ago), when it began", or nothing for a journal
 // that does not say. The command has one thread, so localtime's shared buffer is safe here.
-std::string RowsAgeText(const JournalContent& journal) {
-    if (!journal.started)
+std::string RowsAgeText(const std::optional<std::chrono::system_clock::time_point>& started) {
+    if (!started)
         return {};
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(*journal.started);
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(*started);
     char when[32] = {};
     if (const std::tm* local = std::localtime(&seconds))
         std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", local);
-    const auto minutes =
-        std::max<long long>(0, std::chrono::duration_cast<std::chrono::minutes>(
-                                   std::chrono::system_clock::now() - *journal.started)
-                                   .count());
+    const auto minutes = std::max<long long>(0, std::chrono::duration_cast<std::chrono::minutes>(
+                                                    std::chrono::system_clock::now() - *started)
+                                                    .count());
     const std::string ago = minutes < 60     ? std::to_string(minutes) + " min"
                             : minutes < 2880 ? std::to_string(minutes / 60) + " h"
                                              : std::to_string(minutes / 1440) + " days";
@@ -47,32 +41,49 @@ std::string RowsAgeText(const JournalContent& journal) {
 }
 
 // A resume needs the interrupted run's journal for the same file, selection, site and format;
-// false (told on `err`) when there is none that matches.
-bool CanResume(const FetchArgs& args, const std::string& host, std::FILE* err) {
-    if (const std::string notOwn = JournalNotOwn(UserStateFolder(), args.output); !notOwn.empty()) {
-        std::fprintf(err,
-                     "kestrova-fetch: --resume: the run's journal %s is %s, not a journal file: "
-                     "it was not read; a run without --resume moves it aside and starts afresh\n",
-                     PathText(JournalPathFor(UserStateFolder(), args.output)).c_str(),
-                     notOwn.c_str());
+// false (told on `err`) when there is none that matches. One that a run is writing now goes on
+// to be refused as in use by the run itself.
+bool CanResume(const FetchArgs& args, const ResumeCheck& check, std::FILE* err) {
+    // Something else at the journal's path: said as it is, never read.
+    if (check.state == ResumeCheck::State::Nothing && !check.notOwn.empty()) {
+        std::fprintf(err, "kestrova-fetch: --resume: %s\n", check.reason.c_str());
         return false;
     }
-    const std::optional<JournalContent> journal = ReadJournal(UserStateFolder(), args.output);
-    const JournalKey key = JournalKeyFor(args.output, host, args.format, SelectionOf(args));
-    const std::string difference =
-        journal ? JournalDifference(*journal, key)
-                : "there is no interrupted run to resume for " + PathText(args.output);
-    if (!difference.empty()) {
-        std::fprintf(err, "kestrova-fetch: --resume: %s\n", difference.c_str());
+    if (check.state == ResumeCheck::State::Nothing) {
+        std::fprintf(err,
+                     "kestrova-fetch: --resume: there is no interrupted run to resume for %s\n",
+                     PathText(args.output).c_str());
+        return false;
+    }
+    if (check.state == ResumeCheck::State::Differs) {
+        std::fprintf(err, "kestrova-fetch: --resume: %s\n", check.reason.c_str());
         return false;
     }
     // Searches the run never read may list more spots: the count left is then a least.
     if (!args.quiet)
         std::fprintf(
             err, "kestrova-fetch: resuming: %d entries fetched before, %s%d not yet or failed%s\n",
-            journal->SpotsFetched(), journal->SomeSearchesUnread() ? "at least " : "",
-            journal->SpotsLeft(), RowsAgeText(*journal).c_str());
+            check.spotsFetched, check.someSearchesUnread ? "at least " : "", check.spotsLeft,
+            RowsAgeText(check.started).c_str());
     return true;
+}
+
+RunRequest RequestOf(const FetchArgs& args, const CommandSite& site, std::FILE* standardOutput) {
+    RunRequest request;
+    request.siteHost = site.host;
+    request.proxy = site.proxy;
+    request.spotPause = args.delay;
+    request.outputFormat = args.format;
+    request.outage.limit = args.outageLimit;
+    request.resume = args.resume;
+    request.selection = SelectionOf(args);
+    if (args.outputToStdout) {
+        request.outputStream = standardOutput;
+    } else {
+        request.outputPath = args.output;
+        request.journalFolder = UserStateFolder();
+    }
+    return request;
 }
 
 int UsageError(const std::string& error, std::FILE* err) {
@@ -93,29 +104,24 @@ bool SettingsAllowTheRun(const CommandSite& site, bool quiet, std::FILE* err) {
 }
 
 int Run(const FetchArgs& args, const CommandSite& site, std::FILE* out, std::FILE* err) {
-    if (args.resume && !CanResume(args, site.host, err))
-        return exit_status::kUsage;
-    const PrivateTempDir tempDir("kestrova-fetch");
-    if (!tempDir.Path()) {
-        std::fprintf(err, "kestrova-fetch: cannot create a private temp folder: %s\n",
-                     tempDir.Error().c_str());
+    // The command has no folder of its own for the page file: always a private one.
+    Result<PageFile> pageFile = PreparePageFile({}, "kestrova-fetch");
+    if (!pageFile) {
+        std::fprintf(err, "kestrova-fetch: %s\n", pageFile.Error().text.c_str());
         return exit_status::kRunError;
     }
-    const EngineSettings settings =
-        EngineSettingsFor(args, site, *tempDir.Path() / kPageFileName, out);
+    const PreparedRun prepared =
+        PrepareRun(RequestOf(args, site, out), std::move(pageFile).Value());
+    if (args.resume && !CanResume(args, prepared.resume, err))
+        return exit_status::kUsage;
     std::error_code ignored;
-    const bool newOutput = !args.outputToStdout && !std::filesystem::exists(args.output, ignored);
-    const std::filesystem::path staged =
-        args.format == OutputFormat::Workbook
-            ? StagedPathFor(std::filesystem::absolute(FileBehindLinks(args.output), ignored),
-                            CurrentProcessId())
-            : std::filesystem::path();
+    const bool newOutput = !args.outputToStdout && !prepared.earlierHarvest;
     const RunStop& stop = InstallStopSignals(
-        *tempDir.Path(),
+        prepared.pageFile.PrivateFolder(),
         newOutput ? std::filesystem::absolute(args.output, ignored) : std::filesystem::path(),
-        staged);
+        prepared.stagedFile);
     TerminalObserver observer(err, args.quiet, TerminalColumns(err));
-    const RunResult result = CarryOutRun(settings, SelectionOf(args), observer, stop);
+    const RunResult result = CarryOutRun(prepared, observer, stop);
     observer.Finish();
 
     RunDescription run;

@@ -12,35 +12,28 @@
 #include <string>
 
 #include "common/own_file.h"
-#include "common/run_error.h"
+#include "common/result.h"
 
 namespace kestrova {
 
 // What another run gets for a file a run is writing.
 inline constexpr const char* kOutputBusyError = "another run is writing this file";
 
-// Why the output file could not be opened.
-struct OutputOpenError {
-    RunError kind = RunError::None;  // one of the Output... kinds
-    std::string text;                // the system's words, or kOutputBusyError
-    NotOwn notOwn = NotOwn::None;    // OpenOwn's OutputNotAFile: what is there
-};
-
 class LockedFile {
   public:
-    // Nothing when the file cannot be opened or created (`error` gets the system's text and
-    // what kind of failure it is) or another run holds it (kOutputBusyError, OutputBusy).
-    static std::optional<LockedFile> Open(const std::filesystem::path& path,
-                                          OutputOpenError& error);
+    // The problem when the file cannot be opened or created (the system's text, and one of the
+    // Output... kinds) or another run holds it (kOutputBusyError, OutputBusy).
+    static Result<LockedFile> Open(const std::filesystem::path& path);
     // A file of the program's own (a run's journal in the state folder), opened by
     // OpenOwnFile: never through a link, never anything but a regular file of this user with
     // one name, and a missing one made private to the user when `create`. Whatever else is
-    // there fails with OutputNotAFile, `error.text` saying what it is ("a symbolic link"...).
-    static std::optional<LockedFile> OpenOwn(const std::filesystem::path& path,
-                                             OutputOpenError& error, bool create = true);
+    // there fails with OutputNotAFile, the text saying what it is ("a symbolic link"...), and
+    // `notOwn` (when given) its kind.
+    static Result<LockedFile> OpenOwn(const std::filesystem::path& path, bool create = true,
+                                      NotOwn* notOwn = nullptr);
     // Makes an empty file at `path`, never an existing one and never through a link (a file
-    // beside the output that the run writes later); false with `error` when it cannot.
-    static bool CreateEmpty(const std::filesystem::path& path, OutputOpenError& error);
+    // beside the output that the run writes later).
+    static Result<void> CreateEmpty(const std::filesystem::path& path);
 
     // Binary and unbuffered: each write goes straight to the file, and a failed one leaves
     // nothing behind in a buffer that closing would try to write again.
@@ -50,11 +43,11 @@ class LockedFile {
     bool Created() const { return created_; }
 
     // Cuts a regular file to its first `size` bytes (a device is left as it is) and goes on
-    // writing there; false with errno set when the file cannot be cut.
-    bool CutTo(std::uintmax_t size);
-    // Closes the file, removing it first, still locked, when `remove`; false with errno set when
-    // the last bytes cannot be written.
-    bool Close(bool remove);
+    // writing there; the system's text (OutputNotWritten) when the file cannot be cut.
+    Result<void> CutTo(std::uintmax_t size);
+    // Closes the file, removing it first, still locked, when `remove`; the system's text
+    // (OutputNotWritten) when the last bytes cannot be written.
+    Result<void> Close(bool remove);
     // Asks the system to put what was written on the disk (a power cut keeps it).
     void Sync();
 
@@ -67,13 +60,12 @@ class LockedFile {
     };
 
     LockedFile(std::FILE* file, std::filesystem::path path, bool created);
-    static std::optional<LockedFile> OpenOnce(const std::filesystem::path& path,
-                                              OutputOpenError& error);
-    static std::optional<LockedFile> OpenOwnOnce(const std::filesystem::path& path,
-                                                 OutputOpenError& error, bool create);
-    // The lock and the unbuffered stream of a file just opened; nothing when another run
+    static Result<LockedFile> OpenOnce(const std::filesystem::path& path);
+    static Result<LockedFile> OpenOwnOnce(const std::filesystem::path& path, bool create,
+                                          NotOwn* notOwn);
+    // The lock and the unbuffered stream of a file just opened; the problem when another run
     // holds it.
-    static std::optional<LockedFile> Held(LockedFile file, OutputOpenError& error);
+    static Result<LockedFile> Held(LockedFile file);
 
     // The platform's side (locked_file_posix.cpp, locked_file_win.cpp).
     // Opens for reading and writing, creating the file only when `create` (and only while it is

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "common/path_text.h"
-#include "output/run_output.h"
+#include "common/result.h"
 
 namespace kestrova {
 namespace {
@@ -131,8 +131,9 @@ WorkbookSheet::WorkbookSheet(const std::filesystem::path& fileName, std::int32_t
     if (workbook_)
         sheet_ = workbook_add_worksheet(workbook_.get(), nullptr);
     if (sheet_ == nullptr)
-        throw OutputWriteError("cannot start the workbook " + PathText(fileName) +
-                               " (no temp file or no memory)");
+        throw RunFailure(
+            RunError::OutputNotWritten,
+            "cannot start the workbook " + PathText(fileName) + " (no temp file or no memory)");
     textFormat_ = workbook_add_format(workbook_.get());
     format_set_num_format_index(textFormat_, kTextNumberFormat);
     headerFormat_ = workbook_add_format(workbook_.get());
@@ -156,7 +157,7 @@ void WorkbookSheet::AddHeader(std::span<const std::string> names) {
 
 void WorkbookSheet::AddRow(std::span<const std::string> texts) {
     if (nextRow_ >= LXW_ROW_MAX)
-        throw OutputWriteError("a worksheet holds at most 1,048,576 rows");
+        throw RunFailure(RunError::OutputNotWritten, "a worksheet holds at most 1,048,576 rows");
     for (std::size_t column = 0; column < texts.size(); ++column) {
         const auto index = static_cast<std::int32_t>(column);
         if (texts[column].empty())
@@ -177,7 +178,8 @@ void WorkbookSheet::WriteText(std::uint32_t row, std::int32_t column, const std:
     const lxw_error error =
         worksheet_write_string(sheet_, row, static_cast<lxw_col_t>(column), cell.c_str(), format);
     if (error != LXW_NO_ERROR)
-        throw OutputWriteError(std::string("cannot write a workbook cell: ") + lxw_strerror(error));
+        throw RunFailure(RunError::OutputNotWritten,
+                         std::string("cannot write a workbook cell: ") + lxw_strerror(error));
     auto& width = widths_[static_cast<std::size_t>(column)];
     width = std::max(width, DisplayWidth(text));
 }
@@ -201,7 +203,8 @@ void WorkbookSheet::WriteLink(std::uint32_t row, std::int32_t column, const std:
     const lxw_error error = worksheet_write_formula_str(sheet_, row, static_cast<lxw_col_t>(column),
                                                         formula.c_str(), linkFormat_, text.c_str());
     if (error != LXW_NO_ERROR)
-        throw OutputWriteError(std::string("cannot write a workbook cell: ") + lxw_strerror(error));
+        throw RunFailure(RunError::OutputNotWritten,
+                         std::string("cannot write a workbook cell: ") + lxw_strerror(error));
     auto& width = widths_[static_cast<std::size_t>(column)];
     width = std::max(width, DisplayWidth(text));
 }
@@ -218,8 +221,8 @@ void WorkbookSheet::Close() {
     // Rows the library could not keep in its temp file would cut the sheet short unseen.
     std::FILE* rows = sheet_->optimize_tmpfile;
     if (rows != nullptr && (std::fflush(rows) != 0 || std::ferror(rows) != 0))
-        throw OutputWriteError(
-            "cannot keep the workbook's rows in a temp file (is the disk full?)");
+        throw RunFailure(RunError::OutputNotWritten,
+                         "cannot keep the workbook's rows in a temp file (is the disk full?)");
     const std::string name = workbook_->filename;
     lxw_error error = LXW_NO_ERROR;
     int systemError = 0;
@@ -231,10 +234,11 @@ void WorkbookSheet::Close() {
     }
     // The library's words name its step; the system's say why ("No space left on device").
     if (error != LXW_NO_ERROR)
-        throw OutputWriteError("cannot write " + name + ": " + lxw_strerror(error) +
-                               (systemError != 0
-                                    ? std::string(" (") + std::strerror(systemError) + ")"
-                                    : std::string()));
+        throw RunFailure(
+            RunError::OutputNotWritten,
+            "cannot write " + name + ": " + lxw_strerror(error) +
+                (systemError != 0 ? std::string(" (") + std::strerror(systemError) + ")"
+                                  : std::string()));
 }
 
 }  // namespace kestrova

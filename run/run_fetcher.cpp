@@ -57,7 +57,7 @@ std::optional<RunFetcher::Place> RunFetcher::FetchSearch(const Place& place) {
     Fetched fetched = LoadPage(UrlOf(place), PageKind::Search, began);
     if (fetched.load == Load::Stopped)
         return std::nullopt;
-    if (fetched.load == Load::Failed && fetched.siteAway)
+    if (fetched.load == Load::SiteAway)
         return HoldBack(place, std::move(fetched.failure), began);
     SiteAnswers();
     return ReadResults(place, fetched);
@@ -78,7 +78,7 @@ std::optional<RunFetcher::Place> RunFetcher::FetchSpot(const Place& place) {
         return std::nullopt;
     // Keeps the site's load to at most two spot pages a second, whatever the page gave; a stop
     // ends the pause.
-    if (fetched.load == Load::Failed && fetched.siteAway) {
+    if (fetched.load == Load::SiteAway) {
         stop_.WaitFor(settings_.spotPause);
         return HoldBack(place, std::move(fetched.failure), began);
     }
@@ -106,12 +106,17 @@ RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind,
     const DownloadResult result = DownloadWithRetries(
         request, settings_.tempFile, stop_, settings_.retryWaits,
         [this](const DownloadResult& answer, std::chrono::milliseconds wait) {
-            observer_.BusyWaitStarted(
-                {answer.reason, wait, std::chrono::system_clock::now() + wait});
+            snapshot_.wait = RunWait{RunWait::Kind::Busy,
+                                     answer.reason,
+                                     1,
+                                     wait,
+                                     std::chrono::milliseconds(0),
+                                     std::chrono::system_clock::now() + wait};
+            Tell(RunFact::BusyWait);
         },
         retryAllowed);
     if (!result.unreachable)
-        silentSince_.reset();
+        snapshot_.silentSince.reset();
     Fetched fetched;
     switch (result.status) {
         case DownloadStatus::Complete:
@@ -123,13 +128,14 @@ RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind,
             return fetched;
         case DownloadStatus::StoreFailed:
             // A page the disk cannot hold would only give wrong or missing rows from here on.
-            throw PageStoreError("cannot store the page in " + PathText(settings_.tempFile) +
-                                 " (is the disk full?)");
+            throw RunFailure(RunError::PageNotStored, "cannot store the page in " +
+                                                          PathText(settings_.tempFile) +
+                                                          " (is the disk full?)");
         case DownloadStatus::Failed:
             break;
     }
     fetched.failure = {url, kind, result.reason, result.unreachable};
-    fetched.siteAway = IsOutageFailure(result);
+    fetched.load = IsOutageFailure(result) ? Load::SiteAway : Load::Failed;
     return fetched;
 }
 
@@ -155,9 +161,11 @@ std::optional<RunFetcher::Place> RunFetcher::ReadResults(const Place& place, Fet
         if (journal_ != nullptr)
             journal_->SearchListed(static_cast<std::int32_t>(place.search), links, listed);
     }
-    observer_.HitsCounted(hits);
     pace_.SearchListed(Clock::now(), links);
-    TellProgress();
+    snapshot_.counted = true;
+    snapshot_.hits = hits;
+    Measure();
+    Tell(RunFact::HitsCounted);
     if (links < hits) {
         shortPages_.push_back({UrlOf(place), PageKind::Search, hits, links});
         observer_.PageShort(shortPages_.back());
@@ -184,12 +192,40 @@ bool RunFetcher::OutageLimitReached(Clock::time_point began) const {
 }
 
 void RunFetcher::TellSilence(Clock::time_point lastHeard) {
-    if (!silentSince_) {
-        silentSince_ = std::chrono::system_clock::now() -
-                       std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                           Clock::now() - lastHeard);
+    if (!snapshot_.silentSince) {
+        snapshot_.silentSince = std::chrono::system_clock::now() -
+                                std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                    Clock::now() - lastHeard);
     }
-    observer_.SiteSilent({*silentSince_});
+    Tell(RunFact::SiteSilent);
+}
+
+std::vector<std::string> RunFetcher::SpotUrlsListed(const PageLines& page,
+                                                    std::int32_t hits) const {
+    std::vector<std::string> urls;
+    for (std::int32_t line = 0;
+         line < page.Count() && static_cast<std::int32_t>(urls.size()) < hits; ++line) {
+        if (const std::optional<std::string> path = SpotPathOfLink(page.Line(line)))
+            urls.push_back(SpotUrl(settings_.siteHost, *path));
+    }
+    return urls;
+}
+
+void RunFetcher::CompareWithJournal(std::size_t search, const std::vector<std::string>& listed) {
+    if (kept_ == nullptr)
+        return;
+    const auto key = static_cast<std::int32_t>(search);
+    const auto before = kept_->searchLists.find(key);
+    // A search the stopped run never read, or one its journal kept only the count of.
+    if (before == kept_->searchLists.end() ||
+        (before->second.empty() && kept_->searchSpots.at(key) > 0))
+        return;
+    const std::unordered_set<std::string> then(before->second.begin(), before->second.end());
+    const std::unordered_set<std::string> now(listed.begin(), listed.end());
+    for (const std::string& url : now)
+        listChanges_.added += then.contains(url) ? 0 : 1;
+    for (const std::string& url : then)
+        listChanges_.gone += now.contains(url) ? 0 : 1;
 }
 
 RunFetcher::Place RunFetcher::WriteSpot(const Place& place, const Fetched& fetched) {
@@ -219,34 +255,6 @@ RunFetcher::Place RunFetcher::WriteSpot(const Place& place, const Fetched& fetch
         journal_->SpotRead(UrlOf(place), state, record);
     pace_.SpotFetched();
     return PutRow(place, record, state != SpotState::Failed);
-}
-
-std::vector<std::string> RunFetcher::SpotUrlsListed(const PageLines& page,
-                                                    std::int32_t hits) const {
-    std::vector<std::string> urls;
-    for (std::int32_t line = 0;
-         line < page.Count() && static_cast<std::int32_t>(urls.size()) < hits; ++line) {
-        if (const std::optional<std::string> path = SpotPathOfLink(page.Line(line)))
-            urls.push_back(SpotUrl(settings_.siteHost, *path));
-    }
-    return urls;
-}
-
-void RunFetcher::CompareWithJournal(std::size_t search, const std::vector<std::string>& listed) {
-    if (kept_ == nullptr)
-        return;
-    const auto key = static_cast<std::int32_t>(search);
-    const auto before = kept_->searchLists.find(key);
-    // A search the stopped run never read, or one its journal kept only the count of.
-    if (before == kept_->searchLists.end() ||
-        (before->second.empty() && kept_->searchSpots.at(key) > 0))
-        return;
-    const std::unordered_set<std::string> then(before->second.begin(), before->second.end());
-    const std::unordered_set<std::string> now(listed.begin(), listed.end());
-    for (const std::string& url : now)
-        listChanges_.added += then.contains(url) ? 0 : 1;
-    for (const std::string& url : then)
-        listChanges_.gone += now.contains(url) ? 0 : 1;
 }
 
 const JournalSpot* RunFetcher::KeptSpot(const Place& place) const {
@@ -280,8 +288,9 @@ RunFetcher::Place RunFetcher::PutRow(const Place& place, const SpotRecord& recor
         output_.WriteRow(record);
         ++rowsWritten_;
     }
-    observer_.SpotDone(place.done + 1);
-    TellProgress();
+    snapshot_.spotsDone = place.done + 1;
+    Measure();
+    Tell(RunFact::SpotDone);
     return NextPlace(place);
 }
 
@@ -308,9 +317,11 @@ std::optional<RunFetcher::Place> RunFetcher::HoldBack(const Place& place, PageFa
         return std::nullopt;
     }
     // The time since the start goes on during the wait; the front ends show it with the wait.
-    TellProgress();
-    observer_.OutageWaitStarted({held_.back().failure.reason, outage_.WaitsSoFar(), *wait,
-                                 outage_.Lasted(now), std::chrono::system_clock::now() + *wait});
+    Measure();
+    snapshot_.wait = RunWait{RunWait::Kind::Outage, held_.back().failure.reason,
+                             outage_.WaitsSoFar(),  *wait,
+                             outage_.Lasted(now),   std::chrono::system_clock::now() + *wait};
+    Tell(RunFact::OutageWait);
     if (!stop_.WaitFor(*wait))
         return std::nullopt;
     const Place first = held_.front().place;
@@ -322,7 +333,8 @@ void RunFetcher::SiteAnswers() {
     if (outage_.Running()) {
         const std::chrono::milliseconds lasted = outage_.End(Clock::now());
         pace_.Paused(lasted);
-        observer_.SiteAnswered(lasted);
+        snapshot_.outageLasted = lasted;
+        Tell(RunFact::SiteAnswered);
     }
     ReleaseHeld();
 }
@@ -368,7 +380,11 @@ void RunFetcher::TellSearchStarted(std::size_t search) {
     if (lastSearchTold_ && *lastSearchTold_ >= search)
         return;
     lastSearchTold_ = search;
-    observer_.SearchStarted(searches_[search].start);
+    snapshot_.search = searches_[search].start;
+    snapshot_.counted = false;
+    snapshot_.hits = 0;
+    snapshot_.spotsDone = 0;
+    Tell(RunFact::SearchStarted);
 }
 
 void RunFetcher::Fail(const PageFailure& failure) {
@@ -376,8 +392,15 @@ void RunFetcher::Fail(const PageFailure& failure) {
     observer_.PageFailed(failures_.back());
 }
 
-void RunFetcher::TellProgress() {
-    observer_.ProgressMeasured(pace_.Progress(Clock::now()));
+void RunFetcher::Measure() {
+    snapshot_.progress = pace_.Progress(Clock::now());
+}
+
+void RunFetcher::Tell(RunFact fact) {
+    // A wait lasts until the next fact.
+    if (fact != RunFact::OutageWait && fact != RunFact::BusyWait)
+        snapshot_.wait.reset();
+    observer_.Progressed(fact, snapshot_);
 }
 
 }  // namespace kestrova

@@ -299,9 +299,8 @@ std::string JournalNotOwn(const std::filesystem::path& folder,
 
 bool JournalInUse(const std::filesystem::path& folder, const std::filesystem::path& outputPath) {
     // Held for a moment only: the lock goes with the file when this returns.
-    OutputOpenError error;
-    return !LockedFile::OpenOwn(JournalPathFor(folder, outputPath), error, false) &&
-           error.kind == RunError::OutputBusy;
+    const Result<LockedFile> file = LockedFile::OpenOwn(JournalPathFor(folder, outputPath), false);
+    return !file && file.Error().kind == RunError::OutputBusy;
 }
 
 std::string JournalDifference(const JournalContent& content, const JournalKey& key) {
@@ -323,28 +322,27 @@ std::string JournalDifference(const JournalContent& content, const JournalKey& k
     return "";
 }
 
-std::optional<RunJournal> RunJournal::Lock(const std::filesystem::path& folder,
-                                           const JournalKey& key, OutputOpenError& error) {
+Result<RunJournal> RunJournal::Lock(const std::filesystem::path& folder, const JournalKey& key) {
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, made);
     const std::filesystem::path path = JournalPathFor(folder, PathFromText(key.outputPath));
-    std::optional<LockedFile> file = LockedFile::OpenOwn(path, error);
+    NotOwn notOwn = NotOwn::None;
+    Result<LockedFile> file = LockedFile::OpenOwn(path, true, &notOwn);
     std::optional<JournalSetAside> setAside;
-    if (!file && error.kind == RunError::OutputNotAFile) {
+    if (!file && notOwn != NotOwn::None) {
         std::string why;
         const std::filesystem::path aside = SetAside(path, why);
-        if (aside.empty()) {
-            error.text = "the journal " + PathText(path) + " is " + error.text +
-                         " and cannot be moved aside: " + why;
-            return std::nullopt;
-        }
-        setAside = JournalSetAside{error.notOwn, error.text, path, aside};
-        file = LockedFile::OpenOwn(path, error);
+        if (aside.empty())
+            return Problem{RunError::OutputNotAFile, "the journal " + PathText(path) + " is " +
+                                                         file.Error().text +
+                                                         " and cannot be moved aside: " + why};
+        setAside = JournalSetAside{notOwn, file.Error().text, path, aside};
+        file = LockedFile::OpenOwn(path);
     }
     if (!file)
-        return std::nullopt;
-    RunJournal journal(std::move(*file), key);
+        return file.Error();
+    RunJournal journal(std::move(file).Value(), key);
     journal.setAside_ = std::move(setAside);
     return journal;
 }
@@ -360,9 +358,10 @@ std::optional<JournalContent> RunJournal::Previous() const {
 }
 
 void RunJournal::StartAfresh() {
-    if (!file_->CutTo(0))
-        throw OutputWriteError("cannot write the run's journal " + PathText(file_->Path()) + ": " +
-                               std::strerror(errno));
+    if (const Result<void> cut = file_->CutTo(0); !cut)
+        throw RunFailure(
+            RunError::OutputNotWritten,
+            "cannot write the run's journal " + PathText(file_->Path()) + ": " + cut.Error().text);
     Append(
         {kMagic, kJournalVersion, key_.outputPath, key_.host, std::string(FormatName(key_.format)),
          JoinNumbers(key_.categories), JoinNumbers(key_.prefectures)},
@@ -408,8 +407,9 @@ void RunJournal::Append(const std::vector<std::string>& fields, bool sync) {
         const int error = errno;
         // A torn record would only be skipped on reading, but the next one must start a line.
         (void)file_->CutTo(static_cast<std::uintmax_t>(before < 0 ? 0 : before));
-        throw OutputWriteError("cannot write the run's journal " + PathText(file_->Path()) + ": " +
-                               std::strerror(error));
+        throw RunFailure(RunError::OutputNotWritten, "cannot write the run's journal " +
+                                                         PathText(file_->Path()) + ": " +
+                                                         std::strerror(error));
     }
     const auto now = std::chrono::steady_clock::now();
     if (sync || now - lastSync_ >= kSyncEvery) {

@@ -9,12 +9,12 @@
 #include <optional>
 #include <vector>
 
-#include "common/private_temp_dir.h"
-#include "run/engine_settings.h"
 #include "run/run.h"
 #include "settings/resolved_settings.h"
 #include "taskbar/taskbar_progress.h"
+#include "ui/busy_cursor.h"
 #include "ui/dialogs.h"
+#include "ui/run_status_line.h"
 
 class QCheckBox;
 class QProgressBar;
@@ -32,9 +32,9 @@ class MainWindow : public QWidget {
   public:
     // `settings` are tvr.ini's, resolved once by the caller: the program folder (which holds the
     // page file while it can be written), where the selection is saved, the site and proxy
-    // (which replace `engine`'s), the values found not valid and the remembered selection.
-    // `engine` gives the pacing and the limits.
-    MainWindow(ResolvedSettings settings, EngineSettings engine, Dialogs& dialogs,
+    // (which replace `run`'s), the values found not valid and the remembered selection. `run`
+    // gives the journal folder, the pacing and the limits of every run.
+    MainWindow(ResolvedSettings settings, RunRequest run, Dialogs& dialogs,
                QWidget* parent = nullptr);
     // Ends a run still going before the controls it reports to go.
     ~MainWindow() override;
@@ -47,12 +47,8 @@ class MainWindow : public QWidget {
     void LoadSettings();
     void StartRun();
     void CancelRun();
-    void ShowProgressRange(int totalSteps);
-    void StepProgress();
-    void ShowStatus(const QString& text);
-    void ShowOutage(bool waiting);
-    void ShowSaving();
-    void ShowTimeLeft(const QString& text);
+    // The bar, the status line, the taskbar and the time left, from the run's snapshot.
+    void ShowProgress(kestrova::RunFact fact, const kestrova::RunSnapshot& run);
     void CompleteRun(const kestrova::RunResult& result);
     // F1: the user guide in the user's language, in the browser.
     void ShowUserGuide();
@@ -64,22 +60,22 @@ class MainWindow : public QWidget {
     void SaveSettingsIgnoringErrors();
     void SaveSettingsTellingErrors();
     void SetSelectionEnabled(bool enabled);
+    void ShowTimeLeft(const QString& text);
     bool OutputReady();
     // Whether the chosen file's interrupted run, for the same selection and site, is to be
-    // continued: asked once when its journal is there.
-    bool AskToResume();
+    // continued: asked once when its journal is there and free.
+    bool AskToResume(const ResumeCheck& check);
     void ShowOutcome(const RunResult& result);
     void ShowInformation(const QString& text, const QString& caption);
     // A box captioned "Error", with the icon that goes with it.
     void ShowError(const QString& text);
-    std::optional<std::filesystem::path> PreparePageFile();
     void ApplySiteSettings(const SiteSettings& site);
     void RememberFormat(OutputFormat format);
 
     const std::filesystem::path programFolder_;
     const SettingsPlace settingsPlace_;
     std::optional<SavedChecks> savedChecks_;  // applied once the window is up
-    EngineSettings engine_;
+    RunRequest request_;  // what every run shares: the site, the journals, the pace
     Dialogs& dialogs_;
     std::vector<QString> startMessages_;  // about the settings file, told once the window is up
     const SaveDialogSettings saveDialog_;
@@ -96,19 +92,15 @@ class MainWindow : public QWidget {
     CheckList* prefectureList_ = nullptr;
     RunController* controller_ = nullptr;
 
-    QString outputPath_;  // the output file of the current or last run
-    OutputFormat outputFormat_ = OutputFormat::Csv;
-    bool resume_ = false;  // the next run continues the chosen file's journal
+    RunStatusLine statusLine_;             // the current run's
+    bool workbookSaving_ = false;          // the run's workbook is being saved: a stop waits for it
+    QString outputPath_;                   // the output file of the current or last run
+    QString pageFilePath_;                 // the page file of the current or last run
+    std::optional<PreparedRun> prepared_;  // the run being started, once its questions are asked
     // The kind of file chosen last, as tvr.ini keeps it: empty until the user has chosen the
     // workbook once (or tvr.ini names one), so a CSV user's tvr.ini gets no new line.
     std::string savedFormat_;
-    std::optional<std::filesystem::path> pageFile_;  // the page file of the run being started
-    bool busyCursor_ = false;                        // the run's busy cursor is set
-    bool workbookSaving_ = false;  // the run's workbook is being saved: a stop waits for it
-    bool closeAccepted_ = false;   // the completion of a confirmed close is ending the program
-    // The run's private folder for the page file when the program's folder cannot hold it;
-    // removed when the run has ended.
-    std::unique_ptr<PrivateTempDir> runFolder_;
+    std::optional<BusyCursor> busyCursor_;  // over the program while a run goes
 };
 
 }  // namespace kestrova

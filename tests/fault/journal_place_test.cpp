@@ -97,7 +97,7 @@ TEST_P(JournalPlace, RunMovesItAsideAndGoesOn) {
     CountingObserver observer;
     const RunResult result = CarryOutRun(settings, world_.RunSelection(), observer, NoStop());
 
-    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten) << result.error;
+    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten) << result.problem.text;
     EXPECT_EQ(ReadFileBytes(world_.output), CsvWith(world_.CleanRows()));
     ASSERT_TRUE(result.journalSetAside);
     EXPECT_EQ(result.journalSetAside->kind, GetParam().kind);

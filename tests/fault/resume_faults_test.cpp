@@ -84,7 +84,7 @@ TEST(ResumeFaults, ARunResumedAfterTheSiteChangedItsListsTellsIt) {
     RecordingObserver second;
     const RunResult result = CarryOutRun(settings, world.RunSelection(), second, NoStop());
 
-    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten) << result.error;
+    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten) << result.problem.text;
     EXPECT_EQ(result.rowsFromJournal, 2);
     EXPECT_EQ(result.listChanges.added, 1);
     EXPECT_EQ(result.listChanges.gone, 1);

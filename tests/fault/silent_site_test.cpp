@@ -48,9 +48,9 @@ TEST(SilentSite, RunEndsAsUnreachableWithinTheOutageLimit) {
     const RunResult result = CarryOutRun(settings, world.RunSelection(), observer, NoStop());
     const Clock::duration took = Clock::now() - start;
 
-    EXPECT_EQ(result.Outcome(), RunOutcome::SiteUnreachable) << result.error;
-    ASSERT_TRUE(result.gaveUpOnOutage);
-    EXPECT_NE(result.gaveUpOnOutage->find("no data for"), std::string::npos);
+    EXPECT_EQ(result.Outcome(), RunOutcome::SiteUnreachable) << result.problem.text;
+    ASSERT_EQ(result.end, RunEnd::GaveUp);
+    EXPECT_NE(result.problem.text.find("no data for"), std::string::npos) << result.problem.text;
     // Three attempts at the first spot (at 0, 1 and 2 s) reach the limit; three more pages
     // tried three times each would have taken nine seconds.
     EXPECT_EQ(SpotRequests(world), 3u);
@@ -59,10 +59,10 @@ TEST(SilentSite, RunEndsAsUnreachableWithinTheOutageLimit) {
     EXPECT_FALSE(std::filesystem::exists(world.output)) << "a run with no row made a file";
     // Each silent request is told, all with the time the first one was sent.
     ASSERT_EQ(observer.silences.size(), 3u);
-    for (const SilentSite& silent : observer.silences) {
-        EXPECT_EQ(silent.since, observer.silences.front().since);
-        EXPECT_LT(silent.since - systemStart, 500ms);
-        EXPECT_GE(silent.since - systemStart, -50ms);
+    for (const auto since : observer.silences) {
+        EXPECT_EQ(since, observer.silences.front());
+        EXPECT_LT(since - systemStart, 500ms);
+        EXPECT_GE(since - systemStart, -50ms);
     }
 }
 

@@ -80,7 +80,7 @@ TEST_F(FullDiskAtTheSave, RunKeepsTheOldWorkbookAndTheRowsInTheJournal) {
     const RunResult result = CarryOutRun(settings, world_.RunSelection(), observer, NoStop());
 
     EXPECT_EQ(result.Outcome(), RunOutcome::Failed);
-    EXPECT_EQ(result.errorKind, RunError::OutputNotKept) << result.error;
+    EXPECT_EQ(result.problem.kind, RunError::OutputNotKept) << result.problem.text;
     EXPECT_EQ(ReadFileBytes(world_.output), kOldWorkbook);
     const std::optional<JournalContent> journal =
         ReadJournal(settings.journalFolder, world_.output);
@@ -136,7 +136,7 @@ TEST(WorkbookSave, AStopDuringTheSaveKeepsTheWorkbook) {
     };
     const RunResult result = CarryOutRun(settings, world.RunSelection(), observer, observer.stop);
 
-    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten) << result.error;
+    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten) << result.problem.text;
     EXPECT_EQ(result.rowsWritten, 5);
     EXPECT_TRUE(IsWorkbookFile(world.output));
     EXPECT_EQ(observer.calls.back(), "workbook saving");
@@ -200,7 +200,7 @@ TEST(WorkbookSave, ATextLongerThanACellHoldsIsCountedAndTold) {
     settings.outputFormat = OutputFormat::Workbook;
     CountingObserver observer;
     const RunResult result = CarryOutRun(settings, world.RunSelection(), observer, NoStop());
-    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten) << result.error;
+    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten) << result.problem.text;
     EXPECT_EQ(result.textsCut, 1);
 
     const std::filesystem::path log = world.dir / "command.log";

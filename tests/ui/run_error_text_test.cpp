@@ -5,8 +5,7 @@
 #include <QDir>
 #include <QString>
 
-#include "ui/completion_text.h"
-#include "ui/run_error_text.h"
+#include "ui/window_text.h"
 
 namespace kestrova::test {
 namespace {
@@ -46,9 +45,9 @@ TEST(RunErrorTextTest, EachKindHasItsOwnSentence) {
     };
     for (const auto& c : cases) {
         RunResult result;
-        result.error = "the reason";
-        result.errorKind = c.kind;
-        EXPECT_EQ(RunErrorMessage(result, output, pageFile), c.message);
+        result.end = RunEnd::Failed;
+        result.problem = {c.kind, "the reason"};
+        EXPECT_EQ(words::RunErrorMessage(result, output, pageFile), c.message);
     }
 }
 
@@ -57,13 +56,15 @@ TEST(RunErrorTextTest, TheCompletionTellsListsTheSiteChanged) {
     RunResult result;
     result.rowsWritten = 5;
     result.listChanges = {1, 2};
-    const QString question = CompletionQuestion(result, QStringLiteral("/home/user/list.csv"));
+    const QString question =
+        words::CompletionQuestion(result, QStringLiteral("/home/user/list.csv"));
     EXPECT_TRUE(question.contains(Utf8(
         "前回の取得の後にサイトの掲載が変わっていました（新しい掲載 1件、なくなった掲載 2件）。"
         "\n保存したファイルを開きますか？")))
         << question.toStdString();
     result.listChanges = {};
-    EXPECT_FALSE(CompletionQuestion(result, QStringLiteral("/l.csv")).contains(Utf8("掲載が変わ")));
+    EXPECT_FALSE(
+        words::CompletionQuestion(result, QStringLiteral("/l.csv")).contains(Utf8("掲載が変わ")));
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(WindowRunTest, AnOutputThatCannotBeOpenedSaysWhyAndIsLeftUntouched) {
             Start(c.file);
             ASSERT_TRUE(WaitForEnd());
             EXPECT_EQ(LastResult().Outcome(), RunOutcome::OutputNotWritable) << c.file;
-            EXPECT_EQ(LastResult().error, c.error) << c.file;
+            EXPECT_EQ(LastResult().problem.text, c.error) << c.file;
             ASSERT_EQ(dialogs_.messages.size(), 1u);
             EXPECT_EQ(dialogs_.messages[0].text, c.message);
             EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
@@ -101,7 +101,7 @@ TEST_F(WindowRunTest, AnOutputThatFillsUpEndsTheRunWithItsOwnMessage) {
     Start(full);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(LastResult().Outcome(), RunOutcome::Failed);
-    EXPECT_EQ(LastResult().errorKind, RunError::OutputNotWritten);
+    EXPECT_EQ(LastResult().problem.kind, RunError::OutputNotWritten);
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text,
               Utf8("取得処理中にエラーが発生しました。\n"

@@ -169,10 +169,9 @@ TEST_F(WindowRunTest, AJournalAnotherRunHoldsAsksNothing) {
     ASSERT_TRUE(WaitForEnd());
     ASSERT_TRUE(ReadJournal(Folder() / "state", OutputFile()));
     dialogs_.messages.clear();
-    OutputOpenError error;
-    const std::optional<LockedFile> otherRun =
-        LockedFile::Open(JournalPathFor(Folder() / "state", OutputFile()), error);
-    ASSERT_TRUE(otherRun.has_value()) << error.text;
+    const Result<LockedFile> otherRun =
+        LockedFile::Open(JournalPathFor(Folder() / "state", OutputFile()));
+    ASSERT_TRUE(otherRun) << otherRun.Error().text;
 
     Start(OutputFile());
     ASSERT_TRUE(WaitForEnd());

@@ -248,13 +248,12 @@ TEST_F(WindowRunTest, AnOutputAnotherRunIsWritingIsRefusedUntouched) {
     Tick({PairWithHits(1)});
     const std::filesystem::path locked = OutputFile("locked.csv");
     WriteFileBytes(locked, "rows another run is writing\r\n");
-    OutputOpenError error;
-    const std::optional<LockedFile> otherRun = LockedFile::Open(locked, error);
-    ASSERT_TRUE(otherRun.has_value()) << error.text;
+    const Result<LockedFile> otherRun = LockedFile::Open(locked);
+    ASSERT_TRUE(otherRun) << otherRun.Error().text;
     Start(locked);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(LastResult().Outcome(), RunOutcome::OutputNotWritable);
-    EXPECT_EQ(LastResult().error, kOutputBusyError);
+    EXPECT_EQ(LastResult().problem.text, kOutputBusyError);
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text, kInUse);
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));

@@ -80,7 +80,10 @@ TEST_F(WindowRunTest, ACancelDuringTheWorkbooksSaveWaitsForIt) {
     ShownWindow();
     Tick({pair});
     QStringList shown;
-    QObject::connect(&Controller(), &RunController::workbookSaving, &Window(), [&] {
+    QObject::connect(&Controller(), &RunController::progressed, &Window(), [&](RunFact fact) {
+        if (fact != RunFact::WorkbookSaving) {
+            return;
+        }
         shown.push_back(Status().text());
         dialogs_.answers.push_back(MessageAnswer::Yes);  // to the Cancel question
         QTest::mouseClick(&CancelButton(), Qt::LeftButton);
