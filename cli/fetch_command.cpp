@@ -129,6 +129,7 @@ int Run(const FetchArgs& args, const CommandSite& site, std::FILE* out, std::FIL
     run.host = site.host;
     run.proxy = site.proxy;
     run.quiet = args.quiet;
+    run.workbook = args.format == OutputFormat::Workbook;
     run.stopCause = StopCauseOfRun();
     return ReportRunEnd(result, run, err);
 }

@@ -139,15 +139,22 @@ std::string SetAsideLine(const RunResult& result) {
            ", never followed or read, and the run started afresh";
 }
 
+std::string Cp932LossLine(const RunResult& result, const RunDescription& run) {
+    if (result.fieldsCp932Changed == 0 || run.workbook)
+        return {};
+    return Count(result.fieldsCp932Changed, "field holds", "fields hold") +
+           " characters CP932 lacks, written as \"?\" or a look-alike in " + run.outputName +
+           "; a workbook (.xlsx) keeps the site's own characters";
+}
+
 int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err) {
     // Also under --quiet: something else stood in the state folder.
-    if (const std::string aside = SetAsideLine(result); !aside.empty())
-        std::fprintf(err, "kestrova-fetch: %s\n", aside.c_str());
-    const std::string line = ClosingLine(result, run);
-    if (!line.empty()) {
-        std::fprintf(err, "kestrova-fetch: %s\n", line.c_str());
-        std::fflush(err);
+    for (const std::string& line :
+         {SetAsideLine(result), ClosingLine(result, run), Cp932LossLine(result, run)}) {
+        if (!line.empty())
+            std::fprintf(err, "kestrova-fetch: %s\n", line.c_str());
     }
+    std::fflush(err);
     return ExitStatusOf(result.Outcome(), run.stopCause);
 }
 

@@ -16,6 +16,7 @@ struct RunDescription {
     std::string host;
     std::string proxy;  // empty: direct access
     bool quiet = false;
+    bool workbook = false;  // the output is a workbook, which holds every character of the site
     StopCause stopCause = StopCause::None;  // the first stop signal that came, if any
 };
 
@@ -29,7 +30,12 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run);
 // The line that tells what stood at the journal's path and where it went; empty when nothing.
 std::string SetAsideLine(const RunResult& result);
 
-// Writes the closing line to `err` and gives the exit status.
+// For a CSV run whose fields lost characters to CP932, the line that says how many and that a
+// workbook keeps them (also under --quiet: the file is not what the site shows); else empty.
+std::string Cp932LossLine(const RunResult& result, const RunDescription& run);
+
+// Writes the set-aside line, the closing line and the CP932 line to `err` and gives the exit
+// status.
 int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err);
 
 }  // namespace kestrova

@@ -10,6 +10,7 @@
 #include "common/path_text.h"
 #include "download/download.h"
 #include "download/download_retry.h"
+#include "site/next_page_link.h"
 #include "site/search_page.h"
 #include "site/site_urls.h"
 #include "site/spot_page.h"
@@ -30,7 +31,7 @@ RunFetcher::RunFetcher(const EngineSettings& settings, RunObserver& observer, Ru
       outage_(settings.outage) {}
 
 void RunFetcher::Walk() {
-    std::optional<Place> place = Place{};
+    std::optional<Place> place = SearchPlace(0);
     while (place && place->search < searches_.size()) {
         place = Visit(*place);
         // A stop ends the run after the page it came during; held pages are not told.
@@ -44,7 +45,9 @@ void RunFetcher::Walk() {
 }
 
 std::optional<RunFetcher::Place> RunFetcher::Visit(const Place& place) {
-    return place.resultsPage ? FetchSearch(place) : FetchSpot(place);
+    if (!place.resultsPage)
+        return FetchSpot(place);
+    return place.target.empty() ? FetchSearch(place) : FetchLaterPage(place);
 }
 
 std::optional<RunFetcher::Place> RunFetcher::FetchSearch(const Place& place) {
@@ -53,14 +56,25 @@ std::optional<RunFetcher::Place> RunFetcher::FetchSearch(const Place& place) {
     if (held_.empty())
         TellSearchStarted(place.search);
     pace_.SearchStarted(Clock::now());
-    const Clock::time_point began = Clock::now();
-    Fetched fetched = LoadPage(UrlOf(place), PageKind::Search, began);
+    Fetched fetched = LoadPage(UrlOf(place), PageKind::Search);
     if (fetched.load == Load::Stopped)
         return std::nullopt;
     if (fetched.load == Load::SiteAway)
-        return HoldBack(place, std::move(fetched.failure), began);
+        return HoldBack(place, std::move(fetched.failure), fetched.asked);
     SiteAnswers();
     return ReadResults(place, fetched);
+}
+
+std::optional<RunFetcher::Place> RunFetcher::FetchLaterPage(const Place& place) {
+    Fetched fetched = LoadPage(UrlOf(place), PageKind::Search);
+    if (fetched.load == Load::Stopped)
+        return std::nullopt;
+    // Paced like a spot page; a page that has arrived is still read after a stop.
+    RestAfter(fetched);
+    if (fetched.load == Load::SiteAway)
+        return HoldBack(place, std::move(fetched.failure), fetched.asked);
+    SiteAnswers();
+    return ReadLaterPage(place, fetched);
 }
 
 std::optional<RunFetcher::Place> RunFetcher::FetchSpot(const Place& place) {
@@ -72,35 +86,36 @@ std::optional<RunFetcher::Place> RunFetcher::FetchSpot(const Place& place) {
         }
         return WriteKept(place, *kept);
     }
-    const Clock::time_point began = Clock::now();
-    Fetched fetched = LoadPage(UrlOf(place), PageKind::Spot, began);
+    Fetched fetched = LoadPage(UrlOf(place), PageKind::Spot);
     if (fetched.load == Load::Stopped)
         return std::nullopt;
     // Keeps the site's load to at most two spot pages a second, whatever the page gave; a stop
     // ends the pause.
     if (fetched.load == Load::SiteAway) {
-        stop_.WaitFor(settings_.spotPause);
-        return HoldBack(place, std::move(fetched.failure), began);
+        RestAfter(fetched);
+        return HoldBack(place, std::move(fetched.failure), fetched.asked);
     }
     SiteAnswers();
     // The row and its journal record come first: a run killed during the pause does not fetch
     // the page again when it is resumed.
     const Place next = WriteSpot(place, fetched);
-    stop_.WaitFor(settings_.spotPause);
+    RestAfter(fetched);
     return next;
 }
 
-RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind,
-                                         Clock::time_point began) {
+RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind) {
     // Whatever an earlier page left there must never be read as this one.
     std::error_code ignored;
     std::filesystem::remove(settings_.tempFile, ignored);
 
     DownloadRequest request{url, settings_.proxy, settings_.downloadLimits};
     request.limits.silenceTold = [this](Clock::time_point lastHeard) { TellSilence(lastHeard); };
+    Fetched fetched;
+    fetched.asked = Clock::now();
+    fetched.timing.started = fetched.asked;
     // An unanswered request counts toward the outage like a refused one: once the site has
     // been away for the limit, no further attempt is made.
-    const auto retryAllowed = [this, began](const DownloadResult& failed) {
+    const auto retryAllowed = [this, began = fetched.asked](const DownloadResult& failed) {
         return !IsOutageFailure(failed) || !OutageLimitReached(began);
     };
     const DownloadResult result = DownloadWithRetries(
@@ -114,10 +129,11 @@ RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind,
                                      std::chrono::system_clock::now() + wait};
             Tell(RunFact::BusyWait);
         },
-        retryAllowed);
+        &fetched.timing.started, retryAllowed);
+    fetched.timing.ended = Clock::now();
+    fetched.timing.answered = !result.unreachable;
     if (!result.unreachable)
         snapshot_.silentSince.reset();
-    Fetched fetched;
     switch (result.status) {
         case DownloadStatus::Complete:
             LoadPageLines(fetched.page, settings_.tempFile);
@@ -139,9 +155,13 @@ RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind,
     return fetched;
 }
 
+bool RunFetcher::RestAfter(const Fetched& fetched) {
+    return stop_.WaitUntil(NextRequestAt(fetched.timing, settings_.spotPause));
+}
+
 std::optional<RunFetcher::Place> RunFetcher::ReadResults(const Place& place, Fetched& fetched) {
     TellSearchStarted(place.search);
-    const Place nextSearch{place.search + 1};
+    const Place nextSearch = SearchPlace(place.search + 1);
     std::int32_t hits = 0;
     std::int32_t links = 0;
     if (fetched.load == Load::Failed) {
@@ -155,31 +175,98 @@ std::optional<RunFetcher::Place> RunFetcher::ReadResults(const Place& place, Fet
         // links are not the search's hits.
         Fail({UrlOf(place), PageKind::Search, "not a results page"});
     }
+    pagesAsked_ = {UrlOf(place)};
+    hits_ = hits;
+    nextPage_ =
+        fetched.load == Load::Loaded && links < hits ? NextPageToRead(fetched.page) : std::nullopt;
     if (fetched.load == Load::Loaded) {
-        const std::vector<std::string> listed = SpotUrlsListed(fetched.page, links);
-        CompareWithJournal(place.search, listed);
-        if (journal_ != nullptr)
-            journal_->SearchListed(static_cast<std::int32_t>(place.search), links, listed);
+        listedNow_ = SpotUrlsListed(fetched.page, links);
+        if (journal_ != nullptr) {
+            journal_->SearchListed(static_cast<std::int32_t>(place.search), links,
+                                   nextPage_.has_value());
+            journal_->PageListed(static_cast<std::int32_t>(place.search), 0, listedNow_);
+        }
+        if (!nextPage_)
+            CompareWithJournal(place.search, listedNow_);
     }
-    pace_.SearchListed(Clock::now(), links);
+    // Until a search's later pages are over, the pace counts on its hit count.
+    spotsListed_ = nextPage_ ? hits : links;
+    pace_.SearchListed(Clock::now(), spotsListed_);
     snapshot_.counted = true;
     snapshot_.hits = hits;
     Measure();
     Tell(RunFact::HitsCounted);
-    if (links < hits) {
+    if (links < hits && !nextPage_) {
         shortPages_.push_back({UrlOf(place), PageKind::Search, hits, links});
         observer_.PageShort(shortPages_.back());
     }
-    if (links == 0 || stop_.IsRaised())
+    if (stop_.IsRaised())
         return nextSearch;
-
     resultsPage_ = std::move(fetched.page);
-    hits_ = hits;
-    for (std::int32_t line = 0; line < resultsPage_.Count(); ++line) {
-        if (SpotPathOfLink(resultsPage_.Line(line)))
-            return Place{place.search, false, line, 0};
+    return FirstOnPage(place.search, 0);
+}
+
+std::optional<RunFetcher::Place> RunFetcher::ReadLaterPage(const Place& place, Fetched& fetched) {
+    pagesAsked_.push_back(UrlOf(place));
+    nextPage_.reset();
+    std::int32_t links = 0;
+    if (fetched.load == Load::Failed) {
+        Fail(fetched.failure);
+    } else {
+        // The same link rule as the first page's, up to what is left of the first page's count.
+        links = CountSpotLinks(fetched.page, hits_ - place.done);
+        if (links > 0 && place.done + links < hits_)
+            nextPage_ = NextPageToRead(fetched.page);
+        const std::vector<std::string> listed = SpotUrlsListed(fetched.page, links);
+        listedNow_.insert(listedNow_.end(), listed.begin(), listed.end());
+        if (journal_ != nullptr) {
+            journal_->SearchListed(static_cast<std::int32_t>(place.search), place.done + links,
+                                   nextPage_.has_value());
+            journal_->PageListed(static_cast<std::int32_t>(place.search), place.done, listed);
+        }
+        // A list read whole, to its last page, says what the site lists now.
+        if (!nextPage_)
+            CompareWithJournal(place.search, listedNow_);
     }
-    return nextSearch;
+    if (!nextPage_)
+        EndPages(place.done + links);
+    if (links == 0 || stop_.IsRaised())
+        return SearchPlace(place.search + 1);
+    resultsPage_ = std::move(fetched.page);
+    return FirstOnPage(place.search, place.done);
+}
+
+std::optional<std::string> RunFetcher::NextPageToRead(const PageLines& page) const {
+    std::optional<std::string> target = NextPageTarget(page, settings_.siteHost);
+    // A pager that leads back to a page already read ends the search.
+    if (target && std::find(pagesAsked_.begin(), pagesAsked_.end(),
+                            TargetUrl(settings_.siteHost, *target)) != pagesAsked_.end())
+        return std::nullopt;
+    return target;
+}
+
+void RunFetcher::EndPages(std::int32_t links) {
+    pace_.SearchRelisted(links - spotsListed_);
+    spotsListed_ = links;
+    // The next fact tells the time left on the search's real count.
+    Measure();
+    if (links < hits_) {
+        shortPages_.push_back({pagesAsked_.front(), PageKind::Search, hits_, links,
+                               static_cast<std::int32_t>(pagesAsked_.size())});
+        observer_.PageShort(shortPages_.back());
+    }
+}
+
+RunFetcher::Place RunFetcher::FirstOnPage(std::size_t search, std::int32_t done) const {
+    if (done < hits_) {
+        for (std::int32_t line = 0; line < resultsPage_.Count(); ++line) {
+            if (SpotPathOfLink(resultsPage_.Line(line)))
+                return SpotPlace(search, line, done);
+        }
+    }
+    if (nextPage_)
+        return LaterPagePlace(search, done, *nextPage_);
+    return SearchPlace(search + 1);
 }
 
 bool RunFetcher::OutageLimitReached(Clock::time_point began) const {
@@ -216,9 +303,12 @@ void RunFetcher::CompareWithJournal(std::size_t search, const std::vector<std::s
         return;
     const auto key = static_cast<std::int32_t>(search);
     const auto before = kept_->searchLists.find(key);
-    // A search the stopped run never read, or one its journal kept only the count of.
-    if (before == kept_->searchLists.end() ||
-        (before->second.empty() && kept_->searchSpots.at(key) > 0))
+    // A search the stopped run never read, or did not read to its last results page, or one
+    // its journal kept only the count of.
+    const auto count = kept_->searchSpots.find(key);
+    if (before == kept_->searchLists.end() || count == kept_->searchSpots.end() ||
+        kept_->searchesPartlyRead.contains(key) ||
+        static_cast<std::size_t>(count->second) != before->second.size())
         return;
     const std::unordered_set<std::string> then(before->second.begin(), before->second.end());
     const std::unordered_set<std::string> now(listed.begin(), listed.end());
@@ -230,8 +320,8 @@ void RunFetcher::CompareWithJournal(std::size_t search, const std::vector<std::s
 
 RunFetcher::Place RunFetcher::WriteSpot(const Place& place, const Fetched& fetched) {
     SpotRecord record;
-    record[spot_column::kCode] = SpotCode(SpotPathAt(place));
-    record[spot_column::kPageUrl] = UrlOf(place);
+    record.SetCp932(spot_column::kCode, SpotCode(SpotPathAt(place)));
+    record.SetCp932(spot_column::kPageUrl, UrlOf(place));
     SpotState state = SpotState::Entry;
     if (fetched.load == Load::Failed) {
         // The row keeps only the code and the URL, so the entry can be found again.
@@ -280,18 +370,21 @@ RunFetcher::Place RunFetcher::PutRow(const Place& place, const SpotRecord& recor
         rowsWaiting_.push_back(record);
     } else {
         rowWithData_ = true;
-        for (const SpotRecord& waiting : rowsWaiting_) {
-            output_.WriteRow(waiting);
-            ++rowsWritten_;
-        }
+        for (const SpotRecord& waiting : rowsWaiting_)
+            WriteRow(waiting);
         rowsWaiting_.clear();
-        output_.WriteRow(record);
-        ++rowsWritten_;
+        WriteRow(record);
     }
     snapshot_.spotsDone = place.done + 1;
     Measure();
     Tell(RunFact::SpotDone);
     return NextPlace(place);
+}
+
+void RunFetcher::WriteRow(const SpotRecord& record) {
+    output_.WriteRow(record);
+    ++rowsWritten_;
+    fieldsCp932Changed_ += record.FieldsCp932Changed();
 }
 
 std::size_t RunFetcher::HeldFailures() const {
@@ -349,8 +442,10 @@ void RunFetcher::ReleaseHeld() {
         }
         Fetched failed;
         failed.failure = std::move(page.failure);
-        if (page.place.resultsPage)
+        if (page.place.resultsPage && page.place.target.empty())
             ReadResults(page.place, failed);
+        else if (page.place.resultsPage)
+            ReadLaterPage(page.place, failed);
         else
             WriteSpot(page.place, failed);
     }
@@ -360,10 +455,12 @@ RunFetcher::Place RunFetcher::NextPlace(const Place& place) const {
     if (!place.resultsPage && place.done + 1 < hits_) {
         for (std::int32_t line = place.line + 1; line < resultsPage_.Count(); ++line) {
             if (SpotPathOfLink(resultsPage_.Line(line)))
-                return Place{place.search, false, line, place.done + 1};
+                return SpotPlace(place.search, line, place.done + 1);
         }
+        if (nextPage_)
+            return LaterPagePlace(place.search, place.done + 1, *nextPage_);
     }
-    return Place{place.search + 1};
+    return SearchPlace(place.search + 1);
 }
 
 std::string RunFetcher::SpotPathAt(const Place& place) const {
@@ -371,6 +468,8 @@ std::string RunFetcher::SpotPathAt(const Place& place) const {
 }
 
 std::string RunFetcher::UrlOf(const Place& place) const {
+    if (place.resultsPage && !place.target.empty())
+        return TargetUrl(settings_.siteHost, place.target);
     if (place.resultsPage)
         return SearchUrl(settings_.siteHost, searches_[place.search].query);
     return SpotUrl(settings_.siteHost, SpotPathAt(place));

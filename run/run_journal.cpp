@@ -165,13 +165,39 @@ std::optional<JournalKey> KeyOf(const std::vector<std::string>& fields) {
                       std::move(*prefectures)};
 }
 
+// A spot's row: its kind and URL, the 17 CSV fields, then the 17 workbook cells. A record
+// without the cells (an older journal's) gives none: the spot is fetched again, so that a resumed
+// workbook holds the site's text as an uninterrupted run's does.
+std::optional<SpotRecord> RecordOf(const std::vector<std::string>& fields) {
+    constexpr auto kColumns = static_cast<std::size_t>(kSpotColumnCount);
+    if (fields.size() != 2 + 2 * kColumns)
+        return std::nullopt;
+    SpotRecord record;
+    std::copy(fields.begin() + 2, fields.begin() + 2 + kColumns, record.fields.begin());
+    std::copy(fields.begin() + 2 + kColumns, fields.end(), record.cells.begin());
+    return record;
+}
+
 void TakeRecord(JournalContent& content, const std::vector<std::string>& fields) {
     const std::string& kind = fields[0];
     content.finished = kind == "finished" && fields.size() == 1;
-    if (kind == "search" && fields.size() >= 3) {
+    const bool morePages = fields.size() == 4 && fields[3] == "more";
+    if (kind == "search" && (fields.size() == 3 || morePages)) {
         if (const auto search = NumberOf(fields[1]), links = NumberOf(fields[2]); search && links) {
             content.searchSpots[*search] = *links;
-            content.searchLists[*search].assign(fields.begin() + 3, fields.end());
+            if (morePages)
+                content.searchesPartlyRead.insert(*search);
+            else
+                content.searchesPartlyRead.erase(*search);
+        }
+    } else if (kind == "listed" && fields.size() >= 3) {
+        // A first page starts the search's list afresh (a resumed run lists it again).
+        if (const auto search = NumberOf(fields[1]), before = NumberOf(fields[2]);
+            search && before) {
+            std::vector<std::string>& list = content.searchLists[*search];
+            if (*before == 0)
+                list.clear();
+            list.insert(list.end(), fields.begin() + 3, fields.end());
         }
     } else if (kind == "started" && fields.size() == 2) {
         if (std::int64_t seconds = 0;
@@ -180,11 +206,11 @@ void TakeRecord(JournalContent& content, const std::vector<std::string>& fields)
             content.started = std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
     } else if (kind == "failed" && fields.size() == 2) {
         content.spots[fields[1]] = JournalSpot{};
-    } else if ((kind == "entry" || kind == "other") &&
-               fields.size() == 2 + static_cast<std::size_t>(kSpotColumnCount)) {
-        JournalSpot spot{kind == "entry" ? SpotState::Entry : SpotState::NotEntry, {}};
-        std::move(fields.begin() + 2, fields.end(), spot.record.begin());
-        content.spots[fields[1]] = std::move(spot);
+    } else if (kind == "entry" || kind == "other") {
+        std::optional<SpotRecord> record = RecordOf(fields);
+        if (record)
+            content.spots[fields[1]] = {kind == "entry" ? SpotState::Entry : SpotState::NotEntry,
+                                        std::move(*record)};
     }
 }
 
@@ -259,7 +285,8 @@ std::int32_t JournalContent::SpotsLeft() const {
 
 bool JournalContent::SomeSearchesUnread() const {
     return !finished &&
-           searchSpots.size() < SearchCount(key.categories.size(), key.prefectures.size());
+           (searchSpots.size() < SearchCount(key.categories.size(), key.prefectures.size()) ||
+            !searchesPartlyRead.empty());
 }
 
 bool JournalContent::HasFailures() const {
@@ -371,10 +398,17 @@ void RunJournal::StartAfresh() {
     Append({"started", std::to_string(now.count())}, true);
 }
 
-void RunJournal::SearchListed(std::int32_t search, std::int32_t spotLinks,
-                              const std::vector<std::string>& spotUrls) {
+void RunJournal::SearchListed(std::int32_t search, std::int32_t spotLinks, bool morePages) {
     std::vector<std::string> fields{"search", std::to_string(search), std::to_string(spotLinks)};
-    fields.insert(fields.end(), spotUrls.begin(), spotUrls.end());
+    if (morePages)
+        fields.emplace_back("more");
+    Append(fields, false);
+}
+
+void RunJournal::PageListed(std::int32_t search, std::int32_t before,
+                            const std::vector<std::string>& urls) {
+    std::vector<std::string> fields{"listed", std::to_string(search), std::to_string(before)};
+    fields.insert(fields.end(), urls.begin(), urls.end());
     Append(fields, false);
 }
 
@@ -384,7 +418,8 @@ void RunJournal::SpotRead(const std::string& url, SpotState state, const SpotRec
         return;
     }
     std::vector<std::string> fields{state == SpotState::Entry ? "entry" : "other", url};
-    fields.insert(fields.end(), record.begin(), record.end());
+    fields.insert(fields.end(), record.fields.begin(), record.fields.end());
+    fields.insert(fields.end(), record.cells.begin(), record.cells.end());
     Append(fields, false);
 }
 

@@ -111,6 +111,17 @@ QString NotOwnText(NotOwn kind) {
     return u"通常のファイルでないもの"_s;
 }
 
+// A CSV run's fields that lost a character to CP932; a workbook would keep them.
+QString Cp932LossLines(const RunResult& result, const QString& outputPath) {
+    if (result.fieldsCp932Changed == 0 ||
+        FormatOfPath(PathFromQString(outputPath)) == OutputFormat::Workbook) {
+        return {};
+    }
+    return u"CP932 にない文字が「?」や似た文字になった項目があります（%1件）。\n"
+           u"Excelブック（.xlsx）に保存すると、サイトの文字のまま残ります。\n"_s.arg(
+               result.fieldsCp932Changed);
+}
+
 QString ProblemText(ProfileProblem problem) {
     switch (problem) {
         case ProfileProblem::CannotRead:
@@ -292,6 +303,7 @@ QString CompletionQuestion(const RunResult& result, const QString& outputPath) {
                 .arg(result.FailedSearches());
     }
     text += ShortPagesLines(result);
+    text += Cp932LossLines(result, outputPath);
     if (result.textsCut > 0) {
         text +=
             u"Excelのセルに入りきらない長さの項目がありました（%1件）。\n"
