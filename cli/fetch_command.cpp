@@ -1,5 +1,8 @@
 #include "cli/fetch_command.h"
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,10 +24,33 @@
 namespace kestrova {
 namespace {
 
+// "; its rows date from 2027-01-04 14:05 (3 h ago), when it began", or nothing for a journal
+// that does not say. The command has one thread, so localtime's shared buffer is safe here.
+std::string RowsAgeText(const std::optional<std::chrono::system_clock::time_point>& started) {
+    if (!started)
+        return {};
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(*started);
+    char when[32] = {};
+    if (const std::tm* local = std::localtime(&seconds))
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", local);
+    const auto minutes = std::max<long long>(0, std::chrono::duration_cast<std::chrono::minutes>(
+                                                    std::chrono::system_clock::now() - *started)
+                                                    .count());
+    const std::string ago = minutes < 60     ? std::to_string(minutes) + " min"
+                            : minutes < 2880 ? std::to_string(minutes / 60) + " h"
+                                             : std::to_string(minutes / 1440) + " days";
+    return std::string("; its rows date from ") + when + " (" + ago + " ago), when it began";
+}
+
 // A resume needs the interrupted run's journal for the same file, selection, site and format;
 // false (told on `err`) when there is none that matches. One that a run is writing now goes on
 // to be refused as in use by the run itself.
 bool CanResume(const FetchArgs& args, const ResumeCheck& check, std::FILE* err) {
+    // Something else at the journal's path: said as it is, never read.
+    if (check.state == ResumeCheck::State::Nothing && !check.notOwn.empty()) {
+        std::fprintf(err, "kestrova-fetch: --resume: %s\n", check.reason.c_str());
+        return false;
+    }
     if (check.state == ResumeCheck::State::Nothing) {
         std::fprintf(err,
                      "kestrova-fetch: --resume: there is no interrupted run to resume for %s\n",
@@ -38,8 +64,9 @@ bool CanResume(const FetchArgs& args, const ResumeCheck& check, std::FILE* err) 
     // Searches the run never read may list more spots: the count left is then a least.
     if (!args.quiet)
         std::fprintf(
-            err, "kestrova-fetch: resuming: %d entries fetched before, %s%d not yet or failed\n",
-            check.spotsFetched, check.someSearchesUnread ? "at least " : "", check.spotsLeft);
+            err, "kestrova-fetch: resuming: %d entries fetched before, %s%d not yet or failed%s\n",
+            check.spotsFetched, check.someSearchesUnread ? "at least " : "", check.spotsLeft,
+            RowsAgeText(check.started).c_str());
     return true;
 }
 

@@ -30,12 +30,15 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run);
 // "changes since the previous harvest: 2 new, 1 gone, 1 changed, 1 with only a new 更新日".
 std::string ChangesLine(const ChangeCounts& counts);
 
+// The line that tells what stood at the journal's path and where it went; empty when nothing.
+std::string SetAsideLine(const RunResult& result);
+
 // For a CSV run whose fields lost characters to CP932, the line that says how many and that a
 // workbook keeps them (also under --quiet: the file is not what the site shows); else empty.
 std::string Cp932LossLine(const RunResult& result, const RunDescription& run);
 
-// Writes the line of what changed, the closing line and the CP932 line to `err` and gives the
-// exit status.
+// Writes the set-aside line, the line of what changed, the closing line and the CP932 line to
+// `err` and gives the exit status.
 int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err);
 
 }  // namespace kestrova

@@ -16,6 +16,7 @@ namespace {
 
 volatile std::sig_atomic_t stopSignals = 0;  // how many have come
 volatile std::sig_atomic_t firstSignal = 0;  // the number of the first one
+volatile std::sig_atomic_t saving = 0;       // the workbook is being saved
 RunStop* runStop = nullptr;                  // set before the handlers are installed
 
 // Copied before the handler is installed: a handler may only call async-signal-safe functions.
@@ -71,6 +72,9 @@ extern "C" void OnStopSignal(int signalNumber) {
         stopSignals = 1;
         firstSignal = signalNumber;
         runStop->Raise();  // an atomic store and one write(): async-signal-safe
+        if (saving != 0)
+            (void)!::write(STDERR_FILENO, kStopAfterTheSaveLine.data(),
+                           kStopAfterTheSaveLine.size());
         return;
     }
     // A second signal: the run may be stuck in a download, so end now and leave nothing behind.
@@ -87,7 +91,9 @@ extern "C" void OnStopSignal(int signalNumber) {
     struct stat staged {};
     if (stagedPath[0] != '\0' && ::lstat(stagedPath, &staged) == 0 && S_ISREG(staged.st_mode))
         ::unlink(stagedPath);
-    (void)!::write(STDERR_FILENO, kEndedAtOnceLine.data(), kEndedAtOnceLine.size());
+    const std::string_view line =
+        stagedPath[0] != '\0' ? kWorkbookEndedAtOnceLine : kEndedAtOnceLine;
+    (void)!::write(STDERR_FILENO, line.data(), line.size());
     ::_exit(ExitStatusOfStop(CauseOf(signalNumber)));
 }
 
@@ -109,6 +115,11 @@ const RunStop& InstallStopSignals(const std::filesystem::path& tempFolder,
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
         ::sigaction(signalNumber, &action, nullptr);
     return stop;
+}
+
+bool SaveUnderway() {
+    saving = 1;
+    return stopSignals != 0;
 }
 
 void IgnoreBrokenPipes() {

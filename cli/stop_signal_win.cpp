@@ -76,6 +76,8 @@ StopCause CauseOf(DWORD event) {
     }
 }
 
+std::atomic<bool> saving{false};  // the workbook is being saved
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     const StopCause cause = CauseOf(event);
     if (cause == StopCause::None)
@@ -87,12 +89,19 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
         RemoveNewOutputWhileEmpty();
         RemoveStagedFile();
         DWORD written = 0;
-        WriteFile(GetStdHandle(STD_ERROR_HANDLE), kEndedAtOnceLine.data(),
-                  static_cast<DWORD>(kEndedAtOnceLine.size()), &written, nullptr);
+        const std::string_view line =
+            stagedPath.empty() ? kEndedAtOnceLine : kWorkbookEndedAtOnceLine;
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()),
+                  &written, nullptr);
         ExitProcess(static_cast<UINT>(ExitStatusOfStop(cause)));
     }
     firstCause = cause;
     runStop->Raise();
+    if (saving.load()) {
+        DWORD written = 0;
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), kStopAfterTheSaveLine.data(),
+                  static_cast<DWORD>(kStopAfterTheSaveLine.size()), &written, nullptr);
+    }
     if (closing) {
         for (DWORD waited = 0; waited < kCloseGraceMs && !TempFolderGone(); waited += kPollMs)
             Sleep(kPollMs);
@@ -117,6 +126,11 @@ const RunStop& InstallStopSignals(const std::filesystem::path& tempFolder,
 
 // Windows has no SIGPIPE: a write to a closed pipe already fails with an error.
 void IgnoreBrokenPipes() {}
+
+bool SaveUnderway() {
+    saving = true;
+    return events.load() > 0;
+}
 
 StopCause StopCauseOfRun() {
     return firstCause;

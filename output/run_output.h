@@ -4,6 +4,7 @@
 // time, and at the end either keeps what the run wrote or leaves the file as it was.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -44,6 +45,9 @@ class RunOutput {
     virtual void FinishWithChanges(const ChangeComparison& changes) = 0;
     // Where FinishWithChanges puts the report; empty when this output has no place for one.
     virtual std::filesystem::path ChangeReportPath() const = 0;
+    // Texts longer than the format holds, cut to its limit (a workbook cell's 32,767
+    // characters); 0 for a format that holds any.
+    virtual std::int64_t TextsCut() const { return 0; }
 };
 
 // Where a run's rows go: a file in its format, or a borrowed stream (CSV only).

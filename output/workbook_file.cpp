@@ -69,6 +69,7 @@ void WorkbookFile::WriteRow(const SpotRecord& record) {
     if (!headerWritten_)
         WriteHeader();
     sheet_->AddRow(WorkbookTexts(record));
+    textsCut_ = sheet_->CellsCut();
 }
 
 void WorkbookFile::Finish(OutputEnd end) {

@@ -44,6 +44,7 @@ class WorkbookFile : public RunOutput {
     // The report is the workbook's second sheet.
     void FinishWithChanges(const ChangeComparison& changes) override;
     std::filesystem::path ChangeReportPath() const override { return targetPath_; }
+    std::int64_t TextsCut() const override { return textsCut_; }
 
   private:
     void WriteHeader();
@@ -56,6 +57,7 @@ class WorkbookFile : public RunOutput {
     std::optional<WorkbookSheet> sheet_;
     bool headerWritten_ = false;
     const ChangeComparison* changes_ = nullptr;  // the report to add when the workbook is kept
+    std::int64_t textsCut_ = 0;  // kept when the sheet goes
 };
 
 }  // namespace kestrova

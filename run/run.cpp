@@ -88,6 +88,7 @@ void TakeWalk(const RunFetcher& run, RunResult& result) {
     result.fieldsCp932Changed = run.FieldsCp932Changed();
     result.failures = run.Failures();
     result.shortPages = run.ShortPages();
+    result.listChanges = run.ListChangesSeen();
     if (run.GaveUpOnOutage())
         EndWith(result, RunEnd::GaveUp, {RunError::SiteAway, *run.GaveUpOnOutage()});
 }
@@ -95,7 +96,7 @@ void TakeWalk(const RunFetcher& run, RunResult& result) {
 // Runs the searches; an error inside ends them and lands in the result.
 void RunSearches(const EngineSettings& settings, const Selection& selection, RunObserver& observer,
                  const RunStop& stop, RunOutput& output, RunJournal* journal,
-                 const JournalContent* kept, RunResult& result) {
+                 const JournalContent* kept, RunResult& result, RunSnapshot& last) {
     std::optional<RunFetcher> run;
     try {
         const std::vector<PlannedSearch> searches = PlanSearches(selection);
@@ -104,8 +105,10 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Run
     } catch (...) {
         EndWith(result, RunEnd::Failed, CurrentProblem());
     }
-    if (run)
+    if (run) {
         TakeWalk(*run, result);
+        last = run->Snapshot();
+    }
 }
 
 // A run that went through every search (with failed pages or none) reports what changed; a
@@ -119,6 +122,10 @@ bool ReportsChanges(const RunResult& result) {
 // A run keeps what it wrote, even when stopped or cut short by an error; one that found nothing
 // leaves a header-only file; one that could not fetch anything (not one spot page either)
 // leaves the old file as it was.
+bool KeepsOutput(const RunOutput& output, const RunResult& result) {
+    return output.HeaderWritten() || result.Outcome() == RunOutcome::NothingFound;
+}
+
 void FinishOutput(RunOutput& output, const ChangeComparison* changes, RunResult& result) {
     if (changes != nullptr && ReportsChanges(result)) {
         output.FinishWithChanges(*changes);
@@ -127,8 +134,20 @@ void FinishOutput(RunOutput& output, const ChangeComparison* changes, RunResult&
         result.earlierHarvestTime = changes->EarlierTime();
         return;
     }
-    const bool keep = output.HeaderWritten() || result.Outcome() == RunOutcome::NothingFound;
-    output.Finish(keep ? OutputEnd::Keep : OutputEnd::Discard);
+    output.Finish(KeepsOutput(output, result) ? OutputEnd::Keep : OutputEnd::Discard);
+}
+
+// The state folder's problem, from the journal file's: the window names that folder.
+RunError JournalErrorOf(RunError fileError) {
+    switch (fileError) {
+        case RunError::OutputFolderMissing:
+            return RunError::JournalFolderMissing;
+        case RunError::OutputFolderDenied:
+        case RunError::OutputFileDenied:
+            return RunError::JournalFolderDenied;
+        default:
+            return RunError::JournalNotOpened;
+    }
 }
 
 // The earlier harvest's comparison; an error (no temp file) ends the run before its searches.
@@ -160,8 +179,9 @@ Result<JournalAtStart> OpenJournal(const EngineSettings& settings, const Selecti
         const Problem& problem = journal.Error();
         if (problem.kind == RunError::OutputBusy)
             return problem;
-        return Problem{problem.kind, "cannot keep the run's journal in " +
-                                         PathText(settings.journalFolder) + ": " + problem.text};
+        return Problem{JournalErrorOf(problem.kind),
+                       "cannot keep the run's journal in the state folder " +
+                           PathText(settings.journalFolder) + ": " + problem.text};
     }
     at.journal = std::move(journal).Value();
     at.kept = at.journal->Previous();
@@ -258,6 +278,8 @@ RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection
             RemoveTempFile(settings);
             return result;
         }
+        if (journal->journal)
+            result.journalSetAside = journal->journal->SetAsideAtStart();
         Result<std::unique_ptr<RunOutput>> output = OpenRunOutput(OutputTargetOf(settings));
         if (!output) {
             EndWith(result, RunEnd::NotStarted, output.Error());
@@ -268,18 +290,28 @@ RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection
             // A fresh run's journal starts once the output is its own; a resumed run adds to it.
             if (journal->journal && !settings.resume)
                 journal->journal->StartAfresh();
+            if (settings.resume && journal->kept)
+                result.resumedFrom = journal->kept->started;
             const std::unique_ptr<ChangeComparison> changes =
                 StartComparison(settings, journal->kept.has_value(), result);
             std::optional<ComparingOutput> comparing;
             if (changes)
                 comparing.emplace(**output, settings.outputFormat, *changes);
+            RunSnapshot last;
             if (result.end == RunEnd::Walked)
                 RunSearches(settings, selection, observer, stop,
                             comparing ? static_cast<RunOutput&>(*comparing) : **output,
                             journal->journal ? &*journal->journal : nullptr,
-                            settings.resume && journal->kept ? &*journal->kept : nullptr, result);
+                            settings.resume && journal->kept ? &*journal->kept : nullptr, result,
+                            last);
             if (stop.IsRaised())
                 result.CountStopRequest();
+            result.textsCut = (*output)->TextsCut();
+            if (settings.outputFormat == OutputFormat::Workbook && KeepsOutput(**output, result)) {
+                last.wait.reset();
+                last.savingWorkbook = true;
+                observer.Progressed(RunFact::WorkbookSaving, last);
+            }
             FinishOutput(**output, changes.get(), result);
         }
         if (output && journal->journal)

@@ -10,6 +10,7 @@
 // Failures have one form: a Problem (common/result.h), a RunError kind with its English text.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "output/change_report.h"
 #include "run/engine_settings.h"
 #include "run/page_failure.h"
+#include "run/run_journal.h"
 #include "run/run_observer.h"
 #include "run/short_page.h"
 #include "site/selection.h"
@@ -93,6 +95,12 @@ struct ResumeCheck {
     std::int32_t spotsLeft = 0;
     // The stopped run had not read every search: more spots may be left than spotsLeft.
     bool someSearchesUnread = false;
+    // When the stopped run began: the rows it kept are that old. Nothing when the journal does
+    // not say.
+    std::optional<std::chrono::system_clock::time_point> started;
+    // Nothing: what stands at the journal's path instead of a journal file ("a symbolic link",
+    // "a named pipe", "a folder"...), which a run moves aside; empty otherwise.
+    std::string notOwn;
 };
 
 // A run ready to be carried out. It owns its page file.
@@ -161,6 +169,14 @@ struct RunResult {
     std::optional<ChangeCounts> changes{};
     std::filesystem::path changeReport{};
     std::string earlierHarvestTime{};
+    // What stood at the journal's path instead of a journal, moved aside before the run began.
+    std::optional<JournalSetAside> journalSetAside{};
+    // A resumed run: when the run it resumes began (its rows are that old; nothing for a journal
+    // that does not say), and how the site's lists have changed since.
+    std::optional<std::chrono::system_clock::time_point> resumedFrom{};
+    ListChanges listChanges{};
+    // Texts longer than a workbook cell holds, cut to its 32,767 characters.
+    std::int64_t textsCut = 0;
 
     // NotStarted gives OutputNotWritable, Failed gives Failed, Stopped gives Stopped, GaveUp gives
     // SiteUnreachable; a walked run's outcome follows from its rows and failures.

@@ -795,8 +795,11 @@ TEST_F(FetchCommandTest, AResumeWithoutAMatchingJournalIsAUsageErrorThatSaysWhat
         {{"--area", "1", "--category", "1", "-o", (dir / "other.csv").string(), "--host",
           site.Host()},
          "no interrupted run to resume for " + (dir / "other.csv").string()},
+        // In the words --area and --category take, not the lists' positions.
         {{"--area", "2", "--category", "1", "-o", Output(), "--host", site.Host()},
-         "other prefectures"},
+         "other prefectures: --area 1 北海道, not 2 青森県"},
+        {{"--area", "1", "--category", "1,3", "-o", Output(), "--host", site.Host()},
+         "other categories: --category 01 代理店, not 01 代理店,03 保険金請求先"},
         {{"--area", "1", "--category", "1", "-o", Output(), "--host", "127.0.0.1:9"},
          "on the site " + site.Host() + ", not 127.0.0.1:9"},
     };
@@ -819,7 +822,7 @@ TEST_F(FetchCommandTest, AKilledWorkbookRunLeavesTheOldFileAndNoStagedFileStays)
     const auto stagedFiles = [&] {
         std::size_t count = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-            count += entry.path().filename().string().starts_with(".~out.xlsx.kestrova-");
+            count += entry.path().filename().string().starts_with(".~kv");
         return count;
     };
     const struct {
