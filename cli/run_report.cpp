@@ -157,8 +157,8 @@ int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* 
     // Also under --quiet: what changed is what a monthly harvest is for, and something else
     // stood in the state folder.
     const std::string changes = result.changes ? ChangesLine(*result.changes) : std::string();
-    for (const std::string& line : {SetAsideLine(result), changes, ClosingLine(result, run),
-                                    Cp932LossLine(result, run)}) {
+    for (const std::string& line :
+         {SetAsideLine(result), changes, ClosingLine(result, run), Cp932LossLine(result, run)}) {
         if (!line.empty())
             std::fprintf(err, "kestrova-fetch: %s\n", line.c_str());
     }

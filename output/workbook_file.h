@@ -57,7 +57,7 @@ class WorkbookFile : public RunOutput {
     std::optional<WorkbookSheet> sheet_;
     bool headerWritten_ = false;
     const ChangeComparison* changes_ = nullptr;  // the report to add when the workbook is kept
-    std::int64_t textsCut_ = 0;  // kept when the sheet goes
+    std::int64_t textsCut_ = 0;                  // kept when the sheet goes
 };
 
 }  // namespace kestrova
