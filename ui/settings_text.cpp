@@ -31,6 +31,12 @@ QString ProblemText(ProfileProblem problem) {
 
 }  // namespace
 
+QString ExampleOfValue(const std::string& key) {
+    return key == "Proxy" ? Text("正しい書き方の例: Proxy=http://proxy.example.jp:8080")
+                          : Text("正しい書き方の例: Host=directory.example.jp"
+                                 "（または Host=http://directory.example.jp/）");
+}
+
 std::vector<QString> SettingsMessages(const ResolvedSettings& settings) {
     std::vector<QString> messages;
     if (settings.fileRead && settings.fileProblem != ProfileProblem::None) {
@@ -42,8 +48,8 @@ std::vector<QString> SettingsMessages(const ResolvedSettings& settings) {
     }
     for (const InvalidSetting& invalid : settings.site.invalid) {
         messages.push_back(
-            Text("tvr.ini の %1 の値「%2」は正しくありません。\n既定の設定を使用します。")
-                .arg(Utf8(invalid.key), Utf8(invalid.value)));
+            Text("tvr.ini の %1 の値「%2」は正しくありません。\n%3\n既定の設定を使用します。")
+                .arg(Utf8(invalid.key), Utf8(invalid.value), ExampleOfValue(invalid.key)));
     }
     for (const MisplacedSetting& misplaced : settings.site.misplaced) {
         messages.push_back(Text("tvr.ini の「%1」の行は [Config] の外にあるため使用されません。\n"

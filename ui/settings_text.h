@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 #include <vector>
 
 #include "settings/resolved_settings.h"
@@ -10,5 +11,8 @@
 namespace kestrova {
 
 std::vector<QString> SettingsMessages(const ResolvedSettings& settings);
+
+// One line showing the right form of the Host or Proxy value (`key`).
+QString ExampleOfValue(const std::string& key);
 
 }  // namespace kestrova

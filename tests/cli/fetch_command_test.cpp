@@ -138,8 +138,9 @@ TEST_F(FetchCommandTest, UsageErrorsNameTheProblemInOneLineAndPointToTheHelp) {
          "kestrova-fetch: --delay-ms: 'fast' is not a number of milliseconds from 0 to 3600000"},
         {{"--area", "1", "--category", "1", "-o", "x.csv", "--proxy", "https://p:1"},
          "kestrova-fetch: --proxy: 'https://p:1' is not an http://HOST[:PORT] proxy URL or none"},
-        {{"--area", "1", "--category", "1", "-o", "x.csv", "--host=a/b"},
-         "kestrova-fetch: --host: 'a/b' is not HOST or HOST:PORT with a port from 1 to 65535"},
+        {{"--area", "1", "--category", "1", "-o", "x.csv", "--host=a b"},
+         "kestrova-fetch: --host: 'a b' is not HOST or HOST:PORT with a port from 1 to 65535 (e.g. "
+         "--host directory.example.jp or --host http://directory.example.jp/)"},
         {{"--area", "1", "--category", "1", "-o", "-", "--format", "xlsx"},
          "kestrova-fetch: --format xlsx: a workbook cannot go to standard output; name a file"},
     };
@@ -252,18 +253,21 @@ TEST_F(FetchCommandTest, TheSiteComesFromTheOptionsTheSettingsFileOrTheDefault) 
          {},
          "settings file: FILE\nhost: DEFAULT (the default)\n"
          "proxy: none, direct access (the default)\n"
-         "FILE: Host=a b is not valid; nothing is harvested until it is mended or --host is "
+         "FILE: Host=a b is not valid (e.g. Host=directory.example.jp or "
+         "Host=http://directory.example.jp/); nothing is harvested until it is mended or --host is "
          "given\n",
          2,
-         "kestrova-fetch: FILE: Host=a b is not valid; nothing is harvested until"},
+         "kestrova-fetch: FILE: Host=a b is not valid (e.g. Host=directory.example.jp"},
         {"a host not valid, replaced",
          "[Config]\r\nHost=a b\r\n",
          std::nullopt,
          {"--host", "SITE"},
          "settings file: FILE\nhost: SITE (from --host)\nproxy: none, direct access (the default)\n"
-         "FILE: Host=a b is not valid; --host is used instead\n",
+         "FILE: Host=a b is not valid (e.g. Host=directory.example.jp or "
+         "Host=http://directory.example.jp/); --host is used instead\n",
          1,
-         "kestrova-fetch: FILE: Host=a b is not valid; --host is used instead\n"},
+         "kestrova-fetch: FILE: Host=a b is not valid (e.g. Host=directory.example.jp or "
+         "Host=http://directory.example.jp/); --host is used instead\n"},
         {"a proxy outside [Config]",
          "Proxy=http://CLOSED\r\n[Config]\r\nHost=SITE\r\n",
          std::nullopt,
