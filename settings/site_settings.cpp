@@ -34,7 +34,7 @@ void RecordMisplaced(SiteSettings& settings, const ProfileFile& file, std::strin
 }  // namespace
 
 SiteSettings ReadSiteSettings(const ProfileFile& file, std::string_view defaultHost) {
-    SiteSettings settings{std::string(defaultHost), false, {}, {}, {}};
+    SiteSettings settings{std::string(defaultHost), false, {}, {}, {}, std::string(defaultHost)};
     const std::string host = file.ReadString(kSettingsSection, kHostKey, "");
     const std::optional<std::string> hostInUse =
         host.size() <= kLongestSettingValue ? HostOfAddress(host) : std::nullopt;

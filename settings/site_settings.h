@@ -34,6 +34,7 @@ struct SiteSettings {
     std::string proxy;          // "http://host:port" (normalised once, here), empty for direct
     std::vector<InvalidSetting> invalid;
     std::vector<MisplacedSetting> misplaced;
+    std::string defaultHost{};  // the build's site, used while the file names none
 };
 
 // Host accepts what people paste for a site (site_address.h: HostOfAddress), Proxy a proxy

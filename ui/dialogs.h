@@ -10,7 +10,7 @@ namespace kestrova {
 
 enum class MessageStyle {
     Information,        // information icon, OK
-    Error,              // warning icon, OK: every box captioned "Error"
+    Error,              // information icon, OK: every box captioned "Error"
     Question,           // question icon, Yes and No, Yes is the default
     QuestionNoDefault,  // question icon, Yes and No, No is the default
 };
@@ -38,6 +38,18 @@ struct SaveDialogAnswer {
 // list.txt -> list.txt.csv, LIST.Xlsx stays.
 QString PathWithSuffix(const QString& path, const QStringList& suffixes, int chosenFilter);
 
+// The site settings dialog's fields: tvr.ini's Host and Proxy as the user writes them.
+struct SiteDialogValues {
+    QString host;
+    QString proxy;
+};
+
+// What the site settings dialog tells around its fields.
+struct SiteDialogSettings {
+    QString defaultHost;   // used while Host is empty
+    QString settingsFile;  // where the values are saved
+};
+
 class Dialogs {
   public:
     virtual ~Dialogs() = default;
@@ -51,6 +63,13 @@ class Dialogs {
     // Opens the file in the application the desktop associates with it; false when the desktop
     // could not hand it to one.
     virtual bool OpenDocument(const QString& path) = 0;
+    // A box captioned "Error" with a second button, `action`, beside OK: Yes when the user
+    // chose the action.
+    virtual MessageAnswer ShowErrorWithAction(const QString& text, const QString& action) = 0;
+    // The dialog 「取得先の設定」 opened on `current`; the values the user confirmed, as typed, or
+    // nothing when they cancelled.
+    virtual std::optional<SiteDialogValues> AskSiteSettings(const SiteDialogValues& current,
+                                                            const SiteDialogSettings& settings) = 0;
 };
 
 // The real application-modal dialogs, on top of every window.
@@ -61,6 +80,9 @@ class QtDialogs : public Dialogs {
     std::optional<SaveDialogAnswer> AskSaveFileName(const SaveDialogSettings& settings,
                                                     const QString& proposedName) override;
     bool OpenDocument(const QString& path) override;
+    MessageAnswer ShowErrorWithAction(const QString& text, const QString& action) override;
+    std::optional<SiteDialogValues> AskSiteSettings(const SiteDialogValues& current,
+                                                    const SiteDialogSettings& settings) override;
 };
 
 }  // namespace kestrova

@@ -95,23 +95,12 @@ MainWindow::MainWindow(ResolvedSettings settings, EngineSettings engine, Dialogs
     setPalette(colors);
     setAutoFillBackground(true);
     CreateControls();
+    CreateSiteAction();
     ConnectControls();
     ApplySiteSettings(settings.site);
     if (savedChecks_) {
         savedFormat_ = savedChecks_->format;
     }
-}
-
-// Which site this copy harvests, and through which proxy: tvr.ini may name both.
-void MainWindow::ApplySiteSettings(const SiteSettings& site) {
-    engine_.siteHost = site.host;
-    engine_.proxy = site.proxy;
-    QString target = QString::fromUtf8("取得先: %1").arg(QString::fromStdString(engine_.siteHost));
-    if (!engine_.proxy.empty()) {
-        target +=
-            QString::fromUtf8("（プロキシ %1 経由）").arg(QString::fromStdString(engine_.proxy));
-    }
-    startButton_->setToolTip(target);
 }
 
 MainWindow::~MainWindow() {

@@ -16,6 +16,7 @@
 #include "taskbar/taskbar_progress.h"
 #include "ui/dialogs.h"
 
+class QAction;
 class QCheckBox;
 class QProgressBar;
 class QPushButton;
@@ -42,6 +43,7 @@ class MainWindow : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private Q_SLOTS:
     void LoadSettings();
@@ -55,6 +57,8 @@ class MainWindow : public QWidget {
     void CompleteRun(const kestrova::RunResult& result);
     // F1: the user guide in the user's language, in the browser.
     void ShowUserGuide();
+    // The dialog 「取得先の設定」: Host and Proxy written into tvr.ini and used from the next run.
+    void EditSiteSettings();
 
   private:
     void CreateControls();
@@ -73,6 +77,9 @@ class MainWindow : public QWidget {
     void ShowError(const QString& text);
     std::optional<std::filesystem::path> PreparePageFile();
     void ApplySiteSettings(const SiteSettings& site);
+    QString SiteLine() const;
+    void CreateSiteAction();
+    void ShowUnreachable(const RunResult& result);
     void RememberFormat(OutputFormat format);
 
     const std::filesystem::path programFolder_;
@@ -94,6 +101,10 @@ class MainWindow : public QWidget {
     QCheckBox* selectAllPrefectures_ = nullptr;
     CheckList* prefectureList_ = nullptr;
     RunController* controller_ = nullptr;
+    QAction* siteAction_ = nullptr;
+
+    bool hostFromFile_ = false;  // tvr.ini names the site (else the build's default is used)
+    std::string defaultHost_;
 
     QString outputPath_;  // the output file of the current or last run
     OutputFormat outputFormat_ = OutputFormat::Csv;

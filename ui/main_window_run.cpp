@@ -242,7 +242,7 @@ void MainWindow::ShowOutcome(const RunResult& result) {
             ShowInformation(Text("該当する代理店情報は見つかりませんでした。"), Text("検索終了"));
             break;
         case RunOutcome::SiteUnreachable:
-            ShowError(UnreachableMessage(result, outputPath_));
+            ShowUnreachable(result);
             break;
         case RunOutcome::SearchesFailed:
             ShowError(Text("サイトから検索結果を取得できませんでした（") +

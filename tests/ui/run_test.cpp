@@ -188,6 +188,7 @@ TEST_P(RunFailureTest, FailuresEndWithTheirOwnMessage) {
     QString message = GetParam().message;
     message.replace(QStringLiteral("FOLDER"), QStringFromPath(Folder() / "missing"));
     message.replace(QStringLiteral("FILE"), QStringFromPath(path));
+    message.replace(QStringLiteral("HOST"), QString::fromStdString(engine_.siteHost));
     EXPECT_EQ(dialogs_.messages[0].text, message);
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Error);
@@ -199,7 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, RunFailureTest,
     ::testing::Values(FailureCase{"SiteUnreachable", Fault::SiteDown,
                                   Utf8("サイトへのアクセスができませんでした。\r\n"
-                                       "しばらく時間を置いてから再度実行してください。")},
+                                       "しばらく時間を置いてから再度実行してください。\n"
+                                       "取得先: HOST\n"
+                                       "取得先のサイトがまだ設定されていません（既定の取得先を"
+                                       "使用しています）。\n「取得先の設定」で、取得するサイトの"
+                                       "アドレスを入力してください（ウィンドウを右クリック、"
+                                       "または Ctrl+,）。")},
                       FailureCase{"SearchesFailed", Fault::SearchesAnswerWithAnError,
                                   Utf8("サイトから検索結果を取得できませんでした（HTTP 500）。\r\n"
                                        "しばらく時間を置いてから再度実行してください。")},

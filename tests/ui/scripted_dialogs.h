@@ -35,11 +35,19 @@ class ScriptedDialogs : public Dialogs {
     int unexpected = 0;
     // Whether the desktop finds a program for the file the user asks to open.
     bool opens = true;
+    // Whether the user presses the action button of the next boxes that offer one (else OK).
+    std::deque<bool> actions;
+    // What the user confirms in the next site settings dialogs; nothing: cancelled. None left:
+    // cancelled, and counted as unexpected.
+    std::deque<std::optional<SiteDialogValues>> siteAnswers;
 
     std::vector<AskedMessage> messages;
     std::vector<QString> proposedNames;
     std::vector<SaveDialogSettings> saveDialogs;
     std::vector<QString> opened;
+    std::vector<QString> offeredActions;              // the action of each box that offered one
+    std::vector<SiteDialogValues> siteDialogsOpened;  // the values each site dialog opened on
+    std::vector<SiteDialogSettings> siteDialogSettings;
 
     MessageAnswer ShowMessage(const QString& text, const QString& caption,
                               MessageStyle style) override {
@@ -86,6 +94,30 @@ class ScriptedDialogs : public Dialogs {
     bool OpenDocument(const QString& path) override {
         opened.push_back(path);
         return opens;
+    }
+
+    MessageAnswer ShowErrorWithAction(const QString& text, const QString& action) override {
+        messages.push_back({text, QStringLiteral("Error"), MessageStyle::Error});
+        offeredActions.push_back(action);
+        if (actions.empty()) {
+            return MessageAnswer::Ok;
+        }
+        const bool chosen = actions.front();
+        actions.pop_front();
+        return chosen ? MessageAnswer::Yes : MessageAnswer::Ok;
+    }
+
+    std::optional<SiteDialogValues> AskSiteSettings(const SiteDialogValues& current,
+                                                    const SiteDialogSettings& settings) override {
+        siteDialogsOpened.push_back(current);
+        siteDialogSettings.push_back(settings);
+        if (siteAnswers.empty()) {
+            ++unexpected;
+            return std::nullopt;
+        }
+        const std::optional<SiteDialogValues> answer = siteAnswers.front();
+        siteAnswers.pop_front();
+        return answer;
     }
 };
 
