@@ -33,8 +33,9 @@ QString ProblemText(ProfileProblem problem) {
 
 QString ExampleOfValue(const std::string& key) {
     return key == "Proxy" ? Text("正しい書き方の例: Proxy=http://proxy.example.jp:8080")
-                          : Text("正しい書き方の例: Host=directory.example.jp"
-                                 "（または Host=http://directory.example.jp/）");
+                          : Text(
+                                "正しい書き方の例: Host=directory.example.jp"
+                                "（または Host=http://directory.example.jp/）");
 }
 
 std::vector<QString> SettingsMessages(const ResolvedSettings& settings) {

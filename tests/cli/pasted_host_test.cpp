@@ -44,8 +44,8 @@ TEST(PastedHostTest, TvrIniAndTheCommandLineTakeTheSameForms) {
     const TempFolder dir;
     for (const PastedHost& c : kPastedHosts) {
         SCOPED_TRACE(std::string(c.pasted));
-        EXPECT_EQ(HostOfAddress(c.pasted), c.host ? std::optional<std::string>(*c.host)
-                                                  : std::nullopt);
+        EXPECT_EQ(HostOfAddress(c.pasted),
+                  c.host ? std::optional<std::string>(*c.host) : std::nullopt);
 
         const ParsedArgs fromOption = ParseFetchArgs(std::vector<std::string_view>{
             "--area", "1", "--category", "1", "--output", "out.csv", "--host", c.pasted});
