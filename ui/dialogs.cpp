@@ -1,17 +1,17 @@
 #include "ui/dialogs.h"
+#include "ui/document_opener.h"
 #include "ui/site_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QUrl>
 #include <algorithm>
+#include <utility>
 
 namespace kestrova {
 
@@ -164,8 +164,9 @@ std::optional<SiteDialogValues> QtDialogs::AskSiteSettings(const SiteDialogValue
     return dialog.Values();
 }
 
-bool QtDialogs::OpenDocument(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+void QtDialogs::OpenDocument(const QString& path, QObject* context,
+                             std::function<void()> failed) {
+    OpenInDesktop(path, context, std::move(failed));
 }
 
 }  // namespace kestrova

@@ -2,8 +2,10 @@
 // answer them: message boxes, the save dialog, and opening the finished file.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace kestrova {
@@ -60,9 +62,11 @@ class Dialogs {
     // replace an existing file; nothing when the user cancelled.
     virtual std::optional<SaveDialogAnswer> AskSaveFileName(const SaveDialogSettings& settings,
                                                             const QString& proposedName) = 0;
-    // Opens the file in the application the desktop associates with it; false when the desktop
-    // could not hand it to one.
-    virtual bool OpenDocument(const QString& path) = 0;
+    // Opens the file in the application the desktop associates with it; `failed` runs (on the
+    // UI thread, while `context` lives) when the desktop could not hand it to one, perhaps
+    // after this has returned.
+    virtual void OpenDocument(const QString& path, QObject* context,
+                              std::function<void()> failed) = 0;
     // A box captioned "Error" with a second button, `action`, beside OK: Yes when the user
     // chose the action.
     virtual MessageAnswer ShowErrorWithAction(const QString& text, const QString& action) = 0;
@@ -79,7 +83,8 @@ class QtDialogs : public Dialogs {
                               MessageStyle style) override;
     std::optional<SaveDialogAnswer> AskSaveFileName(const SaveDialogSettings& settings,
                                                     const QString& proposedName) override;
-    bool OpenDocument(const QString& path) override;
+    void OpenDocument(const QString& path, QObject* context,
+                      std::function<void()> failed) override;
     MessageAnswer ShowErrorWithAction(const QString& text, const QString& action) override;
     std::optional<SiteDialogValues> AskSiteSettings(const SiteDialogValues& current,
                                                     const SiteDialogSettings& settings) override;

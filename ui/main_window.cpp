@@ -175,8 +175,8 @@ void MainWindow::ShowUserGuide() {
     const QString guide = UserGuidePath(programFolder_, QLocale());
     if (!QFileInfo::exists(guide)) {
         ShowError(GuideMissingMessage(guide));
-    } else if (!dialogs_.OpenDocument(guide)) {
-        ShowError(GuideNotOpenedMessage(guide));
+    } else {
+        dialogs_.OpenDocument(guide, this, [this, guide] { ShowError(GuideNotOpenedMessage(guide)); });
     }
 }
 

@@ -230,9 +230,9 @@ void MainWindow::ShowOutcome(const RunResult& result) {
             if (dialogs_.ShowMessage(CompletionQuestion(result, outputPath_), Text("処理確認"),
                                      MessageStyle::QuestionNoDefault) == MessageAnswer::Yes) {
                 if (QFileInfo::exists(outputPath_)) {
-                    if (!dialogs_.OpenDocument(outputPath_)) {
-                        ShowError(OpenFailedMessage(outputPath_));
-                    }
+                    const QString path = outputPath_;
+                    dialogs_.OpenDocument(path, this,
+                                          [this, path] { ShowError(OpenFailedMessage(path)); });
                 } else {
                     ShowError(Text("該当するファイルが見つかりませんでした。"));
                 }

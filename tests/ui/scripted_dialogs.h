@@ -91,9 +91,12 @@ class ScriptedDialogs : public Dialogs {
         return SaveDialogAnswer{*name, filter};
     }
 
-    bool OpenDocument(const QString& path) override {
+    void OpenDocument(const QString& path, QObject* /*context*/,
+                      std::function<void()> failed) override {
         opened.push_back(path);
-        return opens;
+        if (!opens) {
+            failed();
+        }
     }
 
     MessageAnswer ShowErrorWithAction(const QString& text, const QString& action) override {
