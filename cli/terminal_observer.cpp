@@ -92,7 +92,7 @@ std::string BusyWaitLine(const BusyWait& wait) {
 
 std::string PaceText(const RunProgress& progress) {
     std::string text = std::to_string(progress.spotsDone) + "/" +
-                       std::to_string(progress.spotsKnown) + " spots, " +
+                       std::to_string(progress.spotsKnown) + " entries, " +
                        ClockText(progress.elapsed) + " elapsed";
     if (progress.timeLeft)
         text += ", " + AboutText(*progress.timeLeft) + " left";
@@ -158,7 +158,7 @@ void TerminalObserver::ProgressMeasured(const RunProgress& progress) {
         Redraw();
     } else if (searchLineDue_ && counted_) {
         // A log keeps one line per search, once its count is known:
-        // "[3/10] 東京都 - 代理店 5件  12/20 spots, 0:09 elapsed, about 40 s left".
+        // "[3/10] 東京都 - 代理店 5件  12/20 entries, 0:09 elapsed, about 40 s left".
         std::fprintf(out_, "[%d/%d] %s %d件  %s\n", stepsDone_, totalSteps_, searchName_.c_str(),
                      hits_, pace_.c_str());
         std::fflush(out_);

@@ -10,6 +10,7 @@
 #include "common/path_text.h"
 #include "output/run_output.h"
 #include "run/run_fetcher.h"
+#include "run/journal_pruning.h"
 #include "run/run_journal.h"
 #include "site/item_lists.h"
 #include "site/site_urls.h"
@@ -223,6 +224,8 @@ RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection
             RemoveTempFile(settings);
             return result;
         }
+        if (!settings.journalFolder.empty())
+            PruneJournals(settings.journalFolder, settings.outputPath);
         OutputOpenError openError;
         const std::unique_ptr<RunOutput> output =
             OpenRunOutput(OutputTargetOf(settings), openError);

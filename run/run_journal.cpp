@@ -255,6 +255,17 @@ std::optional<JournalContent> ReadJournal(const std::filesystem::path& folder,
     return content;
 }
 
+std::optional<std::string> JournalOutputPath(const std::filesystem::path& journalFile) {
+    std::ifstream in(journalFile, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::optional<JournalContent> content = ParseJournal(text);
+    if (!content)
+        return std::nullopt;
+    return content->key.outputPath;
+}
+
 bool JournalInUse(const std::filesystem::path& folder, const std::filesystem::path& outputPath) {
     const std::filesystem::path journal = JournalPathFor(folder, outputPath);
     std::error_code unknown;

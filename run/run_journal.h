@@ -68,6 +68,9 @@ std::filesystem::path JournalPathFor(const std::filesystem::path& folder,
 std::optional<JournalContent> ReadJournal(const std::filesystem::path& folder,
                                           const std::filesystem::path& outputPath);
 
+// The output path (UTF-8, absolute) a journal file belongs to; nothing when it cannot be read.
+std::optional<std::string> JournalOutputPath(const std::filesystem::path& journalFile);
+
 // Whether a run, in this process or another, is writing the journal for `outputPath` now (and
 // so the output file too): a start on that file will be refused, and nothing is to be resumed.
 bool JournalInUse(const std::filesystem::path& folder, const std::filesystem::path& outputPath);

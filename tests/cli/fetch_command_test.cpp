@@ -430,7 +430,7 @@ TEST_F(FetchCommandTest, AnOutageWaitIsToldInOneLineAndTheRunGoesOnWhenTheSiteAn
         std::vector<std::string>{"--area", "13", "--category", "1", "-o", Output(), "--host",
                                  site.Host(), "--delay-ms", "0", "--outage-limit", "3s"},
         dir, Streams::Pipe);
-    EXPECT_EQ(process->ReadLine().rfind("[1/1] 東京都 - 代理店 5件  0/5 spots, ", 0), 0u);
+    EXPECT_EQ(process->ReadLine().rfind("[1/1] 東京都 - 代理店 5件  0/5 entries, ", 0), 0u);
     const std::string wait = process->ReadLine();
     EXPECT_EQ(wait.rfind("kestrova-fetch: the site cannot be reached (HTTP 503); waiting 3 s, "
                          "next try at ",
@@ -490,7 +490,7 @@ TEST_F(FetchCommandTest, FileAndStandardOutputGetTheRunsBytesAndALogGetsALinePer
     for (const std::string search : {"\n[2/4] 北海道 - 事故連絡先 ", "\n[3/4] 東京都 - 代理店 ",
                                      "\n[4/4] 東京都 - 事故連絡先 "})
         EXPECT_NE(log.find(search), std::string::npos) << log;
-    EXPECT_EQ(CountOf(log, " spots, "), 4u) << log;
+    EXPECT_EQ(CountOf(log, " entries, "), 4u) << log;
     EXPECT_EQ(CountOf(log, "\n"), 5u) << log;
     EXPECT_EQ(log.find("取得中"), std::string::npos) << log;
 
@@ -761,7 +761,7 @@ TEST_F(FetchCommandTest, AReaderThatGoesAwayNeverEndsTheCommand) {
     const std::vector<std::string> toFile = {"--area", "13",     "--category", "1",          "-o",
                                              Output(), "--host", site.Host(),  "--delay-ms", "300"};
     process.emplace(toFile, dir, Streams::Pipe);
-    EXPECT_EQ(process->ReadLine(), "[1/1] 東京都 - 代理店 5件  0/5 spots, 0:00 elapsed");
+    EXPECT_EQ(process->ReadLine(), "[1/1] 東京都 - 代理店 5件  0/5 entries, 0:00 elapsed");
     process->CloseReader();  // the closing line comes more than a second later
     EXPECT_EQ(process->Wait(), 0);
     EXPECT_TRUE(process->TempFolderEmpty());
