@@ -1,5 +1,5 @@
-# The third-party libraries of the Windows build: Qt and libxlsxwriter, cross-built from Debian's
-# source packages by tools/windows-deps into a per-user cache. This file is their one recipe:
+# The third-party libraries of the Windows build: Qt, libxlsxwriter and libcurl, cross-built from
+# Debian's source packages by tools/windows-deps into a per-user cache. This file is their one recipe:
 # the script reads it (cmake -P, below) to know what to build and where; the toolchain includes it
 # to find what was built. Each cache folder is named after the version and a hash of the recipe,
 # so a changed recipe builds into, and is looked for in, a new folder.
@@ -10,6 +10,7 @@
 # which tells whether the Windows window tests can run), it sets, for what is built:
 #   KESTROVA_WINDOWS_QT_DIR            Qt for Windows (DLLs), or empty
 #   KESTROVA_WINDOWS_XLSXWRITER_DIR    libxlsxwriter for Windows (static), or empty
+#   KESTROVA_WINDOWS_CURL_DIR          libcurl for Windows (static), or empty
 #   KESTROVA_WINDOWS_RUNTIME_DLLS      the MinGW runtime DLLs that ship beside the Qt DLLs
 #   KESTROVA_WINDOWS_NOTICES_PARTS     each cache's third-party notices
 #   KESTROVA_QT_HOST_PATH, KESTROVA_QT_HOST_PATH_CMAKE_DIR   the host Qt (moc, rcc, uic)
@@ -91,6 +92,40 @@ set(kestrova_xlsxwriter_configure_flags
 file(GLOB kestrova_xlsxwriter_patches LIST_DIRECTORIES false
   "${CMAKE_CURRENT_LIST_DIR}/windows-deps/xlsxwriter/*.patch")
 
+# libcurl: static, HTTP and HTTPS only, on Windows' own TLS (Schannel) and the system's
+# certificate store, with no other library: no compression, IDN, HTTP/2, SSH or public suffix
+# list, no HTTP authentication. The version is the one Debian's Linux packages ship, so both
+# platforms run the same HTTP code.
+set(kestrova_curl_source_package curl)
+set(kestrova_curl_source_version 7.88.1-10+deb12u15)
+set(kestrova_curl_configure_flags
+  -DCMAKE_BUILD_TYPE=Release
+  -DBUILD_SHARED_LIBS=OFF
+  -DBUILD_CURL_EXE=OFF
+  -DBUILD_TESTING=OFF
+  -DENABLE_MANUAL=OFF
+  -DHTTP_ONLY=ON
+  -DCURL_USE_SCHANNEL=ON
+  -DCURL_USE_OPENSSL=OFF
+  -DCURL_WINDOWS_SSPI=OFF
+  -DCURL_DISABLE_CRYPTO_AUTH=ON
+  -DCURL_ZLIB=OFF
+  -DCURL_BROTLI=OFF
+  -DCURL_ZSTD=OFF
+  -DUSE_NGHTTP2=OFF
+  -DUSE_LIBIDN2=OFF
+  -DUSE_WIN32_IDN=OFF
+  -DCURL_USE_LIBPSL=OFF
+  -DCURL_USE_LIBSSH2=OFF
+  -DCURL_USE_LIBSSH=OFF
+  -DCURL_USE_GSSAPI=OFF
+  -DENABLE_UNIX_SOCKETS=OFF
+  -DENABLE_THREADED_RESOLVER=ON
+  -DCURL_CA_BUNDLE=none
+  -DCURL_CA_PATH=none)
+file(GLOB kestrova_curl_patches LIST_DIRECTORIES false
+  "${CMAKE_CURRENT_LIST_DIR}/windows-deps/curl/*.patch")
+
 # kestrova_recipe_hash(OUT SOURCE_VERSION FLAGS_VAR PATCHES_VAR): 12 hex digits over the
 # Debian source version, the configure flags, the patches' contents and the script's revision.
 function(kestrova_recipe_hash out source_version flags_var patches_var)
@@ -128,6 +163,12 @@ kestrova_recipe_hash(kestrova_xlsxwriter_hash ${kestrova_xlsxwriter_source_versi
 set(kestrova_xlsxwriter_cache_dir
   "${kestrova_windows_deps_root}/xlsxwriter-${kestrova_xlsxwriter_version}-mingw64-${kestrova_xlsxwriter_hash}")
 
+string(REGEX REPLACE "-[^-]*$" "" kestrova_curl_version ${kestrova_curl_source_version})
+kestrova_recipe_hash(kestrova_curl_hash ${kestrova_curl_source_version}
+  kestrova_curl_configure_flags kestrova_curl_patches)
+set(kestrova_curl_cache_dir
+  "${kestrova_windows_deps_root}/curl-${kestrova_curl_version}-mingw64-${kestrova_curl_hash}")
+
 # The MinGW runtime that the Qt DLLs link to; the script copies it into the Qt cache's bin/.
 set(kestrova_mingw_runtime_dlls libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
 
@@ -162,17 +203,24 @@ qt_dir='${kestrova_qt_cache_dir}'
 xlsxwriter_source_package='${kestrova_xlsxwriter_source_package}'
 xlsxwriter_source_version='${kestrova_xlsxwriter_source_version}'
 xlsxwriter_version='${kestrova_xlsxwriter_version}'
-xlsxwriter_dir='${kestrova_xlsxwriter_cache_dir}'")
+xlsxwriter_dir='${kestrova_xlsxwriter_cache_dir}'
+curl_source_package='${kestrova_curl_source_package}'
+curl_source_version='${kestrova_curl_source_version}'
+curl_version='${kestrova_curl_version}'
+curl_dir='${kestrova_curl_cache_dir}'")
   kestrova_print_array(runtime_dlls kestrova_mingw_runtime_dlls)
   kestrova_print_array(qt_flags kestrova_qt_configure_flags)
   kestrova_print_array(qt_patches kestrova_qt_patches)
   kestrova_print_array(xlsxwriter_flags kestrova_xlsxwriter_configure_flags)
   kestrova_print_array(xlsxwriter_patches kestrova_xlsxwriter_patches)
+  kestrova_print_array(curl_flags kestrova_curl_configure_flags)
+  kestrova_print_array(curl_patches kestrova_curl_patches)
   return()
 endif()
 
 set(KESTROVA_WINDOWS_QT_DIR "")
 set(KESTROVA_WINDOWS_XLSXWRITER_DIR "")
+set(KESTROVA_WINDOWS_CURL_DIR "")
 set(KESTROVA_WINDOWS_RUNTIME_DLLS "")
 set(KESTROVA_WINDOWS_NOTICES_PARTS "")
 if(kestrova_qt_cache_dir AND EXISTS "${kestrova_qt_cache_dir}/${kestrova_windows_deps_stamp}")
@@ -185,4 +233,8 @@ if(EXISTS "${kestrova_xlsxwriter_cache_dir}/${kestrova_windows_deps_stamp}")
   set(KESTROVA_WINDOWS_XLSXWRITER_DIR "${kestrova_xlsxwriter_cache_dir}")
   list(APPEND KESTROVA_WINDOWS_NOTICES_PARTS
     "${kestrova_xlsxwriter_cache_dir}/${kestrova_windows_deps_notices}")
+endif()
+if(EXISTS "${kestrova_curl_cache_dir}/${kestrova_windows_deps_stamp}")
+  set(KESTROVA_WINDOWS_CURL_DIR "${kestrova_curl_cache_dir}")
+  list(APPEND KESTROVA_WINDOWS_NOTICES_PARTS "${kestrova_curl_cache_dir}/${kestrova_windows_deps_notices}")
 endif()

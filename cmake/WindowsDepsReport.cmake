@@ -16,6 +16,13 @@ else()
   message(STATUS "libxlsxwriter for Windows not found: the Excel output is off (${kestrova_windows_deps_hint})")
 endif()
 
+# libcurl is the download itself: without it there is nothing to build.
+if(KESTROVA_WINDOWS_CURL_DIR)
+  message(STATUS "libcurl for Windows: ${KESTROVA_WINDOWS_CURL_DIR}")
+else()
+  message(FATAL_ERROR "libcurl for Windows not found: ${kestrova_windows_deps_hint}")
+endif()
+
 set(KESTROVA_WINDOWS_THIRD_PARTY_NOTICES "")
 # Whatever the package ships from a cache, its licences go with it.
 if(KESTROVA_WINDOWS_NOTICES_PARTS)

@@ -1,10 +1,11 @@
-// The one network call: one attempt at an HTTP GET whose body is stored in a local file.
-// A backend per platform implements it (libcurl, WinHTTP).
+// The one network call: one attempt at an HTTP GET whose body is stored in a local file, made
+// with libcurl on every platform.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "common/stop_check.h"
@@ -38,20 +39,20 @@ struct DownloadResult {
     DownloadStatus status = DownloadStatus::Failed;
     bool retryable = false;  // any connection failure, or HTTP 408/429/500/502/503/504
     int httpStatus = 0;      // the final status; 0 when none arrived
-    // Plain words, the same from every backend (download_reason.h): "connection refused",
-    // "HTTP 503", "no data for 60 s"...
+    // Plain words (download_reason.h): "connection refused", "HTTP 503", "no data for 60 s"...
     std::string reason;
     // No answer came back: no connection, no such host, or a time bound ran out. Any answer,
     // even a broken or an error one, shows the site was reached.
     bool unreachable = false;
-    // The final answer's Retry-After header as it came ("120", or an HTTP date); empty when it
-    // had none. A 429 or 503 answer may ask for its wait there.
-    std::string retryAfter{};
+    // The wait the final answer's Retry-After header asks for ("120", or an HTTP date: zero once
+    // past); nothing when it has none that can be read. A 429 or 503 answer may ask for its wait
+    // there.
+    std::optional<std::chrono::seconds> retryAfter{};
 };
 
 // GETs request.url with the fixed user-agent and four request headers and stores the body at
-// `path` in 1000-byte blocks, each cut at its first NUL byte. The address is checked, and
-// redirects followed, the same way for every backend (download_address.h).
+// `path` in 1000-byte blocks, each cut at its first NUL byte. The address, and every redirect's
+// target, is checked before it is sent (download_address.h).
 DownloadResult DownloadToFile(const DownloadRequest& request, const std::filesystem::path& path,
                               const StopCheck& stopRequested);
 

@@ -16,13 +16,12 @@ bool IsSchemeChar(char c) {
     return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
-// A URL or a reference in its five parts; an absent part differs from an empty one.
+// A URL's parts but its fragment, which is never sent; an absent part differs from an empty one.
 struct UriParts {
     std::optional<std::string_view> scheme;
     std::optional<std::string_view> authority;
     std::string_view path;
     std::optional<std::string_view> query;
-    std::optional<std::string_view> fragment;
 };
 
 UriParts Split(std::string_view uri) {
@@ -43,65 +42,19 @@ UriParts Split(std::string_view uri) {
     const std::size_t pathEnd = std::min(uri.find_first_of("?#"), uri.size());
     parts.path = uri.substr(0, pathEnd);
     uri.remove_prefix(pathEnd);
-    if (uri.starts_with('?')) {
-        const std::size_t end = std::min(uri.find('#'), uri.size());
-        parts.query = uri.substr(1, end - 1);
-        uri.remove_prefix(end);
-    }
-    if (uri.starts_with('#'))
-        parts.fragment = uri.substr(1);
+    if (uri.starts_with('?'))
+        parts.query = uri.substr(1, std::min(uri.find('#'), uri.size()) - 1);
     return parts;
 }
 
-void RemoveLastSegment(std::string& output) {
-    const std::size_t slash = output.rfind('/');
-    output.erase(slash == std::string::npos ? 0 : slash);
-}
-
-// "/a/b/../c/./d" is "/a/c/d".
-std::string RemoveDotSegments(std::string_view input) {
-    std::string output;
-    while (!input.empty()) {
-        if (input.starts_with("../")) {
-            input.remove_prefix(3);
-        } else if (input.starts_with("./") || input.starts_with("/./")) {
-            input.remove_prefix(2);
-        } else if (input == "/.") {
-            input = "/";
-        } else if (input.starts_with("/../") || input == "/..") {
-            input = input.size() == 3 ? std::string_view("/") : input.substr(3);
-            RemoveLastSegment(output);
-        } else if (input == "." || input == "..") {
-            input = {};
-        } else {
-            const std::size_t end = std::min(input.find('/', 1), input.size());
-            output += input.substr(0, end);
-            input.remove_prefix(end);
-        }
-    }
-    return output;
-}
-
-std::string MergedPath(const UriParts& base, std::string_view relative) {
-    if (base.authority && base.path.empty())
-        return "/" + std::string(relative);
-    const std::size_t slash = base.path.rfind('/');
-    if (slash == std::string_view::npos)
-        return std::string(relative);
-    return std::string(base.path.substr(0, slash + 1)) + std::string(relative);
-}
-
 std::string Joined(std::string_view scheme, std::optional<std::string_view> authority,
-                   std::string_view path, std::optional<std::string_view> query,
-                   std::optional<std::string_view> fragment) {
+                   std::string_view path, std::optional<std::string_view> query) {
     std::string uri = std::string(scheme) + ":";
     if (authority)
         uri += "//" + std::string(*authority);
     uri += path;
     if (query)
         uri += "?" + std::string(*query);
-    if (fragment)
-        uri += "#" + std::string(*fragment);
     return uri;
 }
 
@@ -158,25 +111,7 @@ std::variant<std::string, DownloadResult> AddressToSend(std::string_view url) {
     std::optional<std::string> query;
     if (parts.query)
         query = EncodeHighBytes(*parts.query);
-    return Joined(scheme, parts.authority, path, query, std::nullopt);
-}
-
-std::string ResolveReference(std::string_view base, std::string_view reference) {
-    const UriParts from = Split(base);
-    const UriParts ref = Split(reference);
-    if (ref.scheme)
-        return Joined(*ref.scheme, ref.authority, RemoveDotSegments(ref.path), ref.query,
-                      ref.fragment);
-    const std::string_view scheme = from.scheme.value_or("http");
-    if (ref.authority)
-        return Joined(scheme, ref.authority, RemoveDotSegments(ref.path), ref.query, ref.fragment);
-    if (ref.path.empty())
-        return Joined(scheme, from.authority, from.path, ref.query ? ref.query : from.query,
-                      ref.fragment);
-    const std::string path = ref.path.starts_with('/')
-                                 ? RemoveDotSegments(ref.path)
-                                 : RemoveDotSegments(MergedPath(from, ref.path));
-    return Joined(scheme, from.authority, path, ref.query, ref.fragment);
+    return Joined(scheme, parts.authority, path, query);
 }
 
 }  // namespace kestrova

@@ -1,5 +1,5 @@
-// The addresses a download sends: checked and put in one form before any backend sees them, and
-// a redirect's target resolved here, so every platform sends the same request for the same link.
+// The addresses a download sends, a redirect's target as well: checked and put in one form
+// before libcurl sees them, so every platform sends the same request for the same link.
 #pragma once
 
 #include <string>
@@ -16,9 +16,5 @@ namespace kestrova {
 // that is not plain ASCII, or a byte no request line can carry, such as a TAB or a blank ("not
 // a valid address").
 std::variant<std::string, DownloadResult> AddressToSend(std::string_view url);
-
-// The absolute URL a redirect's Location names: `reference` resolved against the absolute URL
-// `base` of the page that answered, the standard way (relative paths, "..", "//host/...").
-std::string ResolveReference(std::string_view base, std::string_view reference);
 
 }  // namespace kestrova

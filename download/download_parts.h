@@ -1,6 +1,6 @@
-// The parts of a download attempt that do not depend on the HTTP library, for every backend:
-// the body stored as the site's text, the checks on an answer's head, and the time bounds
-// watched while the answer arrives.
+// The parts of a download attempt that are the program's own rather than libcurl's: the body
+// stored as the site's text, the checks on an answer's head, and the time bounds watched while
+// the answer arrives.
 #pragma once
 
 #include <chrono>
@@ -16,8 +16,8 @@
 
 namespace kestrova {
 
-// Every request carries exactly this user-agent and these four header lines, whatever the
-// backend; the site's pages are served for this browser.
+// Every request carries exactly this user-agent and these four header lines; the site's pages
+// are served for this browser.
 inline constexpr const char* kUserAgent =
     "Mozilla/5.0 (Windows NT 6.2; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/52.0.2743.116 Safari/537.36 Edge/15.15063";
@@ -29,8 +29,8 @@ inline constexpr const char* kRequestHeaders[] = {
 };
 
 // An answer's status line and header lines together may not be larger than this. libcurl
-// refuses a single header line over 100 KiB by itself; the bound makes every backend refuse
-// the same answers, however their lines are cut.
+// refuses a single header line over 100 KiB by itself; the bound refuses the same answers
+// however their lines are cut.
 inline constexpr std::int64_t kMaxHeaderBytes = 100 * 1024;
 
 // What an answer's head says, once its headers have ended.

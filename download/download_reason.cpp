@@ -83,10 +83,6 @@ DownloadResult NotHttp() {
     return Final("not an http or https address");
 }
 
-DownloadResult NotHttpProxy(std::string_view proxy) {
-    return Final("not an http proxy: " + std::string(proxy));
-}
-
 DownloadResult TooManyRedirects() {
     return Final("too many redirects");
 }

@@ -1,7 +1,6 @@
 // Every way a download attempt can end short of a whole page: the plain words the user reads
-// and whether another attempt may mend it. Each backend only maps its library's error codes
-// onto these, so both backends tell the same failure the same way. The HTTP status is left at
-// 0: the backend fills in the one that arrived.
+// and whether another attempt may mend it; the download maps libcurl's error codes onto these.
+// The HTTP status is left at 0: the download fills in the one that arrived.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +21,10 @@ DownloadResult StoreFailed();
 DownloadResult SetUpFailed();
 
 // Asked once: another attempt would get the same answer.
-DownloadResult NotAnAddress();                        // "not a valid address"
-DownloadResult NotHttp();                             // "not an http or https address"
-DownloadResult NotHttpProxy(std::string_view proxy);  // "not an http proxy: PROXY"
-DownloadResult TooManyRedirects();                    // "too many redirects"
-DownloadResult TooLarge(std::int64_t maxBytes);       // "larger than 64 MiB"
+DownloadResult NotAnAddress();                   // "not a valid address"
+DownloadResult NotHttp();                        // "not an http or https address"
+DownloadResult TooManyRedirects();               // "too many redirects"
+DownloadResult TooLarge(std::int64_t maxBytes);  // "larger than 64 MiB"
 // The answer has no status line, or one that is not HTTP's: "not an HTTP answer".
 DownloadResult NotAnHttpAnswer();
 // The status line and header lines together: "headers larger than 100 KiB".

@@ -1,24 +1,18 @@
 #include "download/download_retry.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "download/download_reason.h"
-#include "download/retry_after.h"
 
 namespace kestrova {
 
 std::chrono::milliseconds WaitBeforeRetry(const DownloadResult& failed,
                                           std::chrono::milliseconds scheduled,
-                                          const RetryWaits& waits,
-                                          std::chrono::system_clock::time_point now) {
+                                          const RetryWaits& waits) {
     // Only "too many requests" and "unavailable" name a wait; elsewhere the header means nothing.
-    if (failed.retryAfter.empty() || (failed.httpStatus != 429 && failed.httpStatus != 503))
+    if (!failed.retryAfter || (failed.httpStatus != 429 && failed.httpStatus != 503))
         return scheduled;
-    const std::optional<std::chrono::seconds> asked = RetryAfterDelay(failed.retryAfter, now);
-    if (!asked)
-        return scheduled;
-    return std::min<std::chrono::milliseconds>(*asked, waits.retryAfterBound);
+    return std::min<std::chrono::milliseconds>(*failed.retryAfter, waits.retryAfterBound);
 }
 
 DownloadResult DownloadWithRetries(const DownloadRequest& request,
@@ -30,8 +24,7 @@ DownloadResult DownloadWithRetries(const DownloadRequest& request,
     for (const std::chrono::milliseconds next : scheduled) {
         if (result.status != DownloadStatus::Failed || !result.retryable)
             return result;
-        const std::chrono::milliseconds wait =
-            WaitBeforeRetry(result, next, waits, std::chrono::system_clock::now());
+        const std::chrono::milliseconds wait = WaitBeforeRetry(result, next, waits);
         // The scheduled waits pass unseen; a longer one the site asked for is told.
         if (wait > next && longWaitTold)
             longWaitTold(result, wait);

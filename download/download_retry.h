@@ -1,5 +1,4 @@
 // Downloads with retries: a failure that a later attempt may mend is tried again after a wait.
-// Platform-free: it sits above the download backends.
 #pragma once
 
 #include <chrono>
@@ -35,7 +34,6 @@ DownloadResult DownloadWithRetries(const DownloadRequest& request,
 // The wait before the next attempt after `failed`: the scheduled one, or the answer's own.
 std::chrono::milliseconds WaitBeforeRetry(const DownloadResult& failed,
                                           std::chrono::milliseconds scheduled,
-                                          const RetryWaits& waits,
-                                          std::chrono::system_clock::time_point now);
+                                          const RetryWaits& waits);
 
 }  // namespace kestrova

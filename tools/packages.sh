@@ -28,8 +28,9 @@ WINDOWS_PACKAGES=(
   python3 cmark-gfm
 )
 
-# tools/windows-deps: Qt and libxlsxwriter for Windows, built from Debian's source packages with
-# the host's Qt tools (moc, rcc, uic) of the same version.
+# tools/windows-deps: Qt, libxlsxwriter and libcurl for Windows, built from Debian's source
+# packages with the host's Qt tools (moc, rcc, uic) of the same version; libcurl needs nothing
+# beyond the cross compiler (Schannel and the sockets are Windows' own).
 WINDOWS_DEPS_PACKAGES=(
   cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   qt6-base-dev qt6-base-dev-tools dpkg-dev patch xz-utils python3

@@ -22,11 +22,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} "/usr/${kestrova_mingw_triple}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
-# Qt and libxlsxwriter for Windows from the per-user cache that tools/windows-deps fills: their
-# folders join the search roots, so find_package(Qt6) and find_package(XlsxWriter) need no
-# arguments. Qt's build tools (moc, rcc, uic) are the host's, of the same version.
+# Qt, libxlsxwriter and libcurl for Windows from the per-user cache that tools/windows-deps fills:
+# their folders join the search roots, so find_package(Qt6), find_package(XlsxWriter) and
+# find_package(CURL) need no arguments. Qt's build tools (moc, rcc, uic) are the host's, of the
+# same version.
 include(${CMAKE_CURRENT_LIST_DIR}/../WindowsDeps.cmake)
-foreach(kestrova_windows_dep IN ITEMS ${KESTROVA_WINDOWS_QT_DIR} ${KESTROVA_WINDOWS_XLSXWRITER_DIR})
+foreach(kestrova_windows_dep IN ITEMS ${KESTROVA_WINDOWS_QT_DIR} ${KESTROVA_WINDOWS_XLSXWRITER_DIR}
+                                    ${KESTROVA_WINDOWS_CURL_DIR})
   list(APPEND CMAKE_FIND_ROOT_PATH ${kestrova_windows_dep})
   list(APPEND CMAKE_PREFIX_PATH ${kestrova_windows_dep})
 endforeach()

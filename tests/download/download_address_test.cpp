@@ -1,49 +1,60 @@
-// The addresses every backend sends: checked and put in one form before anything goes out, and
-// redirect targets resolved the standard way (the examples of RFC 3986, section 5.4).
+// The addresses a download sends: checked and put in one form before anything goes out, and
+// redirect targets resolved the standard way.
 #include "download/download_address.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <variant>
+#include <vector>
+
+#include "download/download.h"
+#include "tests/support/temp_folder.h"
+#include "testsite/site_server.h"
 
 namespace kestrova::test {
 namespace {
 
-TEST(ResolveReference, FollowsTheStandardExamples) {
-    const std::string base = "http://a/b/c/d;p?q";
+// A redirect's target, resolved against the page that answered (the examples of RFC 3986,
+// section 5.4, on the site's own host): the request that follows is for exactly that target.
+TEST(RedirectTarget, IsResolvedTheStandardWay) {
     const struct {
         const char* reference;
-        const char* resolved;
+        const char* requested;
     } cases[] = {
-        {"g:h", "g:h"},
-        {"g", "http://a/b/c/g"},
-        {"./g", "http://a/b/c/g"},
-        {"g/", "http://a/b/c/g/"},
-        {"/g", "http://a/g"},
-        {"//g", "http://g"},
-        {"?y", "http://a/b/c/d;p?y"},
-        {"g?y", "http://a/b/c/g?y"},
-        {"#s", "http://a/b/c/d;p?q#s"},
-        {"g?y#s", "http://a/b/c/g?y#s"},
-        {"", "http://a/b/c/d;p?q"},
-        {".", "http://a/b/c/"},
-        {"..", "http://a/b/"},
-        {"../g", "http://a/b/g"},
-        {"../..", "http://a/"},
-        {"../../../g", "http://a/g"},
-        {"/./g", "http://a/g"},
-        {"/../g", "http://a/g"},
-        {"g.", "http://a/b/c/g."},
-        {"..g", "http://a/b/c/..g"},
-        {"./../g", "http://a/b/g"},
-        {"g/../h", "http://a/b/c/h"},
-        {"g;x=1/../y", "http://a/b/c/y"},
-        {"g?y/./x", "http://a/b/c/g?y/./x"},
-        {"http://other:8080/x/../y", "http://other:8080/y"},
+        {"g", "/b/c/g"},
+        {"./g", "/b/c/g"},
+        {"g/", "/b/c/g/"},
+        {"/g", "/g"},
+        {"?y", "/b/c/d;p?y"},
+        {"g?y", "/b/c/g?y"},
+        {"g?y#s", "/b/c/g?y"},
+        {".", "/b/c/"},
+        {"..", "/b/"},
+        {"../g", "/b/g"},
+        {"../..", "/"},
+        {"../../../g", "/g"},
+        {"/./g", "/g"},
+        {"/../g", "/g"},
+        {"g.", "/b/c/g."},
+        {"..g", "/b/c/..g"},
+        {"./../g", "/b/g"},
+        {"g/../h", "/b/c/h"},
+        {"g;x=1/../y", "/b/c/y"},
+        {"g?y/./x", "/b/c/g?y/./x"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ResolveReference(base, c.reference), c.resolved) << c.reference;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference);
+        testsite::SiteServer site{nullptr};
+        site.Redirect("/b/c/d;p", c.reference);
+        TempFolder dir;
+
+        DownloadToFile({site.Url("/b/c/d;p?q"), "", {}}, dir / "page", {});
+
+        const std::vector<testsite::RecordedRequest> requests = site.Requests();
+        ASSERT_GE(requests.size(), 2u);
+        EXPECT_EQ(requests[1].target, c.requested);
+    }
 }
 
 TEST(AddressToSend, PutsEveryAddressInTheFormThatGoesOut) {

@@ -1,8 +1,5 @@
 #include "tests/download/download_contract.h"
 
-#include <iostream>
-#include <regex>
-#include <stdexcept>
 #include <utility>
 
 #include "common/path_text.h"
@@ -253,9 +250,7 @@ void AddRequestCases(std::vector<ContractCase>& cases) {
     cases.push_back(Case(
         "GoesThroughTheProxyOfTheRequest",
         [](ContractSites& s) {
-            for (const char* path :
-                 {"http://kestrova.invalid/page", "http://kestrova.invalid:80/page"})
-                s.site.ServeBody(path, "through the proxy");
+            s.site.ServeBody("http://kestrova.invalid/page", "through the proxy");
             ContractRequest request = Get("http://kestrova.invalid/page?x=1");
             request.download.proxy = "http://" + s.site.Host();
             return request;
@@ -264,10 +259,7 @@ void AddRequestCases(std::vector<ContractCase>& cases) {
         [](const ContractSites& s) {
             const std::vector<RecordedRequest> requests = s.site.Requests();
             ASSERT_EQ(requests.size(), 1u);
-            // WinHTTP names the port in the absolute target, where libcurl leaves the default out.
-            EXPECT_TRUE(std::regex_match(requests[0].target,
-                                         std::regex("http://kestrova\\.invalid(:80)?/page\\?x=1")))
-                << requests[0].target;
+            EXPECT_EQ(requests[0].target, "http://kestrova.invalid/page?x=1");
             EXPECT_EQ(requests[0].Header("Host"), "kestrova.invalid");
             EXPECT_EQ(requests[0].Header("Accept-Language"), "ja-JP");
         }));
@@ -278,7 +270,6 @@ void AddRequestCases(std::vector<ContractCase>& cases) {
                 (exempt[0] == '*' ? "Everything" : "TheHosts"),
             [exempt](ContractSites& s) {
                 s.site.ServeBody("http://kestrova.invalid/page", "through the proxy");
-                s.site.ServeBody("http://kestrova.invalid:80/page", "through the proxy");
                 ContractRequest request = Get("http://kestrova.invalid/page");
                 request.download.proxy = "http://" + s.site.Host();
                 request.environmentNoProxy = exempt;
@@ -449,7 +440,7 @@ void AddFailureCases(std::vector<ContractCase>& cases) {
             },
             Failure(false, "not a valid address", 0, 0)));
     }
-    // Bytes above 0x7F go out percent-encoded, the same bytes from every backend.
+    // Bytes above 0x7F go out percent-encoded, the same bytes on every platform.
     cases.push_back(Case(
         "JapaneseInTheAddress",
         [](ContractSites& s) {
@@ -522,6 +513,11 @@ void AddFailureCases(std::vector<ContractCase>& cases) {
             return Get(s.hostile.Url("/reset"));
         },
         Failure(true, "cut off after 0 of 10 bytes", 200, 1)));
+    // A TLS handshake with a server that speaks plain HTTP: the platform's TLS fails it.
+    cases.push_back(Case(
+        "SecureConnectionToAPlainServer",
+        [](ContractSites& s) { return Get("https://" + s.site.Host() + "/page"); },
+        Failure(true, "the secure connection failed", 0)));
     cases.push_back(Case(
         "FtpAddress", [](ContractSites& s) { return Get("ftp://" + s.site.Host() + "/page"); },
         Failure(false, "not an http or https address", 0, 0)));
@@ -660,32 +656,6 @@ void AddRetryCases(std::vector<ContractCase>& cases) {
         Stopped(1)));
 }
 
-// Where Wine's WinHTTP cannot show what happened: what the backend gives there, and why.
-void RecordWhatWineCannot(std::vector<ContractCase>& cases) {
-    const auto cannot = [&cases](const std::string& name, ContractResult underWine,
-                                 const char* why) {
-        for (ContractCase& c : cases) {
-            if (c.name == name) {
-                c.underWine = std::move(underWine);
-                c.wineCannot = why;
-                return;
-            }
-        }
-        throw std::logic_error("no download case " + name);
-    };
-    cannot("BadChunkSize", Whole(FileWith("abcde")),
-           "Wine's WinHTTP reads a size line without hex digits as 0, the last chunk, and keeps "
-           "no trace of it; Windows tells it as an answer it cannot read");
-    cannot("EndlessHeadersLongerThanTheWholeTime",
-           Failure(true, "slower than 1 bytes/s for 1 s", std::nullopt, 1),
-           "Wine's WinHTTP tells no byte of the head before the whole head has come, so the "
-           "header lines that keep arriving cannot count for the speed bound");
-    cannot("VeryManyHeaderLines", Failure(true, "no data for 2 s", std::nullopt, 1),
-           "Wine's WinHTTP takes in every header line before it tells any (the time grows with "
-           "the square of their number) and ignores the bound on the head's size, so only the "
-           "time bounds can end it; Windows refuses the head at 100 KiB");
-}
-
 std::vector<ContractCase> MakeContract() {
     std::vector<ContractCase> cases;
     AddStorageCases(cases);
@@ -693,7 +663,6 @@ std::vector<ContractCase> MakeContract() {
     AddFailureCases(cases);
     AddBoundCases(cases);
     AddRetryCases(cases);
-    RecordWhatWineCannot(cases);
     return cases;
 }
 
@@ -722,12 +691,8 @@ const std::vector<ContractCase>& DownloadContract() {
     return cases;
 }
 
-void RunContractCase(const ContractCase& contractCase, Backend backend, const Attempt& attempt) {
-    const bool differs = backend == Backend::WinHttp && contractCase.underWine.has_value();
-    if (differs) {
-        std::cout << "[ Wine cannot ] " << contractCase.wineCannot << "\n";
-    }
-    const ContractResult& expected = differs ? *contractCase.underWine : contractCase.expected;
+void RunContractCase(const ContractCase& contractCase, const Attempt& attempt) {
+    const ContractResult& expected = contractCase.expected;
     ContractSites sites;
     const ContractRequest request = contractCase.setUp(sites);
     TempFolder dir;
@@ -757,7 +722,7 @@ void RunContractCase(const ContractCase& contractCase, Backend backend, const At
         ASSERT_TRUE(outcome.stopToEnd.has_value()) << "the stop check was never asked";
         EXPECT_LT(*outcome.stopToEnd, 5s);  // at once, with room for a busy machine
     }
-    if (contractCase.alsoCheck && !differs) {
+    if (contractCase.alsoCheck) {
         contractCase.alsoCheck(sites);
     }
 }

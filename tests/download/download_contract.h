@@ -1,7 +1,6 @@
 // The download contract: one table of cases, each a site set up on loopback, one request and
-// what the attempt must give. Every backend runs the same table (libcurl in this process, the
-// WinHTTP one under Wine), so the two cannot drift apart. Where Wine's WinHTTP itself cannot
-// show what happened, the case says what it gives there and why.
+// what the attempt must give. The Linux build runs it in this process and the Windows build
+// under Wine, against the same servers, so the two platforms cannot drift apart.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -72,17 +71,13 @@ struct ContractCase {
     std::string name;
     std::function<ContractRequest(ContractSites&)> setUp;
     ContractResult expected;
-    // What the WinHTTP backend gives under Wine where Wine's WinHTTP cannot show what happened,
-    // and why; real Windows is expected to keep the contract.
-    std::optional<ContractResult> underWine;
-    const char* wineCannot = "";
     // Further checks on the requests the servers received.
     std::function<void(const ContractSites&)> alsoCheck;
 };
 
 const std::vector<ContractCase>& DownloadContract();
 
-// What a backend's attempt gave; how long it took to end after the stop check first said stop.
+// What an attempt gave; how long it took to end after the stop check first said stop.
 struct AttemptOutcome {
     DownloadResult result;
     std::optional<std::chrono::milliseconds> stopToEnd;
@@ -90,10 +85,8 @@ struct AttemptOutcome {
 using Attempt = std::function<AttemptOutcome(const ContractRequest& request,
                                              const std::filesystem::path& file)>;
 
-enum class Backend { Libcurl, WinHttp };
-
 // Sets up the case's servers and folder, makes the attempt and checks it (gtest expectations).
-void RunContractCase(const ContractCase& contractCase, Backend backend, const Attempt& attempt);
+void RunContractCase(const ContractCase& contractCase, const Attempt& attempt);
 
 // The case's name, for parameterized tests and their messages.
 std::string ContractCaseName(const testing::TestParamInfo<ContractCase>& info);

@@ -1,5 +1,5 @@
-// The libcurl backend keeps the download contract, run here in this process against the
-// simulated site and the hostile server on loopback; and a file a full disk cannot take.
+// The download keeps its contract, run here in this process against the simulated site and the
+// hostile server on loopback; and a file a full disk cannot take.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -73,13 +73,13 @@ AttemptOutcome AttemptHere(const ContractRequest& request, const std::filesystem
     return outcome;
 }
 
-class LibcurlContract : public ::testing::TestWithParam<ContractCase> {};
+class DownloadContractHere : public ::testing::TestWithParam<ContractCase> {};
 
-TEST_P(LibcurlContract, Kept) {
-    RunContractCase(GetParam(), Backend::Libcurl, AttemptHere);
+TEST_P(DownloadContractHere, Kept) {
+    RunContractCase(GetParam(), AttemptHere);
 }
 
-INSTANTIATE_TEST_SUITE_P(Download, LibcurlContract, ::testing::ValuesIn(DownloadContract()),
+INSTANTIATE_TEST_SUITE_P(Download, DownloadContractHere, ::testing::ValuesIn(DownloadContract()),
                          ContractCaseName);
 
 TEST(DownloadStore, AFileThatCannotTakeTheBodyIsNoSiteFailure) {

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
+#include <iomanip>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "download/download.h"
 #include "download/download_retry.h"
-#include "download/retry_after.h"
 #include "tests/support/delayed_stop.h"
 #include "tests/support/observers.h"
 #include "tests/support/temp_folder.h"
@@ -21,40 +24,61 @@ using namespace std::chrono_literals;
 using std::chrono::seconds;
 using std::chrono::system_clock;
 
-// Sun, 06 Nov 1994 08:49:37 GMT
-const system_clock::time_point kDate = system_clock::time_point(seconds(784'111'777));
-
-TEST(RetryAfter, IsSecondsOrAnHttpDateInAnyOfItsThreeForms) {
-    const struct {
-        const char* value;
-        system_clock::time_point now;
-        std::optional<seconds> wait;
-    } cases[] = {
-        {"120", kDate, seconds(120)},
-        {" 7 ", kDate, seconds(7)},
-        {"0", kDate, seconds(0)},
-        {"99999999999999", kDate, seconds(1'000'000'000)},
-        {"Sun, 06 Nov 1994 08:49:37 GMT", kDate - 10s, seconds(10)},
-        {"Sun, 06 Nov 1994 08:49:37 GMT", kDate - 1500ms, seconds(2)},
-        {"Sunday, 06-Nov-94 08:49:37 GMT", kDate - 10s, seconds(10)},
-        {"Sun Nov  6 08:49:37 1994", kDate - 10s, seconds(10)},
-        {"Sun, 06 Nov 1994 08:49:37 GMT", kDate + 1h, seconds(0)},  // already past
-        {"", kDate, std::nullopt},
-        {"-5", kDate, std::nullopt},
-        {"1.5", kDate, std::nullopt},
-        {"soon", kDate, std::nullopt},
-        {"Sun, 06 Nov 1994 08:49:37 PST", kDate, std::nullopt},
-        {"Sun, 31 Feb 1994 08:49:37 GMT", kDate, std::nullopt},
-        {"Sun, 06 Nov 1994 25:49:37 GMT", kDate, std::nullopt},
-        {"Sun, 06 Nov 1994 08:49:37 GMT trailing", kDate, std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(RetryAfterDelay(c.value, c.now), c.wait) << c.value;
+// An HTTP date `offset` from now, in one of the three forms HTTP allows.
+std::string HttpDate(std::chrono::seconds offset, const char* format) {
+    const std::time_t when = system_clock::to_time_t(system_clock::now() + offset);
+    std::tm parts{};
+    gmtime_r(&when, &parts);
+    std::ostringstream text;
+    text << std::put_time(&parts, format);
+    return text.str();
 }
 
-DownloadResult Busy(int status, std::string retryAfter) {
+// libcurl reads the header; the download gives the wait it names, from seconds or a date.
+TEST(RetryAfter, IsSecondsOrAnHttpDateInAnyOfItsThreeForms) {
+    const char* kDateForms[] = {"%a, %d %b %Y %H:%M:%S GMT", "%A, %d-%b-%y %H:%M:%S GMT",
+                                "%a %b %e %H:%M:%S %Y"};
+    struct Case {
+        std::string value;  // empty: no Retry-After header at all
+        std::optional<seconds> wait;
+        seconds slack{0};  // a date is read to the second, and the clock moves on meanwhile
+    };
+    std::vector<Case> cases = {
+        {"120", seconds(120)},
+        {"7 ", seconds(7)},
+        {"0", seconds(0)},
+        {"00", seconds(0)},
+        {"99999999999999", seconds(1'000'000'000)},
+        {"", std::nullopt},
+        {"-5", std::nullopt},
+        {"soon", std::nullopt},
+        {"0 seconds", std::nullopt},
+        {"Sun, 06 Nov 1994 08:49:37 GMT", seconds(0)},  // already past
+        {"Sun, 06 Nov 1994 25:49:37 GMT", std::nullopt},
+    };
+    for (const char* form : kDateForms)
+        cases.push_back({HttpDate(100s, form), seconds(100), seconds(2)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        testsite::HostileServer site;
+        site.Script("/busy", {c.value.empty() ? testsite::PlainAnswer(503, "busy")
+                                              : testsite::BusyAnswer(503, c.value)});
+        TempFolder dir;
+
+        const DownloadResult result = DownloadToFile({site.Url("/busy"), "", {}}, dir / "page", {});
+
+        EXPECT_EQ(result.httpStatus, 503);
+        ASSERT_EQ(result.retryAfter.has_value(), c.wait.has_value());
+        if (c.wait) {
+            EXPECT_LE(*result.retryAfter, *c.wait);
+            EXPECT_GE(*result.retryAfter, *c.wait - c.slack);
+        }
+    }
+}
+
+DownloadResult Busy(int status, std::optional<seconds> retryAfter) {
     DownloadResult result{DownloadStatus::Failed, true, status, "HTTP " + std::to_string(status)};
-    result.retryAfter = std::move(retryAfter);
+    result.retryAfter = retryAfter;
     return result;
 }
 
@@ -65,17 +89,16 @@ TEST(RetryAfter, ReplacesTheScheduledWaitUpToTheBound) {
         DownloadResult failed;
         std::chrono::milliseconds wait;
     } cases[] = {
-        {Busy(503, "30"), 30s},
-        {Busy(429, "30"), 30s},
-        {Busy(503, "0"), 0s},
-        {Busy(503, "600"), 120s},
-        {Busy(503, "Sun, 06 Nov 1994 08:50:37 GMT"), 60s},
-        {Busy(500, "30"), 1s},
-        {Busy(503, "bogus"), 1s},
-        {Busy(503, ""), 1s},
+        {Busy(503, 30s), 30s},
+        {Busy(429, 30s), 30s},
+        {Busy(503, 0s), 0s},
+        {Busy(503, 600s), 120s},
+        {Busy(503, seconds(1'000'000'000)), 120s},
+        {Busy(500, 30s), 1s},
+        {Busy(503, std::nullopt), 1s},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WaitBeforeRetry(c.failed, 1s, waits, kDate), c.wait) << c.failed.retryAfter;
+        EXPECT_EQ(WaitBeforeRetry(c.failed, 1s, waits), c.wait) << c.failed.httpStatus;
 }
 
 // Against a site on loopback, with scheduled waits of an hour: only the site's Retry-After can

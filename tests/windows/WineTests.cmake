@@ -1,5 +1,5 @@
 # The `windows` label: this tree cross-built for Windows (into windows/ beside this build), its
-# test programs run under Wine, and the WinHTTP download backend run under Wine against the
+# test programs run under Wine, and the Windows build's download run under Wine against the
 # simulated site on loopback. All Wine runs share one prefix in this build, made once by a
 # set-up test, with no display and Wine's debug output off.
 find_program(KESTROVA_MINGW_CXX x86_64-w64-mingw32-g++-posix)
@@ -69,8 +69,8 @@ foreach(program tests/common/test_common tests/site/test_site tests/output/test_
     LABELS windows FIXTURES_REQUIRED "wine_prefix;windows_programs" TIMEOUT 180 ENVIRONMENT "${kestrova_wine_env}")
 endforeach()
 
-# The WinHTTP backend under Wine runs the download contract, the libcurl backend's table.
-add_executable(test_windows_download winhttp_download_test.cpp)
+# The Windows build's download under Wine runs the download contract, the Linux build's table.
+add_executable(test_windows_download download_under_wine_test.cpp)
 target_link_libraries(test_windows_download PRIVATE
   kestrova_options kestrova_download_contract GTest::gtest GTest::gtest_main)
 target_compile_definitions(test_windows_download PRIVATE

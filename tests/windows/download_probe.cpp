@@ -1,7 +1,7 @@
 // download_probe URL FOLDER NAME [--stop-after MS] [--connect MS] [--stall MS] [--total MS]
 //                [--low-window MS] [--low-rate N] [--max-bytes N] [--redirects N] [--proxy URL]
 //                [--retry-waits MS,MS]
-// One attempt of the Windows download backend (with --retry-waits: up to three, through the
+// One attempt of the Windows build's download (with --retry-waits: up to three, through the
 // retry layer), for the tests that run it under Wine against the simulated site on loopback.
 // The arguments are read from the wide command line, so a Japanese URL arrives whole; NAME
 // "japanese" stands for a Japanese file name built from UTF-16 here. Prints one line:

@@ -1,6 +1,6 @@
-// The WinHTTP download backend keeps the download contract: each case's attempt is made by
-// download_probe.exe, cross-built and run under Wine, against the same servers on loopback as
-// the libcurl backend's run of the table.
+// The Windows build's download keeps the download contract: each case's attempt is made by
+// download_probe.exe, cross-built and run under Wine, against the same servers on loopback as the
+// Linux build's run of the table.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -113,14 +113,14 @@ AttemptOutcome AttemptUnderWine(const ContractRequest& request, const std::files
     return outcome;
 }
 
-class WinHttpContract : public ::testing::TestWithParam<ContractCase> {};
+class DownloadContractUnderWine : public ::testing::TestWithParam<ContractCase> {};
 
-TEST_P(WinHttpContract, Kept) {
-    RunContractCase(GetParam(), Backend::WinHttp, AttemptUnderWine);
+TEST_P(DownloadContractUnderWine, Kept) {
+    RunContractCase(GetParam(), AttemptUnderWine);
 }
 
-INSTANTIATE_TEST_SUITE_P(Download, WinHttpContract, ::testing::ValuesIn(DownloadContract()),
-                         ContractCaseName);
+INSTANTIATE_TEST_SUITE_P(Download, DownloadContractUnderWine,
+                         ::testing::ValuesIn(DownloadContract()), ContractCaseName);
 
 }  // namespace
 }  // namespace kestrova::test
