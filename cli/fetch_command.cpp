@@ -9,6 +9,7 @@
 #include "cli/engine_settings_for.h"
 #include "cli/fetch_args.h"
 #include "cli/help_text.h"
+#include "cli/shell_word.h"
 #include "cli/stop_signal.h"
 #include "cli/terminal.h"
 #include "cli/terminal_observer.h"
@@ -24,17 +25,26 @@
 namespace kestrova {
 namespace {
 
-// A resume needs the interrupted run's journal for the same file, selection, site and format;
-// false (told on `err`) when there is none that matches.
-bool CanResume(const FetchArgs& args, const std::string& host, std::FILE* err) {
+enum class ResumeCheck { Resume, Fresh, Refused };
+
+// A resume needs the interrupted run's journal for the same file, selection, site and format.
+// With none at all the run starts afresh, as `wget -c` does on a missing file, so a crontab can
+// always say --resume; a journal of another run is refused (told on `err`).
+ResumeCheck CheckResume(const FetchArgs& args, const std::string& host, std::FILE* err) {
     const std::optional<JournalContent> journal = ReadJournal(UserStateFolder(), args.output);
+    if (!journal) {
+        if (!args.quiet)
+            std::fprintf(err,
+                         "kestrova-fetch: --resume: there is no stopped run to continue for %s; "
+                         "starting a fresh run\n",
+                         PathText(args.output).c_str());
+        return ResumeCheck::Fresh;
+    }
     const JournalKey key = JournalKeyFor(args.output, host, args.format, SelectionOf(args));
-    const std::string difference =
-        journal ? JournalDifference(*journal, key)
-                : "there is no interrupted run to resume for " + PathText(args.output);
+    const std::string difference = JournalDifference(*journal, key);
     if (!difference.empty()) {
         std::fprintf(err, "kestrova-fetch: --resume: %s\n", difference.c_str());
-        return false;
+        return ResumeCheck::Refused;
     }
     // Searches the run never read may list more spots: the count left is then a least.
     if (!args.quiet)
@@ -42,7 +52,27 @@ bool CanResume(const FetchArgs& args, const std::string& host, std::FILE* err) {
             err, "kestrova-fetch: resuming: %d entries fetched before, %s%d not yet or failed\n",
             journal->SpotsFetched(), journal->SomeSearchesUnread() ? "at least " : "",
             journal->SpotsLeft());
-    return true;
+    return ResumeCheck::Resume;
+}
+
+// The command that continues a run which left its journal: the same arguments, with --resume.
+std::string ContinueCommand(std::span<const std::string_view> arguments,
+                            const std::filesystem::path& programFolder) {
+    std::string command = ShellWord(PathText(programFolder / kFetchProgramName));
+    bool resume = false;
+    for (const std::string_view argument : arguments) {
+        command += " " + ShellWord(std::string(argument));
+        resume = resume || argument == "--resume";
+    }
+    return resume ? command : command + " --resume";
+}
+
+// Whether the run left a journal to continue from: a file's run that was cut short or ended with
+// pages it could not fetch. A file another run holds keeps that run's journal.
+bool JournalLeft(const FetchArgs& args, const RunResult& result) {
+    std::error_code unknown;
+    return !args.outputToStdout && result.Outcome() != RunOutcome::OutputNotWritable &&
+           std::filesystem::exists(JournalPathFor(UserStateFolder(), args.output), unknown);
 }
 
 int UsageError(const std::string& error, std::FILE* err) {
@@ -62,9 +92,14 @@ bool SettingsAllowTheRun(const CommandSite& site, bool quiet, std::FILE* err) {
     return site.blocking.empty();
 }
 
-int Run(const FetchArgs& args, const CommandSite& site, std::FILE* out, std::FILE* err) {
-    if (args.resume && !CanResume(args, site.host, err))
-        return exit_status::kUsage;
+int Run(FetchArgs args, const CommandSite& site, std::span<const std::string_view> arguments,
+        const std::filesystem::path& programFolder, std::FILE* out, std::FILE* err) {
+    if (args.resume) {
+        const ResumeCheck check = CheckResume(args, site.host, err);
+        if (check == ResumeCheck::Refused)
+            return exit_status::kUsage;
+        args.resume = check == ResumeCheck::Resume;
+    }
     const PrivateTempDir tempDir("kestrova-fetch");
     if (!tempDir.Path()) {
         std::fprintf(err, "kestrova-fetch: cannot create a private temp folder: %s\n",
@@ -94,6 +129,9 @@ int Run(const FetchArgs& args, const CommandSite& site, std::FILE* out, std::FIL
     run.proxy = site.proxy;
     run.quiet = args.quiet;
     run.stopCause = StopCauseOfRun();
+    run.printedBefore = observer.Printed();
+    if (JournalLeft(args, result))
+        run.continueCommand = ContinueCommand(arguments, programFolder);
     return ReportRunEnd(result, run, err);
 }
 
@@ -125,7 +163,7 @@ int RunFetchCommand(std::span<const std::string_view> arguments,
     }
     if (!SettingsAllowTheRun(site, parsed.args.quiet, err))
         return exit_status::kUsage;
-    return Run(parsed.args, site, out, err);
+    return Run(parsed.args, site, arguments, programFolder, out, err);
 }
 
 }  // namespace kestrova

@@ -72,8 +72,9 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
                 return "interrupted before any row was written" + told;
             return "interrupted; " + rows + " kept in " + run.outputName + told;
         case RunOutcome::RowsWritten:
-            return run.quiet && told.empty() ? std::string()
-                                             : rows + " written to " + run.outputName + told;
+            return run.quiet && told.empty() && !run.printedBefore
+                       ? std::string()
+                       : rows + " written to " + run.outputName + told;
         case RunOutcome::RowsWithFailures:
             return rows + " written to " + run.outputName + told;
         case RunOutcome::SiteUnreachable:
@@ -104,10 +105,12 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
 
 int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err) {
     const std::string line = ClosingLine(result, run);
-    if (!line.empty()) {
+    if (!line.empty())
         std::fprintf(err, "kestrova-fetch: %s\n", line.c_str());
-        std::fflush(err);
-    }
+    if (!run.continueCommand.empty())
+        std::fprintf(err, "kestrova-fetch: to continue where this run ended, run: %s\n",
+                     run.continueCommand.c_str());
+    std::fflush(err);
     return ExitStatusOf(result.Outcome(), run.stopCause);
 }
 

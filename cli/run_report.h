@@ -17,16 +17,22 @@ struct RunDescription {
     std::string proxy;  // empty: direct access
     bool quiet = false;
     StopCause stopCause = StopCause::None;  // the first stop signal that came, if any
+    // The run printed lines already (under --quiet: a failed page, an outage waited out), so its
+    // end is worth its closing line too.
+    bool printedBefore = false;
+    // The command that continues the run from the journal it left; empty when it left none.
+    std::string continueCommand{};
 };
 
 // The exit status for each way a run can end; a stopped run's tells what stopped it.
 int ExitStatusOf(RunOutcome outcome, StopCause stopCause);
 
 // The closing line for the run (without a line end); empty when there is nothing to tell
-// (a run that went well under --quiet).
+// (a run that went well under --quiet and printed nothing before).
 std::string ClosingLine(const RunResult& result, const RunDescription& run);
 
-// Writes the closing line to `err` and gives the exit status.
+// Writes the closing line to `err`, then how to continue when the run left a journal, and gives
+// the exit status.
 int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err);
 
 }  // namespace kestrova

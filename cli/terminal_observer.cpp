@@ -163,6 +163,7 @@ void TerminalObserver::ProgressMeasured(const RunProgress& progress) {
                      hits_, pace_.c_str());
         std::fflush(out_);
         searchLineDue_ = false;
+        printed_ = true;
     }
 }
 
@@ -194,6 +195,7 @@ void TerminalObserver::PrintMessage(const std::string& line) {
     }
     std::fprintf(out_, "%s\n", line.c_str());
     std::fflush(out_);
+    printed_ = true;
 }
 
 void TerminalObserver::Redraw() {
@@ -206,6 +208,7 @@ void TerminalObserver::Redraw() {
     std::fprintf(out_, "\r\x1b[K%s", line.c_str());
     std::fflush(out_);
     barShown_ = true;
+    printed_ = true;
 }
 
 void TerminalObserver::Finish() {

@@ -31,6 +31,8 @@ class TerminalObserver : public RunObserver {
 
     // Ends the line the bar was drawn on, so later messages start on their own line.
     void Finish();
+    // Whether a line has been written (a bar drawn, a search's line, a message).
+    bool Printed() const { return printed_; }
 
   private:
     void Redraw();
@@ -41,6 +43,7 @@ class TerminalObserver : public RunObserver {
     bool quiet_;
     int barColumns_;
     bool barShown_ = false;
+    bool printed_ = false;
     bool searchLineDue_ = false;  // the current search's log line waits for its count
     std::int32_t totalSteps_ = 0;
     std::int32_t stepsDone_ = 0;
@@ -48,7 +51,7 @@ class TerminalObserver : public RunObserver {
     std::int32_t spotsDone_ = 0;
     std::int32_t hits_ = 0;
     bool counted_ = false;  // the current search's count is known
-    std::string pace_;      // "120/480 spots, 4:10 elapsed, about 12 min left"
+    std::string pace_;      // "120/480 entries, 4:10 elapsed, about 12 min left"
 };
 
 // The bar line, "[####----------------] 3/10  <status>  <pace>", at most `columns` - 1 wide
@@ -58,7 +61,7 @@ std::string ProgressLine(std::int32_t stepsDone, std::int32_t totalSteps, std::i
                          std::int32_t hits, const std::string& statusUtf8,
                          const std::string& paceText, int columns);
 
-// "120/480 spots, 4:10 elapsed, about 12 min left": the spots done of those known so far, the
+// "120/480 entries, 4:10 elapsed, about 12 min left": the spots done of those known so far, the
 // time since the start and the estimate, when there is one.
 std::string PaceText(const RunProgress& progress);
 

@@ -9,8 +9,8 @@
 
 #include "common/path_text.h"
 #include "output/run_output.h"
-#include "run/run_fetcher.h"
 #include "run/journal_pruning.h"
+#include "run/run_fetcher.h"
 #include "run/run_journal.h"
 #include "site/item_lists.h"
 #include "site/site_urls.h"

@@ -164,8 +164,7 @@ std::optional<SiteDialogValues> QtDialogs::AskSiteSettings(const SiteDialogValue
     return dialog.Values();
 }
 
-void QtDialogs::OpenDocument(const QString& path, QObject* context,
-                             std::function<void()> failed) {
+void QtDialogs::OpenDocument(const QString& path, QObject* context, std::function<void()> failed) {
     OpenInDesktop(path, context, std::move(failed));
 }
 

@@ -83,8 +83,7 @@ class QtDialogs : public Dialogs {
                               MessageStyle style) override;
     std::optional<SaveDialogAnswer> AskSaveFileName(const SaveDialogSettings& settings,
                                                     const QString& proposedName) override;
-    void OpenDocument(const QString& path, QObject* context,
-                      std::function<void()> failed) override;
+    void OpenDocument(const QString& path, QObject* context, std::function<void()> failed) override;
     MessageAnswer ShowErrorWithAction(const QString& text, const QString& action) override;
     std::optional<SiteDialogValues> AskSiteSettings(const SiteDialogValues& current,
                                                     const SiteDialogSettings& settings) override;

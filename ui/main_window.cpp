@@ -176,7 +176,8 @@ void MainWindow::ShowUserGuide() {
     if (!QFileInfo::exists(guide)) {
         ShowError(GuideMissingMessage(guide));
     } else {
-        dialogs_.OpenDocument(guide, this, [this, guide] { ShowError(GuideNotOpenedMessage(guide)); });
+        dialogs_.OpenDocument(guide, this,
+                              [this, guide] { ShowError(GuideNotOpenedMessage(guide)); });
     }
 }
 

@@ -403,7 +403,10 @@ TEST_F(FetchCommandTest, ExitStatusTellsHowTheRunEndedAndEveryFailedPageIsTold) 
          6,
          {"kestrova-fetch: could not fetch entry page http://" + brokenSpot.Host() + "/spot/2: ",
           "kestrova-fetch: 2 rows written to " + Output() +
-              "; 1 page could not be fetched (0 searches, 1 entry page)\n"}},
+              "; 1 page could not be fetched (0 searches, 1 entry page)\n",
+          "kestrova-fetch: to continue where this run ended, run: " +
+              fs::path(KESTROVA_FETCH_BIN).string() + " --area 1 --category 1 -o " + Output() +
+              " --host " + brokenSpot.Host() + " --delay-ms 0 --quiet --resume\n"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = Run(c.host, c.output);
@@ -413,40 +416,50 @@ TEST_F(FetchCommandTest, ExitStatusTellsHowTheRunEndedAndEveryFailedPageIsTold) 
             EXPECT_NE(process->Stderr().find(message), std::string::npos) << process->Stderr();
     }
     // --quiet keeps the progress and the summary off; the failed pages and errors stay.
-    EXPECT_EQ(CountOf(process->Stderr(), "\n"), 2u) << process->Stderr();
+    EXPECT_EQ(CountOf(process->Stderr(), "\n"), 3u) << process->Stderr();
     EXPECT_EQ(CountOf(ReadFileBytes(Output()), "\r\n"), 3u);  // the failed spot keeps its row
 }
 
 // Three entry pages in a row answer "503, try again now": an outage. Its one wait, limited by
 // --outage-limit, is told; the site is mended meanwhile, and the run ends with every row.
+// Under --quiet too, a run that told an outage ends with its closing line: a cron job's mail
+// says how it ended.
 TEST_F(FetchCommandTest, AnOutageWaitIsToldInOneLineAndTheRunGoesOnWhenTheSiteAnswers) {
     testsite::HostileServer site;
     const std::vector<std::string> ids =
         testsite::ExpectedSpotIds(testsite::DefaultSiteModel(), "&pref_code=13&category_code=01");
     ASSERT_GE(ids.size(), 5u);
-    for (std::size_t spot = 1; spot <= 3; ++spot)
-        site.Script("/spot/" + ids[spot], {testsite::BusyAnswer(503, "0")});
-    process.emplace(
-        std::vector<std::string>{"--area", "13", "--category", "1", "-o", Output(), "--host",
-                                 site.Host(), "--delay-ms", "0", "--outage-limit", "3s"},
-        dir, Streams::Pipe);
-    EXPECT_EQ(process->ReadLine().rfind("[1/1] 東京都 - 代理店 5件  0/5 entries, ", 0), 0u);
-    const std::string wait = process->ReadLine();
-    EXPECT_EQ(wait.rfind("kestrova-fetch: the site cannot be reached (HTTP 503); waiting 3 s, "
-                         "next try at ",
-                         0),
-              0u)
-        << wait;
-    for (std::size_t spot = 1; spot <= 3; ++spot)
-        site.Script("/spot/" + ids[spot], {testsite::SiteAnswer()});
-    EXPECT_EQ(process->ReadLine().rfind("kestrova-fetch: the site answers again after ", 0), 0u);
-    EXPECT_EQ(process->ReadLine(), "kestrova-fetch: 5 rows written to " + Output());
-    EXPECT_EQ(process->Wait(), 0);
-    std::string expected = testsite::ExpectedHeaderLine();
-    for (const std::string& id : ids)
-        expected += testsite::CsvLine(
-            *testsite::ExpectedFields(testsite::DefaultSiteModel(), id, site.Host()));
-    EXPECT_EQ(ReadFileBytes(Output()), expected);
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "--quiet" : "");
+        for (std::size_t spot = 1; spot <= 3; ++spot)
+            site.Script("/spot/" + ids[spot], {testsite::BusyAnswer(503, "0")});
+        std::vector<std::string> arguments{"--area",     "13",     "--category",     "1",
+                                           "-o",         Output(), "--host",         site.Host(),
+                                           "--delay-ms", "0",      "--outage-limit", "3s"};
+        if (quiet)
+            arguments.push_back("--quiet");
+        process.emplace(arguments, dir, Streams::Pipe);
+        if (!quiet) {
+            EXPECT_EQ(process->ReadLine().rfind("[1/1] 東京都 - 代理店 5件  0/5 entries, ", 0), 0u);
+        }
+        const std::string wait = process->ReadLine();
+        EXPECT_EQ(wait.rfind("kestrova-fetch: the site cannot be reached (HTTP 503); waiting 3 s, "
+                             "next try at ",
+                             0),
+                  0u)
+            << wait;
+        for (std::size_t spot = 1; spot <= 3; ++spot)
+            site.Script("/spot/" + ids[spot], {testsite::SiteAnswer()});
+        EXPECT_EQ(process->ReadLine().rfind("kestrova-fetch: the site answers again after ", 0),
+                  0u);
+        EXPECT_EQ(process->ReadLine(), "kestrova-fetch: 5 rows written to " + Output());
+        EXPECT_EQ(process->Wait(), 0);
+        std::string expected = testsite::ExpectedHeaderLine();
+        for (const std::string& id : ids)
+            expected += testsite::CsvLine(
+                *testsite::ExpectedFields(testsite::DefaultSiteModel(), id, site.Host()));
+        EXPECT_EQ(ReadFileBytes(Output()), expected);
+    }
 }
 
 TEST_F(FetchCommandTest, MessagesNameTheCauseAndASecondRunOnTheSameFileIsRefused) {
@@ -673,6 +686,45 @@ TEST_F(FetchCommandTest, AnInterruptedRunResumesToTheUninterruptedBytes) {
     }
 }
 
+// A crontab may always say --resume: with no stopped run for the file, the run starts afresh and
+// says so; its stop then tells the command that continues it.
+TEST_F(FetchCommandTest, AResumeWithNothingToResumeStartsAfreshAndAStopTellsHowToContinue) {
+    SiteServer site;
+    std::vector<std::string> arguments = Run(site.Host(), Output());
+    arguments.push_back("--resume");
+    EXPECT_EQ(Fetch(arguments), 0);
+    EXPECT_NE(process->Stderr().find("kestrova-fetch: --resume: there is no stopped run to "
+                                     "continue for " +
+                                     Output() + "; starting a fresh run\n"),
+              std::string::npos)
+        << process->Stderr();
+    EXPECT_EQ(process->Stderr().find("to continue where"), std::string::npos) << process->Stderr();
+    arguments.push_back("--quiet");
+    fs::remove(Output());
+    EXPECT_EQ(Fetch(arguments), 0);
+    EXPECT_EQ(process->Stderr(), "");  // a monthly job's mail stays empty
+
+    // Stopped by SIGTERM after its first row: the journal stays, and the way on is told.
+    const fs::path stopped = dir / "stopped run.csv";
+    process.emplace(
+        std::vector<std::string>{"--area", "13", "--category", "1", "-o", stopped.string(),
+                                 "--host", site.Host(), "--quiet", "--delay-ms", "20000"},
+        dir);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (CountOf(ReadFileBytes(stopped), "\r\n") < 2 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    process->Signal(SIGTERM);
+    EXPECT_EQ(process->Wait(), 143);
+    EXPECT_NE(
+        process->Stderr().find("kestrova-fetch: to continue where this run ended, run: " +
+                               (fs::path(KESTROVA_FETCH_BIN)).string() +
+                               " --area 13 --category 1 -o '" + stopped.string() + "' --host " +
+                               site.Host() + " --quiet --delay-ms 20000 --resume\n"),
+        std::string::npos)
+        << process->Stderr();
+}
+
 // --resume needs the interrupted run's journal for the same file, selection and site.
 TEST_F(FetchCommandTest, AResumeWithoutAMatchingJournalIsAUsageErrorThatSaysWhatDiffers) {
     SiteServer site;
@@ -685,9 +737,6 @@ TEST_F(FetchCommandTest, AResumeWithoutAMatchingJournalIsAUsageErrorThatSaysWhat
         std::vector<std::string> arguments;
         std::string says;
     } cases[] = {
-        {{"--area", "1", "--category", "1", "-o", (dir / "other.csv").string(), "--host",
-          site.Host()},
-         "no interrupted run to resume for " + (dir / "other.csv").string()},
         {{"--area", "2", "--category", "1", "-o", Output(), "--host", site.Host()},
          "other prefectures"},
         {{"--area", "1", "--category", "1", "-o", Output(), "--host", "127.0.0.1:9"},

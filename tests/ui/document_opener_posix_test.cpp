@@ -19,7 +19,7 @@ namespace {
 
 struct OpenerCase {
     const char* name;
-    bool openerOnPath;  // xdg-open can be found
+    bool openerOnPath;    // xdg-open can be found
     const char* browser;  // BROWSER: the program xdg-open falls back to, "" for none
     bool failed;
 };
