@@ -68,9 +68,10 @@ std::string HelpText(const ResolvedSettings& settings) {
     std::string text =
         "Usage: kestrova [--help | --version]\n"
         "\n"
-        "Opens the Kestrova window: tick prefectures and categories, choose a CSV file, and the\n"
-        "directory site's matching entries are saved in it. kestrova-fetch runs the same\n"
-        "harvest from a terminal.\n"
+        "Opens the Kestrova window: tick prefectures and categories, choose an Excel workbook\n"
+        "(.xlsx) or a CSV file, and the directory site's matching entries are saved in it.\n"
+        "The site and a proxy are set in the window (right-click, 取得先の設定, or Ctrl+,).\n"
+        "kestrova-fetch runs the same harvest from a terminal.\n"
         "\n"
         "  -h, --help     show this text and what the window reads, then exit\n"
         "  -V, --version  show the version, the settings file and the site, then exit\n"
