@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMetaObject>
 #include <QPushButton>
 #include <optional>
 #include <string>
@@ -119,12 +120,13 @@ void MainWindow::ShowUnreachable(const RunResult& result) {
     QString text = UnreachableMessage(result, outputPath_) + QLatin1Char('\n') + SiteLine();
     if (!hostFromFile_ && result.rowsWritten == 0) {
         text += Text(
-            "\n取得先のサイトがまだ設定されていません（既定の取得先を使用しています）。\n"
-            "「取得先の設定」で、取得するサイトのアドレスを入力してください"
+            "\n取得先のサイトはまだ設定されていません。\n"
+            "「取得先の設定」で、取得するサイトのアドレスを入力してください\n"
             "（ウィンドウを右クリック、または Ctrl+,）。");
     }
     if (dialogs_.ShowErrorWithAction(text, Text("取得先の設定(&S)...")) == MessageAnswer::Yes) {
-        EditSiteSettings();
+        // Once the completion has put the window at rest again.
+        QMetaObject::invokeMethod(this, &MainWindow::EditSiteSettings, Qt::QueuedConnection);
     }
 }
 

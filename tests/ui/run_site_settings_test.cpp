@@ -14,8 +14,8 @@ QString Utf8(const char* text) {
 }
 
 const QString kNoSiteSet = Utf8(
-    "\n取得先のサイトがまだ設定されていません（既定の取得先を使用しています）。\n"
-    "「取得先の設定」で、取得するサイトのアドレスを入力してください"
+    "\n取得先のサイトはまだ設定されていません。\n"
+    "「取得先の設定」で、取得するサイトのアドレスを入力してください\n"
     "（ウィンドウを右クリック、または Ctrl+,）。");
 
 QString Unreachable(const std::string& host) {
@@ -43,9 +43,12 @@ TEST_F(FirstDaySiteTest, TheFirstRunNamesTheSiteAndItsBoxOpensTheDialogThatSetsI
     dialogs_.actions = {true};
     dialogs_.siteAnswers = {SiteDialogValues{
         QString::fromStdString("  http://" + server_.Host() + "/search/spots  "), QString()}};
+    // The dialog opens once the window is at rest again.
+    dialogs_.whileAskingSite = [&] { ExpectIdle(); };
     Start(OutputFile());
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(LastResult().Outcome(), RunOutcome::SiteUnreachable);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_.siteDialogsOpened.empty(); }, 5000));
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text, Unreachable(closed_.Host()) + kNoSiteSet);
     EXPECT_EQ(dialogs_.offeredActions, std::vector<QString>{Utf8("取得先の設定(&S)...")});

@@ -40,6 +40,8 @@ class ScriptedDialogs : public Dialogs {
     // What the user confirms in the next site settings dialogs; nothing: cancelled. None left:
     // cancelled, and counted as unexpected.
     std::deque<std::optional<SiteDialogValues>> siteAnswers;
+    // Runs when the next site settings dialog opens, before it is answered.
+    std::function<void()> whileAskingSite;
 
     std::vector<AskedMessage> messages;
     std::vector<QString> proposedNames;
@@ -114,6 +116,9 @@ class ScriptedDialogs : public Dialogs {
                                                     const SiteDialogSettings& settings) override {
         siteDialogsOpened.push_back(current);
         siteDialogSettings.push_back(settings);
+        if (whileAskingSite) {
+            std::exchange(whileAskingSite, nullptr)();
+        }
         if (siteAnswers.empty()) {
             ++unexpected;
             return std::nullopt;
