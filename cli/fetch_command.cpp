@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "cli/command_site.h"
+#include "cli/ended_at_once.h"
 #include "cli/engine_settings_for.h"
 #include "cli/fetch_args.h"
 #include "cli/help_text.h"
@@ -115,6 +116,8 @@ int Run(FetchArgs args, const CommandSite& site, std::span<const std::string_vie
             ? StagedPathFor(std::filesystem::absolute(FileBehindLinks(args.output), ignored),
                             CurrentProcessId())
             : std::filesystem::path();
+    if (!args.outputToStdout)
+        SetEndedAtOnceCommand(ContinueCommand(arguments, programFolder));
     const RunStop& stop = InstallStopSignals(
         *tempDir.Path(),
         newOutput ? std::filesystem::absolute(args.output, ignored) : std::filesystem::path(),

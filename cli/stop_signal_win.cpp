@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "cli/ended_at_once.h"
 #include "cli/stop_signal.h"
 
 #include "cli/run_report_status.h"
@@ -87,8 +88,9 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
         RemoveNewOutputWhileEmpty();
         RemoveStagedFile();
         DWORD written = 0;
-        WriteFile(GetStdHandle(STD_ERROR_HANDLE), kEndedAtOnceLine.data(),
-                  static_cast<DWORD>(kEndedAtOnceLine.size()), &written, nullptr);
+        const std::string_view ended = EndedAtOnceLine();
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), ended.data(), static_cast<DWORD>(ended.size()),
+                  &written, nullptr);
         ExitProcess(static_cast<UINT>(ExitStatusOfStop(cause)));
     }
     firstCause = cause;

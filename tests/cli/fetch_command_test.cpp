@@ -153,7 +153,7 @@ TEST_F(FetchCommandTest, UsageErrorsNameTheProblemInOneLineAndPointToTheHelp) {
         EXPECT_EQ(Fetch({help}), 0);
         for (const std::string listed :
              {"-o, --output FILE", "-q, --quiet", "-V, --version", "--proxy URL", "--format FORMAT",
-              "6    rows written, but some pages"})
+              "6    some pages could not be fetched: rows written"})
             EXPECT_NE(process->Stdout().find(listed), std::string::npos) << listed;
     }
 }
@@ -598,8 +598,13 @@ TEST_F(FetchCommandTest, ASecondSigintEndsAHangingDownloadAtOnceAndLeavesNoTempF
     EXPECT_EQ(process->Wait(), 130);
     EXPECT_TRUE(process->TempFolderEmpty());
     EXPECT_FALSE(std::filesystem::exists(Output())) << "a run that wrote no row made a file";
-    // The run's own closing line, or the fixed one of a second signal that came first.
+    // The run's own closing line, or the fixed one of a second signal that came first; either
+    // way, the command that continues the run.
     EXPECT_NE(process->Stderr().find("kestrova-fetch: interrupted"), std::string::npos)
+        << process->Stderr();
+    EXPECT_NE(process->Stderr().find("run: " + fs::path(KESTROVA_FETCH_BIN).string() +
+                                     " --area 1 --category 1 -o " + Output()),
+              std::string::npos)
         << process->Stderr();
 }
 
