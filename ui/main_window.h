@@ -72,6 +72,7 @@ class MainWindow : public QWidget {
     // continued: asked once when its journal is there.
     bool AskToResume();
     void ShowOutcome(const RunResult& result);
+    QString ReplacedFileLines() const;
     void ShowInformation(const QString& text, const QString& caption);
     // A box captioned "Error", with the icon that goes with it.
     void ShowError(const QString& text);
@@ -108,7 +109,8 @@ class MainWindow : public QWidget {
 
     QString outputPath_;  // the output file of the current or last run
     OutputFormat outputFormat_ = OutputFormat::Csv;
-    bool resume_ = false;  // the next run continues the chosen file's journal
+    bool resume_ = false;     // the next run continues the chosen file's journal
+    bool replacing_ = false;  // the run replaces a file that held a whole harvest
     // The kind of file chosen last, as tvr.ini keeps it: empty until the user has chosen the
     // workbook once (or tvr.ini names one), so a CSV user's tvr.ini gets no new line.
     std::string savedFormat_;

@@ -155,7 +155,20 @@ void MainWindow::StartRun() {
     settings.outputPath = PathFromQString(outputPath_);
     settings.outputFormat = outputFormat_;
     settings.resume = resume_;
+    replacing_ = !resume_ && QFileInfo::exists(outputPath_);
     controller_->Start(std::move(settings), ReadSelection(*categoryList_, *prefectureList_));
+}
+
+// A run over a file that held a whole harvest before it: a stop leaves only this run's rows in
+// it, and a later run can finish it. Empty for any other run.
+QString MainWindow::ReplacedFileLines() const {
+    if (!replacing_) {
+        return {};
+    }
+    return Text(
+               "中断すると、「%1」には今回取得した分だけが残ります（前回の内容は残りません）。\n"
+               "後で同じ条件で実行し「続きから」を選ぶと、残りを取得して完成させられます。\n")
+        .arg(QDir::toNativeSeparators(outputPath_));
 }
 
 void MainWindow::CancelRun() {
@@ -164,7 +177,8 @@ void MainWindow::CancelRun() {
         return;
     }
     const MessageAnswer answer = dialogs_.ShowMessage(
-        Text("取得処理を中断します。\nよろしいですか？"), Text("中断確認"), MessageStyle::Question);
+        Text("取得処理を中断します。\n") + ReplacedFileLines() + Text("よろしいですか？"),
+        Text("中断確認"), MessageStyle::Question);
     // The run may have ended while the question was open.
     if (answer == MessageAnswer::Yes) {
         controller_->Stop();
@@ -272,8 +286,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    const MessageAnswer answer = dialogs_.ShowMessage(Text("取得処理の実行中ですが終了しますか？"),
-                                                      Text("終了確認"), MessageStyle::Question);
+    const MessageAnswer answer = dialogs_.ShowMessage(
+        Text("取得処理の実行中ですが終了しますか？") +
+            (replacing_ ? QLatin1Char('\n') + ReplacedFileLines().chopped(1) : QString()),
+        Text("終了確認"), MessageStyle::Question);
     if (answer == MessageAnswer::Yes) {
         if (controller_->state() == RunController::State::Idle) {
             // The run ended while the question was open: this is an idle close now.
