@@ -48,11 +48,18 @@ ResumeCheck CheckResume(const FetchArgs& args, const std::string& host, std::FIL
         return ResumeCheck::Refused;
     }
     // Searches the run never read may list more spots: the count left is then a least.
-    if (!args.quiet)
-        std::fprintf(
-            err, "kestrova-fetch: resuming: %d entries fetched before, %s%d not yet or failed\n",
-            journal->SpotsFetched(), journal->SomeSearchesUnread() ? "at least " : "",
-            journal->SpotsLeft());
+    if (!args.quiet) {
+        const std::int32_t unread = journal->SearchesUnread();
+        const std::string searches = unread > 0 ? " (" + std::to_string(unread) +
+                                                      (unread == 1 ? " search" : " searches") +
+                                                      " not read yet)"
+                                                : std::string();
+        std::fprintf(err,
+                     "kestrova-fetch: resuming: %d entries fetched before, %s%d not yet or "
+                     "failed%s\n",
+                     journal->SpotsFetched(), unread > 0 ? "at least " : "", journal->SpotsLeft(),
+                     searches.c_str());
+    }
     return ResumeCheck::Resume;
 }
 

@@ -224,6 +224,14 @@ bool JournalContent::SomeSearchesUnread() const {
            searchSpots.size() < SearchCount(key.categories.size(), key.prefectures.size());
 }
 
+std::int32_t JournalContent::SearchesUnread() const {
+    if (finished)
+        return 0;
+    const std::int64_t searches = SearchCount(key.categories.size(), key.prefectures.size());
+    return static_cast<std::int32_t>(
+        std::max<std::int64_t>(0, searches - static_cast<std::int64_t>(searchSpots.size())));
+}
+
 bool JournalContent::HasFailures() const {
     for (const auto& [url, spot] : spots) {
         if (spot.state == SpotState::Failed)

@@ -56,6 +56,8 @@ struct JournalContent {
     // The run ended before it read every search's results page: more spots may be left than
     // SpotsLeft() knows of.
     bool SomeSearchesUnread() const;
+    // How many searches' results pages the run never read (0 once it walked them all).
+    std::int32_t SearchesUnread() const;
     bool HasFailures() const;
 };
 

@@ -680,6 +680,9 @@ TEST_F(FetchCommandTest, AnInterruptedRunResumesToTheUninterruptedBytes) {
         EXPECT_NE(process->Stderr().find("resuming: 5 entries fetched before, at least "),
                   std::string::npos)
             << process->Stderr();
+        EXPECT_NE(process->Stderr().find(" not yet or failed (1 search not read yet)\n"),
+                  std::string::npos)
+            << process->Stderr();
         EXPECT_EQ(ReadFileBytes(Output()), expected);
         std::map<std::string, int> asked;
         for (const auto& request : site.Requests())
