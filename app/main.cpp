@@ -17,7 +17,7 @@
 #include "common/path_text.h"
 #include "common/standard_streams.h"
 #include "kestrova_config.h"
-#include "run/engine_settings.h"
+#include "run/run.h"
 #include "settings/resolved_settings.h"
 #include "settings/settings_place.h"
 #include "ui/dialogs.h"
@@ -82,9 +82,9 @@ int main(int argc, char** argv) {
     kestrova::InstallJapaneseTranslation(japanese, settings.programFolder);
 
     kestrova::QtDialogs dialogs;
-    kestrova::EngineSettings engine;
-    engine.journalFolder = kestrova::UserStateFolder();
-    kestrova::MainWindow window(settings, engine, dialogs);
+    kestrova::RunRequest run;
+    run.journalFolder = kestrova::UserStateFolder();
+    kestrova::MainWindow window(settings, run, dialogs);
     window.show();
     try {
         QApplication::exec();

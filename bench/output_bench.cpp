@@ -60,12 +60,12 @@ void BM_WriteRows(benchmark::State& state, OutputFormat format, const char* name
         before = StatusKib("VmRSS");
         ResetPeakMemory();
         state.ResumeTiming();
-        OutputOpenError error;
-        const std::unique_ptr<RunOutput> output = OpenRunOutput(target, error);
-        if (!output) {
-            state.SkipWithError(error.text.c_str());
+        const Result<std::unique_ptr<RunOutput>> opened = OpenRunOutput(target);
+        if (!opened) {
+            state.SkipWithError(opened.Error().text.c_str());
             return;
         }
+        const std::unique_ptr<RunOutput>& output = *opened;
         for (std::size_t row = 0; row < rows; ++row)
             output->WriteRow(RowOf(entries[row % entries.size()]));
         output->Finish(OutputEnd::Keep);

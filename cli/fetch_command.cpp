@@ -7,7 +7,6 @@
 
 #include "cli/command_site.h"
 #include "cli/ended_at_once.h"
-#include "cli/engine_settings_for.h"
 #include "cli/fetch_args.h"
 #include "cli/help_text.h"
 #include "cli/shell_word.h"
@@ -15,10 +14,7 @@
 #include "cli/terminal.h"
 #include "cli/terminal_observer.h"
 #include "common/path_text.h"
-#include "common/private_temp_dir.h"
-#include "common/process_state.h"
 #include "kestrova_config.h"
-#include "output/staged_file.h"
 #include "run/run.h"
 #include "run/run_journal.h"
 #include "settings/settings_place.h"
@@ -26,30 +22,28 @@
 namespace kestrova {
 namespace {
 
-enum class ResumeCheck { Resume, Fresh, Refused };
-
 // A resume needs the interrupted run's journal for the same file, selection, site and format.
 // With none at all the run starts afresh, as `wget -c` does on a missing file, so a crontab can
-// always say --resume; a journal of another run is refused (told on `err`).
-ResumeCheck CheckResume(const FetchArgs& args, const std::string& host, std::FILE* err) {
-    const std::optional<JournalContent> journal = ReadJournal(UserStateFolder(), args.output);
-    if (!journal) {
+// always say --resume; a journal of another run is refused (told on `err`), and one that a run
+// is writing now goes on to be refused as in use by the run itself.
+enum class ResumeAnswer { Resume, Fresh, Refused };
+
+ResumeAnswer CheckResume(const FetchArgs& args, const ResumeCheck& check, std::FILE* err) {
+    if (check.state == ResumeCheck::State::Nothing) {
         if (!args.quiet)
             std::fprintf(err,
                          "kestrova-fetch: --resume: there is no stopped run to continue for %s; "
                          "starting a fresh run\n",
                          PathText(args.output).c_str());
-        return ResumeCheck::Fresh;
+        return ResumeAnswer::Fresh;
     }
-    const JournalKey key = JournalKeyFor(args.output, host, args.format, SelectionOf(args));
-    const std::string difference = JournalDifference(*journal, key);
-    if (!difference.empty()) {
-        std::fprintf(err, "kestrova-fetch: --resume: %s\n", difference.c_str());
-        return ResumeCheck::Refused;
+    if (check.state == ResumeCheck::State::Differs) {
+        std::fprintf(err, "kestrova-fetch: --resume: %s\n", check.reason.c_str());
+        return ResumeAnswer::Refused;
     }
     // Searches the run never read may list more spots: the count left is then a least.
     if (!args.quiet) {
-        const std::int32_t unread = journal->SearchesUnread();
+        const std::int32_t unread = check.searchesUnread;
         const std::string searches = unread > 0 ? " (" + std::to_string(unread) +
                                                       (unread == 1 ? " search" : " searches") +
                                                       " not read yet)"
@@ -57,10 +51,10 @@ ResumeCheck CheckResume(const FetchArgs& args, const std::string& host, std::FIL
         std::fprintf(err,
                      "kestrova-fetch: resuming: %d entries fetched before, %s%d not yet or "
                      "failed%s\n",
-                     journal->SpotsFetched(), unread > 0 ? "at least " : "", journal->SpotsLeft(),
-                     searches.c_str());
+                     check.spotsFetched, check.someSearchesUnread ? "at least " : "",
+                     check.spotsLeft, searches.c_str());
     }
-    return ResumeCheck::Resume;
+    return ResumeAnswer::Resume;
 }
 
 // The command that continues a run which left its journal: the same arguments, with --resume.
@@ -83,6 +77,24 @@ bool JournalLeft(const FetchArgs& args, const RunResult& result) {
            std::filesystem::exists(JournalPathFor(UserStateFolder(), args.output), unknown);
 }
 
+RunRequest RequestOf(const FetchArgs& args, const CommandSite& site, std::FILE* standardOutput) {
+    RunRequest request;
+    request.siteHost = site.host;
+    request.proxy = site.proxy;
+    request.spotPause = args.delay;
+    request.outputFormat = args.format;
+    request.outage.limit = args.outageLimit;
+    request.resume = args.resume;
+    request.selection = SelectionOf(args);
+    if (args.outputToStdout) {
+        request.outputStream = standardOutput;
+    } else {
+        request.outputPath = args.output;
+        request.journalFolder = UserStateFolder();
+    }
+    return request;
+}
+
 int UsageError(const std::string& error, std::FILE* err) {
     std::fprintf(err, "kestrova-fetch: %s\nTry 'kestrova-fetch --help'.\n", error.c_str());
     return exit_status::kUsage;
@@ -100,37 +112,31 @@ bool SettingsAllowTheRun(const CommandSite& site, bool quiet, std::FILE* err) {
     return site.blocking.empty();
 }
 
-int Run(FetchArgs args, const CommandSite& site, std::span<const std::string_view> arguments,
+int Run(const FetchArgs& args, const CommandSite& site, std::span<const std::string_view> arguments,
         const std::filesystem::path& programFolder, std::FILE* out, std::FILE* err) {
-    if (args.resume) {
-        const ResumeCheck check = CheckResume(args, site.host, err);
-        if (check == ResumeCheck::Refused)
-            return exit_status::kUsage;
-        args.resume = check == ResumeCheck::Resume;
-    }
-    const PrivateTempDir tempDir("kestrova-fetch");
-    if (!tempDir.Path()) {
-        std::fprintf(err, "kestrova-fetch: cannot create a private temp folder: %s\n",
-                     tempDir.Error().c_str());
+    // The command has no folder of its own for the page file: always a private one.
+    Result<PageFile> pageFile = PreparePageFile({}, "kestrova-fetch");
+    if (!pageFile) {
+        std::fprintf(err, "kestrova-fetch: %s\n", pageFile.Error().text.c_str());
         return exit_status::kRunError;
     }
-    const EngineSettings settings =
-        EngineSettingsFor(args, site, *tempDir.Path() / kPageFileName, out);
+    PreparedRun prepared = PrepareRun(RequestOf(args, site, out), std::move(pageFile).Value());
+    if (args.resume) {
+        const ResumeAnswer answer = CheckResume(args, prepared.resume, err);
+        if (answer == ResumeAnswer::Refused)
+            return exit_status::kUsage;
+        prepared.settings.resume = answer == ResumeAnswer::Resume;
+    }
     std::error_code ignored;
-    const bool newOutput = !args.outputToStdout && !std::filesystem::exists(args.output, ignored);
-    const std::filesystem::path staged =
-        args.format == OutputFormat::Workbook
-            ? StagedPathFor(std::filesystem::absolute(FileBehindLinks(args.output), ignored),
-                            CurrentProcessId())
-            : std::filesystem::path();
+    const bool newOutput = !args.outputToStdout && !prepared.earlierHarvest;
     if (!args.outputToStdout)
         SetEndedAtOnceCommand(ContinueCommand(arguments, programFolder));
     const RunStop& stop = InstallStopSignals(
-        *tempDir.Path(),
+        prepared.pageFile.PrivateFolder(),
         newOutput ? std::filesystem::absolute(args.output, ignored) : std::filesystem::path(),
-        staged);
+        prepared.stagedFile);
     TerminalObserver observer(err, args.quiet, TerminalColumns(err));
-    const RunResult result = CarryOutRun(settings, SelectionOf(args), observer, stop);
+    const RunResult result = CarryOutRun(prepared, observer, stop);
     observer.Finish();
 
     RunDescription run;

@@ -63,10 +63,11 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
     switch (result.Outcome()) {
         case RunOutcome::OutputNotWritable:
             return "cannot write " + run.outputName + ": " +
-                   (result.error.empty() ? "it cannot be opened for writing" : result.error);
+                   (result.problem.text.empty() ? "it cannot be opened for writing"
+                                                : result.problem.text);
         case RunOutcome::Failed:
-            return "the run ended on an error: " + result.error + "; " + rows + " written to " +
-                   run.outputName + told;
+            return "the run ended on an error: " + result.problem.text + "; " + rows +
+                   " written to " + run.outputName + told;
         case RunOutcome::Stopped:
             if (result.rowsWritten == 0)
                 return "interrupted before any row was written" + told;
@@ -78,13 +79,13 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
         case RunOutcome::RowsWithFailures:
             return rows + " written to " + run.outputName + told;
         case RunOutcome::SiteUnreachable:
-            if (result.gaveUpOnOutage && result.rowsWritten == 0)
+            if (result.end == RunEnd::GaveUp && result.rowsWritten == 0)
                 return "the site " + Site(run) +
-                       " could not be reached within the outage limit: " + *result.gaveUpOnOutage +
+                       " could not be reached within the outage limit: " + result.problem.text +
                        told;
-            if (result.gaveUpOnOutage)
+            if (result.end == RunEnd::GaveUp)
                 return "the site " + Site(run) + " stopped answering and could not be reached " +
-                       "within the outage limit: " + *result.gaveUpOnOutage + "; " + rows +
+                       "within the outage limit: " + result.problem.text + "; " + rows +
                        " kept in " + run.outputName + told;
             return "the site " + Site(run) +
                    " could not be reached: " + result.failures.front().reason;

@@ -80,14 +80,12 @@ std::string ShortPageLine(const ShortPage& page) {
            std::to_string(page.MissingSpots()) + " missing: " + page.url;
 }
 
-std::string OutageWaitLine(const OutageWait& wait) {
-    return "kestrova-fetch: the site cannot be reached (" + wait.reason + "); waiting " +
-           WaitText(wait.wait) + ", next try at " + LocalClockTime(wait.nextTry);
-}
-
-std::string BusyWaitLine(const BusyWait& wait) {
-    return "kestrova-fetch: the site is busy (" + wait.reason + ") and asks for a wait; waiting " +
-           WaitText(wait.wait) + ", next try at " + LocalClockTime(wait.nextTry);
+std::string WaitLine(const RunWait& wait) {
+    const std::string why = wait.kind == RunWait::Kind::Outage
+                                ? "the site cannot be reached (" + wait.reason + ")"
+                                : "the site is busy (" + wait.reason + ") and asks for a wait";
+    return "kestrova-fetch: " + why + "; waiting " + WaitText(wait.wait) + ", next try at " +
+           LocalClockTime(wait.nextTry);
 }
 
 std::string PaceText(const RunProgress& progress) {
@@ -129,38 +127,43 @@ std::string ProgressLine(std::int32_t stepsDone, std::int32_t totalSteps, std::i
 TerminalObserver::TerminalObserver(std::FILE* out, bool quiet, int barColumns)
     : out_(out), quiet_(quiet), barColumns_(quiet ? 0 : barColumns) {}
 
-void TerminalObserver::SearchStarted(const SearchStart& search) {
-    totalSteps_ = search.total;
-    stepsDone_ = search.number;
-    searchName_ = SearchName(search);
-    spotsDone_ = 0;
-    hits_ = 0;
-    counted_ = false;
-    searchLineDue_ = true;
-    if (barColumns_ > 0)
-        Redraw();
+void TerminalObserver::Progressed(RunFact fact, const RunSnapshot& run) {
+    run_ = run;
+    switch (fact) {
+        case RunFact::SearchStarted:
+            searchLineDue_ = true;
+            if (barColumns_ > 0)
+                Redraw();
+            return;
+        case RunFact::HitsCounted:
+        case RunFact::SpotDone:
+            ShowProgress();
+            return;
+        case RunFact::OutageWait:
+            ShowProgress();
+            PrintMessage(WaitLine(*run.wait));
+            return;
+        case RunFact::SiteAnswered:
+            PrintMessage("kestrova-fetch: the site answers again after " +
+                         WaitText(run.outageLasted) + "; the run goes on");
+            return;
+        case RunFact::BusyWait:
+            PrintMessage(WaitLine(*run.wait));
+            return;
+    }
 }
 
-void TerminalObserver::HitsCounted(std::int32_t hits) {
-    hits_ = hits;
-    counted_ = true;
-}
-
-void TerminalObserver::SpotDone(std::int32_t done) {
-    spotsDone_ = done;
-}
-
-void TerminalObserver::ProgressMeasured(const RunProgress& progress) {
-    pace_ = PaceText(progress);
+void TerminalObserver::ShowProgress() {
+    pace_ = PaceText(run_.progress);
     if (quiet_)
         return;
     if (barColumns_ > 0) {
         Redraw();
-    } else if (searchLineDue_ && counted_) {
+    } else if (searchLineDue_ && run_.counted) {
         // A log keeps one line per search, once its count is known:
         // "[3/10] 東京都 - 代理店 5件  12/20 entries, 0:09 elapsed, about 40 s left".
-        std::fprintf(out_, "[%d/%d] %s %d件  %s\n", stepsDone_, totalSteps_, searchName_.c_str(),
-                     hits_, pace_.c_str());
+        std::fprintf(out_, "[%d/%d] %s %d件  %s\n", run_.search.number, run_.search.total,
+                     SearchName(run_.search).c_str(), run_.hits, pace_.c_str());
         std::fflush(out_);
         searchLineDue_ = false;
         printed_ = true;
@@ -175,19 +178,6 @@ void TerminalObserver::PageShort(const ShortPage& page) {
     PrintMessage(ShortPageLine(page));
 }
 
-void TerminalObserver::OutageWaitStarted(const OutageWait& wait) {
-    PrintMessage(OutageWaitLine(wait));
-}
-
-void TerminalObserver::SiteAnswered(std::chrono::milliseconds outageLasted) {
-    PrintMessage("kestrova-fetch: the site answers again after " + WaitText(outageLasted) +
-                 "; the run goes on");
-}
-
-void TerminalObserver::BusyWaitStarted(const BusyWait& wait) {
-    PrintMessage(BusyWaitLine(wait));
-}
-
 void TerminalObserver::PrintMessage(const std::string& line) {
     if (barShown_) {
         std::fputs("\r\x1b[K", out_);
@@ -199,12 +189,14 @@ void TerminalObserver::PrintMessage(const std::string& line) {
 }
 
 void TerminalObserver::Redraw() {
-    const std::string status = counted_ ? searchName_ + " 取得中 " + std::to_string(spotsDone_) +
-                                              "/" + std::to_string(hits_) + "件"
-                                        : std::string();
+    const std::string status = run_.counted ? SearchName(run_.search) + " 取得中 " +
+                                                  std::to_string(run_.spotsDone) + "/" +
+                                                  std::to_string(run_.hits) + "件"
+                                            : std::string();
     // Carriage return and erase-line redraw the bar in place.
-    const std::string line = ProgressLine(stepsDone_, totalSteps_, spotsDone_, hits_, status,
-                                          counted_ ? pace_ : std::string(), barColumns_);
+    const std::string line =
+        ProgressLine(run_.search.number, run_.search.total, run_.spotsDone, run_.hits, status,
+                     run_.counted ? pace_ : std::string(), barColumns_);
     std::fprintf(out_, "\r\x1b[K%s", line.c_str());
     std::fflush(out_);
     barShown_ = true;

@@ -19,15 +19,9 @@ class TerminalObserver : public RunObserver {
     // about pages and outages.
     TerminalObserver(std::FILE* out, bool quiet, int barColumns);
 
-    void SearchStarted(const SearchStart& search) override;
-    void HitsCounted(std::int32_t hits) override;
-    void SpotDone(std::int32_t done) override;
+    void Progressed(RunFact fact, const RunSnapshot& run) override;
     void PageFailed(const PageFailure& failure) override;
     void PageShort(const ShortPage& page) override;
-    void ProgressMeasured(const RunProgress& progress) override;
-    void OutageWaitStarted(const OutageWait& wait) override;
-    void SiteAnswered(std::chrono::milliseconds outageLasted) override;
-    void BusyWaitStarted(const BusyWait& wait) override;
 
     // Ends the line the bar was drawn on, so later messages start on their own line.
     void Finish();
@@ -35,6 +29,8 @@ class TerminalObserver : public RunObserver {
     bool Printed() const { return printed_; }
 
   private:
+    // The bar, or the search's log line once its count is known, with the progress measured.
+    void ShowProgress();
     void Redraw();
     // A message on a line of its own; the bar comes back below it at its next update.
     void PrintMessage(const std::string& line);
@@ -45,13 +41,8 @@ class TerminalObserver : public RunObserver {
     bool barShown_ = false;
     bool printed_ = false;
     bool searchLineDue_ = false;  // the current search's log line waits for its count
-    std::int32_t totalSteps_ = 0;
-    std::int32_t stepsDone_ = 0;
-    std::string searchName_;  // "東京都 - 代理店"
-    std::int32_t spotsDone_ = 0;
-    std::int32_t hits_ = 0;
-    bool counted_ = false;  // the current search's count is known
-    std::string pace_;      // "120/480 entries, 4:10 elapsed, about 12 min left"
+    RunSnapshot run_;             // as last told
+    std::string pace_;            // "120/480 entries, 4:10 elapsed, about 12 min left"
 };
 
 // The bar line, "[####----------------] 3/10  <status>  <pace>", at most `columns` - 1 wide
@@ -69,9 +60,8 @@ std::string PaceText(const RunProgress& progress);
 std::string PageFailureLine(const PageFailure& failure);
 // The line telling a page held less than it should.
 std::string ShortPageLine(const ShortPage& page);
-// The lines telling an outage wait and a wait a busy site asked for: why, how long, and the
-// local time of the next try.
-std::string OutageWaitLine(const OutageWait& wait);
-std::string BusyWaitLine(const BusyWait& wait);
+// The line telling an outage wait or a wait a busy site asked for: why, how long, and the local
+// time of the next try.
+std::string WaitLine(const RunWait& wait);
 
 }  // namespace kestrova

@@ -21,7 +21,8 @@ constexpr std::uint64_t kMaxPageBytes = std::numeric_limits<std::uint32_t>::max(
 std::string ReadWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw PageFileError("cannot open " + PathText(path) + ": " + std::strerror(errno));
+        throw RunFailure(RunError::PageNotRead,
+                         "cannot open " + PathText(path) + ": " + std::strerror(errno));
     }
     std::string bytes;
     std::error_code sizeUnknown;
@@ -44,7 +45,7 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
     } catch (const std::exception&) {
         // the stream reports some read errors (a folder, an I/O error) by throwing
     }
-    throw PageFileError("cannot read " + PathText(path));
+    throw RunFailure(RunError::PageNotRead, "cannot read " + PathText(path));
 }
 
 // The number of lines: one, and one more after every line break that is not the data's last

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
+
 namespace kestrova {
 
 // The page is kept as one buffer and the offsets where its lines start, so its memory stays a
@@ -27,15 +29,10 @@ class PageLines {
     std::vector<std::uint32_t> starts_{0};
 };
 
-// Raised when a page file exists but cannot be read (or is 4 GiB or more); the list is then
-// left as it was.
-class PageFileError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 // Replaces the list's lines by the file's. CR LF, a lone CR and a lone LF each end a line; a
-// zero byte ends the data; a last line break adds no empty line; nothing is decoded.
+// zero byte ends the data; a last line break adds no empty line; nothing is decoded. Raises
+// RunFailure (PageNotRead) when the file exists but cannot be read (or is 4 GiB or more); the
+// list is then left as it was.
 void LoadPageLines(PageLines& lines, const std::filesystem::path& path);
 
 }  // namespace kestrova

@@ -1,6 +1,6 @@
 // What ended a run early, or kept it from starting, as a kind the front ends word for
-// themselves: the window in Japanese from the kind, the command and logs from
-// RunResult::error's English.
+// themselves: the window in Japanese from the kind, the command and logs from the English text
+// that comes with it (common/result.h).
 #pragma once
 
 namespace kestrova {
@@ -20,6 +20,9 @@ enum class RunError {
     OutputNotWritten,     // a row could not be written to the output (a full disk)
     OutputNotKept,        // the finished output could not be written or put in the file's
                           // place; the old file stays as it was
+    SiteAway,             // the site stopped answering for longer than the outage limit
+    ResumeMismatch,       // a resume was asked for, but the file's journal tells of no
+                          // interrupted run, or of another one (another selection, site or kind)
     Unexpected,           // anything else
 };
 

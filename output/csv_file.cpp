@@ -9,8 +9,8 @@
 namespace kestrova {
 namespace {
 
-std::string WriteFailure(const std::filesystem::path& path, int error) {
-    return "cannot write " + PathText(path) + ": " + std::strerror(error);
+[[noreturn]] void FailWriting(const std::filesystem::path& path, const std::string& reason) {
+    throw RunFailure(RunError::OutputNotWritten, "cannot write " + PathText(path) + ": " + reason);
 }
 
 }  // namespace
@@ -36,13 +36,12 @@ std::string CsvLine(std::span<const std::string> fields) {
 CsvFile::CsvFile(std::optional<LockedFile> file, std::FILE* stream, std::filesystem::path name)
     : file_(std::move(file)), stream_(stream), name_(std::move(name)) {}
 
-std::optional<CsvFile> CsvFile::Open(const std::filesystem::path& path, OutputOpenError& error,
-                                     bool newFileWithHeader) {
-    std::optional<LockedFile> file = LockedFile::Open(path, error);
+Result<CsvFile> CsvFile::Open(const std::filesystem::path& path, bool newFileWithHeader) {
+    Result<LockedFile> file = LockedFile::Open(path);
     if (!file)
-        return std::nullopt;
+        return file.Error();
     if (!file->Created() || !newFileWithHeader)
-        return CsvFile(std::move(file), nullptr, path);
+        return CsvFile(std::move(file).Value(), nullptr, path);
     // The file could be made: it is made again with the first row.
     (void)file->Close(true);
     CsvFile later(std::nullopt, nullptr, path);
@@ -51,10 +50,11 @@ std::optional<CsvFile> CsvFile::Open(const std::filesystem::path& path, OutputOp
 }
 
 void CsvFile::CreateFile() {
-    OutputOpenError error;
-    file_ = LockedFile::Open(name_, error);
-    if (!file_)
-        throw CsvWriteError("cannot create " + PathText(name_) + ": " + error.text);
+    Result<LockedFile> file = LockedFile::Open(name_);
+    if (!file)
+        throw RunFailure(RunError::OutputNotWritten,
+                         "cannot create " + PathText(name_) + ": " + file.Error().text);
+    file_ = std::move(file).Value();
     createWithHeader_ = false;
 }
 
@@ -66,8 +66,8 @@ void CsvFile::WriteHeader() {
     if (createWithHeader_)
         CreateFile();
     if (file_) {
-        if (!file_->CutTo(0))
-            throw CsvWriteError(WriteFailure(name_, errno));
+        if (const Result<void> cut = file_->CutTo(0); !cut)
+            FailWriting(name_, cut.Error().text);
         wholeLinesBytes_ = 0;
     }
     headerWritten_ = true;
@@ -84,7 +84,7 @@ void CsvFile::WriteRow(const SpotRecord& record) {
 void CsvFile::WriteLine(const std::string& line) {
     std::FILE* out = file_ ? file_->Stream() : stream_;
     if (out == nullptr)
-        throw CsvWriteError("cannot write " + PathText(name_) + ": the file is closed");
+        FailWriting(name_, "the file is closed");
     errno = 0;
     const bool written = std::fwrite(line.data(), 1, line.size(), out) == line.size() &&
                          (file_ || std::fflush(out) == 0);
@@ -92,7 +92,7 @@ void CsvFile::WriteLine(const std::string& line) {
         const int error = errno;
         if (file_)
             CutBackToWholeLines();
-        throw CsvWriteError(WriteFailure(name_, error));
+        FailWriting(name_, std::strerror(error));
     }
     wholeLinesBytes_ += line.size();
 }
@@ -115,11 +115,10 @@ void CsvFile::Close() {
         return;
     // A file made for a run that never wrote to it is not left behind; it is removed while
     // still locked, so no other run can have started on it.
-    const bool closed = file_->Close(file_->Created() && !headerWritten_);
-    const int error = errno;
+    const Result<void> closed = file_->Close(file_->Created() && !headerWritten_);
     file_.reset();
     if (!closed)
-        throw CsvWriteError(WriteFailure(name_, error));
+        FailWriting(name_, closed.Error().text);
 }
 
 }  // namespace kestrova

@@ -15,34 +15,31 @@
 
 namespace kestrova {
 
-// Raised when a line cannot be written (disk full, the file's device gone...).
-using CsvWriteError = OutputWriteError;
-
 // One CSV line: every field quoted, a double quote inside a field doubled, CR LF at the end.
 std::string CsvLine(std::span<const std::string> fields);
 
 class CsvFile : public RunOutput {
   public:
     // Opens the file for a run without changing it and locks it for as long as this object
-    // lives: a second run on the same file, in any process, is refused with kOutputBusyError.
-    // Otherwise `error` gets the system's text and its kind. With `newFileWithHeader` (the run's
+    // lives: a second run on the same file, in any process, is refused with kOutputBusyError;
+    // any other failure gives the system's text and its kind. With `newFileWithHeader` (the run's
     // journal keeps other runs off the path meanwhile), a missing file is tried (made and removed
     // again) and made for good only with the header, so that a run killed before its first row
     // leaves no file behind.
-    static std::optional<CsvFile> Open(const std::filesystem::path& path, OutputOpenError& error,
-                                       bool newFileWithHeader = false);
+    static Result<CsvFile> Open(const std::filesystem::path& path, bool newFileWithHeader = false);
     // Writes to a borrowed stream (standard output): no lock, never closed here.
     static CsvFile OnStream(std::FILE* stream);
 
     // Empties the file and writes the header: the old content stays until this call.
     // Each line reaches the file before the call returns, so a crash loses at most one row; a
-    // line that cannot be written whole (a full disk) is cut off again before the call raises.
+    // line that cannot be written whole (a full disk) is cut off again before the call raises
+    // RunFailure (OutputNotWritten).
     void WriteHeader();
     // Writes the header first when it is not written yet.
     void WriteRow(const SpotRecord& record) override;
     bool HeaderWritten() const override { return headerWritten_; }
     // Closes the file (a file this object created and never wrote is removed again); later
-    // writes raise CsvWriteError. Raises when the last bytes fail.
+    // writes raise RunFailure (OutputNotWritten), as do last bytes that fail.
     void Close();
     // Keep writes the header when no line is written yet; both then close the file. The rows
     // are written in place, so once written they stay.

@@ -29,23 +29,25 @@ RunError OpenErrorKind(int code, bool creating) {
     }
 }
 
+Problem OpenProblem(int code, bool creating) {
+    return {OpenErrorKind(code, creating), std::strerror(code)};
+}
+
 }  // namespace
 
 LockedFile::LockedFile(std::FILE* file, std::filesystem::path path, bool created)
     : file_(file), path_(std::move(path)), created_(created) {}
 
-std::optional<LockedFile> LockedFile::Open(const std::filesystem::path& path,
-                                           OutputOpenError& error) {
+Result<LockedFile> LockedFile::Open(const std::filesystem::path& path) {
     // A file removed by the run that held it, between this open and this lock, is opened again.
     for (int attempt = 0;; ++attempt) {
-        std::optional<LockedFile> file = OpenOnce(path, error);
+        Result<LockedFile> file = OpenOnce(path);
         if (!file || attempt == 3 || StillAtPath(file->Stream(), path))
             return file;
     }
 }
 
-std::optional<LockedFile> LockedFile::OpenOnce(const std::filesystem::path& path,
-                                               OutputOpenError& error) {
+Result<LockedFile> LockedFile::OpenOnce(const std::filesystem::path& path) {
     // An existing file is opened without truncating it; a missing one is created, never one
     // made meanwhile by someone else.
     std::error_code ec;
@@ -56,52 +58,48 @@ std::optional<LockedFile> LockedFile::OpenOnce(const std::filesystem::path& path
         created = false;
         file = OpenStream(path, false);
     }
-    if (file == nullptr) {
-        const int code = errno != 0 ? errno : EACCES;
-        error = {OpenErrorKind(code, created), std::strerror(code)};
-        return std::nullopt;
-    }
+    if (file == nullptr)
+        return OpenProblem(errno != 0 ? errno : EACCES, created);
     LockedFile locked(file, path, created);
-    if (!LockForThisRun(file)) {
-        error = {RunError::OutputBusy, kOutputBusyError};
-        return std::nullopt;  // the file is another run's: it must not be removed here
-    }
+    if (!LockForThisRun(file))
+        return Problem{RunError::OutputBusy, kOutputBusyError};  // the file is another run's:
+                                                                 // it must not be removed here
     std::setvbuf(file, nullptr, _IONBF, 0);
     return locked;
 }
 
-bool LockedFile::CreateEmpty(const std::filesystem::path& path, OutputOpenError& error) {
+Result<void> LockedFile::CreateEmpty(const std::filesystem::path& path) {
     errno = 0;
     std::FILE* file = OpenStream(path, true);
-    if (file == nullptr) {
-        const int code = errno != 0 ? errno : EACCES;
-        error = {OpenErrorKind(code, true), std::strerror(code)};
-        return false;
-    }
+    if (file == nullptr)
+        return OpenProblem(errno != 0 ? errno : EACCES, true);
     std::fclose(file);
-    return true;
+    return {};
 }
 
-bool LockedFile::CutTo(std::uintmax_t size) {
+Result<void> LockedFile::CutTo(std::uintmax_t size) {
     std::error_code ec;
     const bool cut = !std::filesystem::is_regular_file(path_, ec) || Truncate(file_.get(), size);
     const int error = errno;
     std::fseek(file_.get(), static_cast<long>(size), SEEK_SET);
-    errno = error;
-    return cut;
+    if (!cut)
+        return Problem{RunError::OutputNotWritten, std::strerror(error)};
+    return {};
 }
 
 void LockedFile::Sync() {
     SyncStream(file_.get());
 }
 
-bool LockedFile::Close(bool remove) {
+Result<void> LockedFile::Close(bool remove) {
     if (remove) {
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);
     }
     errno = 0;
-    return std::fclose(file_.release()) == 0;
+    if (std::fclose(file_.release()) != 0)
+        return Problem{RunError::OutputNotWritten, std::strerror(errno)};
+    return {};
 }
 
 }  // namespace kestrova

@@ -11,28 +11,21 @@
 #include <optional>
 #include <string>
 
-#include "common/run_error.h"
+#include "common/result.h"
 
 namespace kestrova {
 
 // What another run gets for a file a run is writing.
 inline constexpr const char* kOutputBusyError = "another run is writing this file";
 
-// Why the output file could not be opened.
-struct OutputOpenError {
-    RunError kind = RunError::None;  // one of the Output... kinds
-    std::string text;                // the system's words, or kOutputBusyError
-};
-
 class LockedFile {
   public:
-    // Nothing when the file cannot be opened or created (`error` gets the system's text and
-    // what kind of failure it is) or another run holds it (kOutputBusyError, OutputBusy).
-    static std::optional<LockedFile> Open(const std::filesystem::path& path,
-                                          OutputOpenError& error);
+    // The problem when the file cannot be opened or created (the system's text, and one of the
+    // Output... kinds) or another run holds it (kOutputBusyError, OutputBusy).
+    static Result<LockedFile> Open(const std::filesystem::path& path);
     // Makes an empty file at `path`, never an existing one and never through a link (a file
-    // beside the output that the run writes later); false with `error` when it cannot.
-    static bool CreateEmpty(const std::filesystem::path& path, OutputOpenError& error);
+    // beside the output that the run writes later).
+    static Result<void> CreateEmpty(const std::filesystem::path& path);
 
     // Binary and unbuffered: each write goes straight to the file, and a failed one leaves
     // nothing behind in a buffer that closing would try to write again.
@@ -42,11 +35,11 @@ class LockedFile {
     bool Created() const { return created_; }
 
     // Cuts a regular file to its first `size` bytes (a device is left as it is) and goes on
-    // writing there; false with errno set when the file cannot be cut.
-    bool CutTo(std::uintmax_t size);
-    // Closes the file, removing it first, still locked, when `remove`; false with errno set when
-    // the last bytes cannot be written.
-    bool Close(bool remove);
+    // writing there; the system's text (OutputNotWritten) when the file cannot be cut.
+    Result<void> CutTo(std::uintmax_t size);
+    // Closes the file, removing it first, still locked, when `remove`; the system's text
+    // (OutputNotWritten) when the last bytes cannot be written.
+    Result<void> Close(bool remove);
     // Asks the system to put what was written on the disk (a power cut keeps it).
     void Sync();
 
@@ -59,8 +52,7 @@ class LockedFile {
     };
 
     LockedFile(std::FILE* file, std::filesystem::path path, bool created);
-    static std::optional<LockedFile> OpenOnce(const std::filesystem::path& path,
-                                              OutputOpenError& error);
+    static Result<LockedFile> OpenOnce(const std::filesystem::path& path);
 
     // The platform's side (locked_file_posix.cpp, locked_file_win.cpp).
     // Opens for reading and writing, creating the file only when `create` (and only while it is

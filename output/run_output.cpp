@@ -20,24 +20,26 @@ bool IsPipeOrSocket(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::unique_ptr<RunOutput> OpenRunOutput(const OutputTarget& target, OutputOpenError& error) {
-    if (target.stream == nullptr && IsPipeOrSocket(target.path)) {
-        error = {RunError::OutputNotAFile, "it is a named pipe or a socket, not a regular file"};
-        return nullptr;
-    }
+Result<std::unique_ptr<RunOutput>> OpenRunOutput(const OutputTarget& target) {
+    if (target.stream == nullptr && IsPipeOrSocket(target.path))
+        return Problem{RunError::OutputNotAFile,
+                       "it is a named pipe or a socket, not a regular file"};
     if (target.format == OutputFormat::Workbook) {
-        if (target.stream != nullptr) {
-            error = {RunError::OutputNotOpened, "a workbook cannot be written to a stream"};
-            return nullptr;
-        }
-        return WorkbookFile::Open(target.path, error, target.journalHoldsPath);
+        if (target.stream != nullptr)
+            return Problem{RunError::OutputNotOpened, "a workbook cannot be written to a stream"};
+        Result<std::unique_ptr<WorkbookFile>> workbook =
+            WorkbookFile::Open(target.path, target.journalHoldsPath);
+        if (!workbook)
+            return workbook.Error();
+        return std::unique_ptr<RunOutput>(std::move(workbook).Value());
     }
     if (target.stream != nullptr)
-        return std::make_unique<CsvFile>(CsvFile::OnStream(target.stream));
-    std::optional<CsvFile> csv = CsvFile::Open(target.path, error, target.journalHoldsPath);
+        return std::unique_ptr<RunOutput>(
+            std::make_unique<CsvFile>(CsvFile::OnStream(target.stream)));
+    Result<CsvFile> csv = CsvFile::Open(target.path, target.journalHoldsPath);
     if (!csv)
-        return nullptr;
-    return std::make_unique<CsvFile>(std::move(*csv));
+        return csv.Error();
+    return std::unique_ptr<RunOutput>(std::make_unique<CsvFile>(std::move(csv).Value()));
 }
 
 }  // namespace kestrova

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "output/locked_file.h"
@@ -15,19 +14,6 @@
 #include "site/spot_page.h"
 
 namespace kestrova {
-
-// Raised when the output cannot take a row or cannot be finished (a full disk...).
-class OutputWriteError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-// Raised when a finished output could not be written whole or put in the file's place: nothing
-// of the run is kept, and the old file stays as it was.
-class OutputNotKeptError : public OutputWriteError {
-  public:
-    using OutputWriteError::OutputWriteError;
-};
 
 enum class OutputEnd {
     // What the run wrote becomes the file: the header alone when the run wrote no row.
@@ -41,12 +27,14 @@ class RunOutput {
   public:
     virtual ~RunOutput() = default;
 
-    // Writes the header first when it is not written yet.
+    // Writes the header first when it is not written yet. Raises RunFailure (OutputNotWritten)
+    // when the row cannot be written (a full disk...).
     virtual void WriteRow(const SpotRecord& record) = 0;
     // Whether the file's new content has begun.
     virtual bool HeaderWritten() const = 0;
-    // Ends the output; no row is taken after it. Raises OutputWriteError when the last bytes
-    // cannot be written or the file cannot be put in place.
+    // Ends the output; no row is taken after it. Raises RunFailure when the last bytes cannot be
+    // written (OutputNotWritten) or the finished output cannot be written whole or put in the
+    // file's place (OutputNotKept: nothing of the run is kept, the old file stays as it was).
     virtual void Finish(OutputEnd end) = 0;
 };
 
@@ -60,9 +48,9 @@ struct OutputTarget {
     bool journalHoldsPath = false;
 };
 
-// The output `target` names, opened and locked for the run. Nothing when the file cannot be
-// opened (`error` gets the system's text and its kind) or another run is writing it
-// (kOutputBusyError, OutputBusy).
-std::unique_ptr<RunOutput> OpenRunOutput(const OutputTarget& target, OutputOpenError& error);
+// The output `target` names, opened and locked for the run. The problem when the file cannot be
+// opened (the system's text and its kind) or another run is writing it (kOutputBusyError,
+// OutputBusy).
+Result<std::unique_ptr<RunOutput>> OpenRunOutput(const OutputTarget& target);
 
 }  // namespace kestrova

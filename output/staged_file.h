@@ -20,14 +20,14 @@ std::filesystem::path StagedPathFor(const std::filesystem::path& target, std::ui
 void RemoveStagedFilesOfEndedRuns(const std::filesystem::path& target);
 
 // Puts `staged` in place of the locked `target`, which is closed on the way (with the old
-// file's permissions, where the platform has them); false with `error` the system's text when the
+// file's permissions, where the platform has them); the system's text (OutputNotKept) when the
 // rename fails, and then `staged` is still there.
-bool PutInPlace(const std::filesystem::path& staged, LockedFile& target, std::string& error);
+Result<void> PutInPlace(const std::filesystem::path& staged, LockedFile& target);
 
-// Puts `staged` at `target`, where no file was when the run began; false with `error` the
-// system's text when the rename fails or a file has appeared there since (it is kept).
-bool PutInPlaceOfNew(const std::filesystem::path& staged, const std::filesystem::path& target,
-                     std::string& error);
+// Puts `staged` at `target`, where no file was when the run began; the system's text
+// (OutputNotKept) when the rename fails or a file has appeared there since (it is kept).
+Result<void> PutInPlaceOfNew(const std::filesystem::path& staged,
+                             const std::filesystem::path& target);
 
 // A regular file itself, not a link to one (nor a folder or a device).
 bool IsPlainFile(const std::filesystem::path& path);

@@ -25,7 +25,7 @@ void SyncToDisk(const std::filesystem::path& path) {
 
 }  // namespace
 
-bool PutInPlace(const std::filesystem::path& staged, LockedFile& target, std::string& error) {
+Result<void> PutInPlace(const std::filesystem::path& staged, LockedFile& target) {
     struct stat old {};
     if (!target.Created() && ::fstat(::fileno(target.Stream()), &old) == 0)
         ::chmod(staged.c_str(), old.st_mode & 07777);
@@ -34,20 +34,19 @@ bool PutInPlace(const std::filesystem::path& staged, LockedFile& target, std::st
     const int renameError = errno;
     (void)target.Close(false);
     if (!renamed)
-        error = std::strerror(renameError);
-    return renamed;
+        return Problem{RunError::OutputNotKept, std::strerror(renameError)};
+    return {};
 }
 
-bool PutInPlaceOfNew(const std::filesystem::path& staged, const std::filesystem::path& target,
-                     std::string& error) {
+Result<void> PutInPlaceOfNew(const std::filesystem::path& staged,
+                             const std::filesystem::path& target) {
     SyncToDisk(staged);
     if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
+        return {};
     // A file system that cannot refuse to replace: the plain rename, as for an existing file.
     if (errno == EINVAL && ::rename(staged.c_str(), target.c_str()) == 0)
-        return true;
-    error = std::strerror(errno);
-    return false;
+        return {};
+    return Problem{RunError::OutputNotKept, std::strerror(errno)};
 }
 
 bool IsPlainFile(const std::filesystem::path& path) {

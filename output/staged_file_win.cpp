@@ -15,22 +15,20 @@ std::string LastErrorText() {
 
 }  // namespace
 
-bool PutInPlace(const std::filesystem::path& staged, LockedFile& target, std::string& error) {
+Result<void> PutInPlace(const std::filesystem::path& staged, LockedFile& target) {
     (void)target.Close(false);
     if (MoveFileExW(staged.c_str(), target.Path().c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    error = LastErrorText();
-    return false;
+        return {};
+    return Problem{RunError::OutputNotKept, LastErrorText()};
 }
 
-bool PutInPlaceOfNew(const std::filesystem::path& staged, const std::filesystem::path& target,
-                     std::string& error) {
+Result<void> PutInPlaceOfNew(const std::filesystem::path& staged,
+                             const std::filesystem::path& target) {
     // Without MOVEFILE_REPLACE_EXISTING a file that has appeared at the target is kept.
     if (MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-        return true;
-    error = LastErrorText();
-    return false;
+        return {};
+    return Problem{RunError::OutputNotKept, LastErrorText()};
 }
 
 bool IsPlainFile(const std::filesystem::path& path) {

@@ -31,18 +31,19 @@ WorkbookFile::WorkbookFile(OpenedHere, std::optional<LockedFile> target,
                            std::filesystem::path targetPath, std::filesystem::path staged)
     : target_(std::move(target)), targetPath_(std::move(targetPath)), staged_(std::move(staged)) {}
 
-std::unique_ptr<WorkbookFile> WorkbookFile::Open(const std::filesystem::path& path,
-                                                 OutputOpenError& error, bool newFileOnlyAtEnd) {
-    std::optional<LockedFile> target = LockedFile::Open(FileBehindLinks(path), error);
-    if (!target)
-        return nullptr;
+Result<std::unique_ptr<WorkbookFile>> WorkbookFile::Open(const std::filesystem::path& path,
+                                                         bool newFileOnlyAtEnd) {
+    Result<LockedFile> locked = LockedFile::Open(FileBehindLinks(path));
+    if (!locked)
+        return locked.Error();
+    std::optional<LockedFile> target = std::move(locked).Value();
     const std::filesystem::path targetPath = target->Path();
     // Only now, with the lock held, is every staged file of this target a leftover.
     RemoveStagedFilesOfEndedRuns(targetPath);
     std::filesystem::path staged = StagedPathFor(targetPath, CurrentProcessId());
-    if (!LockedFile::CreateEmpty(staged, error)) {
+    if (const Result<void> made = LockedFile::CreateEmpty(staged); !made) {
         (void)target->Close(target->Created());
-        return nullptr;
+        return made.Error();
     }
     // The file could be made, so the folder takes it: it is made again by the rename at the end.
     if (newFileOnlyAtEnd && target->Created()) {
@@ -53,9 +54,9 @@ std::unique_ptr<WorkbookFile> WorkbookFile::Open(const std::filesystem::path& pa
                                                    std::move(staged));
     try {
         workbook->sheet_.emplace(workbook->staged_, kSpotColumnCount, spot_column::kPageUrl);
-    } catch (const OutputWriteError& failure) {
-        error = {RunError::OutputNotOpened, failure.what()};
-        return nullptr;  // the destructor removes the staged file and a target made here
+    } catch (const RunFailure& failure) {
+        // The destructor removes the staged file and a target made here.
+        return Problem{RunError::OutputNotOpened, failure.what()};
     }
     return workbook;
 }
@@ -74,7 +75,8 @@ void WorkbookFile::WriteHeader() {
 
 void WorkbookFile::WriteRow(const SpotRecord& record) {
     if (!sheet_)
-        throw OutputWriteError("cannot write " + PathText(staged_) + ": the workbook is closed");
+        throw RunFailure(RunError::OutputNotWritten,
+                         "cannot write " + PathText(staged_) + ": the workbook is closed");
     if (!headerWritten_)
         WriteHeader();
     sheet_->AddRow(Utf8Texts(record));
@@ -91,22 +93,22 @@ void WorkbookFile::Finish(OutputEnd end) {
         if (!headerWritten_)
             WriteHeader();
         sheet_->Close();
-    } catch (const OutputWriteError& failure) {
+    } catch (const RunFailure& failure) {
         FailKeeping(failure.what());
     }
     sheet_.reset();
-    std::string error;
-    const bool placed = target_ ? PutInPlace(staged_, *target_, error)
-                                : PutInPlaceOfNew(staged_, targetPath_, error);
+    const Result<void> placed =
+        target_ ? PutInPlace(staged_, *target_) : PutInPlaceOfNew(staged_, targetPath_);
     if (!placed)
-        FailKeeping("cannot put the workbook in place of " + PathText(targetPath_) + ": " + error);
+        FailKeeping("cannot put the workbook in place of " + PathText(targetPath_) + ": " +
+                    placed.Error().text);
     target_.reset();
 }
 
 // The old file stays as it was; a workbook that could not be finished leaves nothing behind.
 void WorkbookFile::FailKeeping(const std::string& reason) {
     Discard();
-    throw OutputNotKeptError(reason);
+    throw RunFailure(RunError::OutputNotKept, reason);
 }
 
 void WorkbookFile::Discard() noexcept {

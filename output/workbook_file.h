@@ -23,13 +23,12 @@ class WorkbookFile : public RunOutput {
   public:
     // Locks `path` for the run (a missing file is created, and removed again unless the run
     // keeps a workbook), clears away what killed runs left beside it and makes this run's staged
-    // file. Nothing when that fails (`error` gets the system's text and its kind) or another run
-    // is writing the file (kOutputBusyError, OutputBusy). With `newFileOnlyAtEnd` (the run's
+    // file. The problem when that fails (the system's text and its kind) or another run is
+    // writing the file (kOutputBusyError, OutputBusy). With `newFileOnlyAtEnd` (the run's
     // journal keeps other runs off the path) a missing file is not left made meanwhile: it
     // appears only when the workbook is put in place, so a killed run leaves none.
-    static std::unique_ptr<WorkbookFile> Open(const std::filesystem::path& path,
-                                              OutputOpenError& error,
-                                              bool newFileOnlyAtEnd = false);
+    static Result<std::unique_ptr<WorkbookFile>> Open(const std::filesystem::path& path,
+                                                      bool newFileOnlyAtEnd = false);
     WorkbookFile(OpenedHere, std::optional<LockedFile> target, std::filesystem::path targetPath,
                  std::filesystem::path staged);
     // Discards the workbook when it was not finished.

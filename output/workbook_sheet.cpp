@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "common/path_text.h"
-#include "output/run_output.h"
+#include "common/result.h"
 
 namespace kestrova {
 namespace {
@@ -95,8 +95,9 @@ WorkbookSheet::WorkbookSheet(const std::filesystem::path& fileName, std::int32_t
     if (workbook_)
         sheet_ = workbook_add_worksheet(workbook_.get(), nullptr);
     if (sheet_ == nullptr)
-        throw OutputWriteError("cannot start the workbook " + PathText(fileName) +
-                               " (no temp file or no memory)");
+        throw RunFailure(
+            RunError::OutputNotWritten,
+            "cannot start the workbook " + PathText(fileName) + " (no temp file or no memory)");
     textFormat_ = workbook_add_format(workbook_.get());
     format_set_num_format_index(textFormat_, kTextNumberFormat);
     headerFormat_ = workbook_add_format(workbook_.get());
@@ -120,7 +121,7 @@ void WorkbookSheet::AddHeader(std::span<const std::string> names) {
 
 void WorkbookSheet::AddRow(std::span<const std::string> texts) {
     if (nextRow_ >= LXW_ROW_MAX)
-        throw OutputWriteError("a worksheet holds at most 1,048,576 rows");
+        throw RunFailure(RunError::OutputNotWritten, "a worksheet holds at most 1,048,576 rows");
     for (std::size_t column = 0; column < texts.size(); ++column) {
         const auto index = static_cast<std::int32_t>(column);
         if (texts[column].empty())
@@ -138,7 +139,8 @@ void WorkbookSheet::WriteText(std::uint32_t row, std::int32_t column, const std:
     const lxw_error error = worksheet_write_string(sheet_, row, static_cast<lxw_col_t>(column),
                                                    CellText(text).c_str(), format);
     if (error != LXW_NO_ERROR)
-        throw OutputWriteError(std::string("cannot write a workbook cell: ") + lxw_strerror(error));
+        throw RunFailure(RunError::OutputNotWritten,
+                         std::string("cannot write a workbook cell: ") + lxw_strerror(error));
     auto& width = widths_[static_cast<std::size_t>(column)];
     width = std::max(width, DisplayWidth(text));
 }
@@ -162,7 +164,8 @@ void WorkbookSheet::WriteLink(std::uint32_t row, std::int32_t column, const std:
     const lxw_error error = worksheet_write_formula_str(sheet_, row, static_cast<lxw_col_t>(column),
                                                         formula.c_str(), linkFormat_, text.c_str());
     if (error != LXW_NO_ERROR)
-        throw OutputWriteError(std::string("cannot write a workbook cell: ") + lxw_strerror(error));
+        throw RunFailure(RunError::OutputNotWritten,
+                         std::string("cannot write a workbook cell: ") + lxw_strerror(error));
     auto& width = widths_[static_cast<std::size_t>(column)];
     width = std::max(width, DisplayWidth(text));
 }
@@ -179,12 +182,13 @@ void WorkbookSheet::Close() {
     // Rows the library could not keep in its temp file would cut the sheet short unseen.
     std::FILE* rows = sheet_->optimize_tmpfile;
     if (rows != nullptr && (std::fflush(rows) != 0 || std::ferror(rows) != 0))
-        throw OutputWriteError(
-            "cannot keep the workbook's rows in a temp file (is the disk full?)");
+        throw RunFailure(RunError::OutputNotWritten,
+                         "cannot keep the workbook's rows in a temp file (is the disk full?)");
     const std::string name = workbook_->filename;
     const lxw_error error = workbook_close(workbook_.release());
     if (error != LXW_NO_ERROR)
-        throw OutputWriteError("cannot write " + name + ": " + lxw_strerror(error));
+        throw RunFailure(RunError::OutputNotWritten,
+                         "cannot write " + name + ": " + lxw_strerror(error));
 }
 
 }  // namespace kestrova

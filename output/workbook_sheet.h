@@ -20,8 +20,8 @@ class WorkbookSheet {
   public:
     // Prepares a workbook whose file will be `fileName` (created or emptied only by Close()), with
     // `columns` columns; the texts of `linkColumn` become links to themselves (a HYPERLINK
-    // formula showing the text, see WriteLink). Raises OutputWriteError when the library cannot
-    // start (no temp file, no memory).
+    // formula showing the text, see WriteLink). Raises RunFailure (OutputNotWritten) when the
+    // library cannot start (no temp file, no memory).
     WorkbookSheet(const std::filesystem::path& fileName, std::int32_t columns,
                   std::int32_t linkColumn);
     // Without Close(), nothing is written.
@@ -34,7 +34,8 @@ class WorkbookSheet {
     // One row of UTF-8 texts, every one a text cell exactly as given (up to a cell's limit of
     // 32,767 characters); an empty text leaves its cell empty.
     void AddRow(std::span<const std::string> texts);
-    // Sets the column widths and the filter's range and writes the file. Raises OutputWriteError.
+    // Sets the column widths and the filter's range and writes the file. Raises RunFailure
+    // (OutputNotWritten).
     void Close();
 
   private:

@@ -19,8 +19,8 @@ bool IsJournalName(const std::filesystem::path& file) {
 
 // Whether a run holds the journal now: its lock cannot be taken.
 bool HeldByARun(const std::filesystem::path& journal) {
-    OutputOpenError error;
-    return !LockedFile::Open(journal, error) && error.kind == RunError::OutputBusy;
+    const Result<LockedFile> file = LockedFile::Open(journal);
+    return !file && file.Error().kind == RunError::OutputBusy;
 }
 
 bool IsStale(const std::filesystem::path& journal, std::filesystem::file_time_type now) {

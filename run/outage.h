@@ -30,15 +30,6 @@ struct OutageRule {
 // connection or transfer failure, and the gateway answers 502, 503 and 504.
 bool IsOutageFailure(const DownloadResult& result);
 
-// One wait of an outage, as the run tells it.
-struct OutageWait {
-    std::string reason;                             // the last failure: "connection refused"
-    std::int32_t number = 1;                        // 1 for the outage's first wait
-    std::chrono::milliseconds wait{0};              // how long the run waits now
-    std::chrono::milliseconds lasted{0};            // the outage so far
-    std::chrono::system_clock::time_point nextTry;  // when the same page is tried again
-};
-
 // The waits of one outage: which comes next, and when the run gives up.
 class OutageClock {
   public:

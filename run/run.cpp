@@ -59,28 +59,38 @@ void RemoveTempFile(const EngineSettings& settings) {
         std::filesystem::remove(settings.tempFile, ignored);
 }
 
-// The first error that ends the run is the one told.
-void EndWithError(RunResult& result, RunError kind, std::string text) {
-    if (!result.error.empty())
+// The first error that ends the run is the one told; one that kept it from starting stays.
+void EndWith(RunResult& result, RunEnd end, Problem problem) {
+    if (result.end == RunEnd::Failed || result.end == RunEnd::NotStarted)
         return;
-    result.error = std::move(text);
-    result.errorKind = kind;
+    result.end = end;
+    result.problem = std::move(problem);
 }
 
-void EndWithError(RunResult& result, const std::exception& error) {
-    RunError kind = RunError::Unexpected;
-    if (dynamic_cast<const PageStoreError*>(&error) != nullptr)
-        kind = RunError::PageNotStored;
-    else if (dynamic_cast<const PageFileError*>(&error) != nullptr)
-        kind = RunError::PageNotRead;
-    else if (dynamic_cast<const OutputNotKeptError*>(&error) != nullptr)
-        kind = RunError::OutputNotKept;
-    else if (dynamic_cast<const OutputWriteError*>(&error) != nullptr)
-        kind = RunError::OutputNotWritten;
-    EndWithError(result, kind, error.what());
+// The exception being handled, as a problem: a RunFailure keeps its kind.
+Problem CurrentProblem() noexcept {
+    try {
+        throw;
+    } catch (const RunFailure& failure) {
+        return failure.AsProblem();
+    } catch (const std::exception& error) {
+        return {RunError::Unexpected, error.what()};
+    } catch (...) {
+        return {RunError::Unexpected, "unexpected error"};
+    }
 }
 
-// Runs the searches; an error inside ends them and lands in result.error.
+void TakeWalk(const RunFetcher& run, RunResult& result) {
+    result.rowsWritten = run.RowsWritten();
+    result.rowsFromJournal = run.RowsFromJournal();
+    result.rowsHeldBack = run.RowsHeldBack();
+    result.failures = run.Failures();
+    result.shortPages = run.ShortPages();
+    if (run.GaveUpOnOutage())
+        EndWith(result, RunEnd::GaveUp, {RunError::SiteAway, *run.GaveUpOnOutage()});
+}
+
+// Runs the searches; an error inside ends them and lands in the result.
 void RunSearches(const EngineSettings& settings, const Selection& selection, RunObserver& observer,
                  const RunStop& stop, RunOutput& output, RunJournal* journal,
                  const JournalContent* kept, RunResult& result) {
@@ -89,25 +99,11 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Run
         const std::vector<PlannedSearch> searches = PlanSearches(selection);
         run.emplace(settings, observer, output, stop, searches, journal, kept);
         run->Walk();
-        result.rowsWritten = run->RowsWritten();
-        result.rowsFromJournal = run->RowsFromJournal();
-        result.rowsHeldBack = run->RowsHeldBack();
-        result.failures = run->Failures();
-        result.shortPages = run->ShortPages();
-        result.gaveUpOnOutage = run->GaveUpOnOutage();
-        return;
-    } catch (const std::exception& error) {
-        EndWithError(result, error);
     } catch (...) {
-        EndWithError(result, RunError::Unexpected, "unexpected error");
+        EndWith(result, RunEnd::Failed, CurrentProblem());
     }
-    if (run) {
-        result.rowsWritten = run->RowsWritten();
-        result.rowsFromJournal = run->RowsFromJournal();
-        result.rowsHeldBack = run->RowsHeldBack();
-        result.failures = run->Failures();
-        result.shortPages = run->ShortPages();
-    }
+    if (run)
+        TakeWalk(*run, result);
 }
 
 // A run keeps what it wrote, even when stopped or cut short by an error; one that found nothing
@@ -119,39 +115,35 @@ void FinishOutput(RunOutput& output, const RunResult& result) {
 }
 
 // The journal of a run on a file: locked for the run (the run's lock) and read back, which a
-// resumed run must match. Nothing without a journal folder or a file; `result` gets why it failed.
+// resumed run must match. Nothing without a journal folder or a file.
 struct JournalAtStart {
     std::optional<RunJournal> journal;
     std::optional<JournalContent> kept;  // what it held: the rows a resumed run takes
 };
 
-bool OpenJournal(const EngineSettings& settings, const Selection& selection, JournalAtStart& at,
-                 RunResult& result) {
+Result<JournalAtStart> OpenJournal(const EngineSettings& settings, const Selection& selection) {
+    JournalAtStart at;
     if (settings.journalFolder.empty() || settings.outputStream != nullptr)
-        return true;
+        return at;
     const JournalKey key =
         JournalKeyFor(settings.outputPath, settings.siteHost, settings.outputFormat, selection);
-    OutputOpenError error;
-    at.journal = RunJournal::Lock(settings.journalFolder, key, error);
-    if (!at.journal) {
-        result.outputNotWritable = true;
-        EndWithError(result, error.kind,
-                     error.kind == RunError::OutputBusy
-                         ? error.text
-                         : "cannot keep the run's journal in " + PathText(settings.journalFolder) +
-                               ": " + error.text);
-        return false;
+    Result<RunJournal> journal = RunJournal::Lock(settings.journalFolder, key);
+    if (!journal) {
+        const Problem& problem = journal.Error();
+        if (problem.kind == RunError::OutputBusy)
+            return problem;
+        return Problem{problem.kind, "cannot keep the run's journal in " +
+                                         PathText(settings.journalFolder) + ": " + problem.text};
     }
+    at.journal = std::move(journal).Value();
     at.kept = at.journal->Previous();
     if (!settings.resume)
-        return true;
+        return at;
     const std::string difference =
         at.kept ? JournalDifference(*at.kept, key) : "no interrupted run to resume for this file";
     if (difference.empty())
-        return true;
-    result.outputNotWritable = true;
-    EndWithError(result, RunError::Unexpected, difference);
-    return false;
+        return at;
+    return Problem{RunError::ResumeMismatch, difference};
 }
 
 // A run that ended with nothing left to fetch again leaves no journal; one that walked every
@@ -160,21 +152,25 @@ void CloseJournal(RunJournal& journal, const RunResult& result) {
     const RunOutcome outcome = result.Outcome();
     if (outcome == RunOutcome::RowsWritten || outcome == RunOutcome::NothingFound)
         journal.Remove();
-    else if (!result.stopRequested && !result.gaveUpOnOutage && result.error.empty())
+    else if (result.end == RunEnd::Walked)
         journal.Finished();
 }
 
 }  // namespace
 
 RunOutcome RunResult::Outcome() const {
-    if (outputNotWritable)
-        return RunOutcome::OutputNotWritable;
-    if (!error.empty())
-        return RunOutcome::Failed;
-    if (stopRequested)
-        return RunOutcome::Stopped;
-    if (gaveUpOnOutage)
-        return RunOutcome::SiteUnreachable;
+    switch (end) {
+        case RunEnd::NotStarted:
+            return RunOutcome::OutputNotWritable;
+        case RunEnd::Failed:
+            return RunOutcome::Failed;
+        case RunEnd::Stopped:
+            return RunOutcome::Stopped;
+        case RunEnd::GaveUp:
+            return RunOutcome::SiteUnreachable;
+        case RunEnd::Walked:
+            break;
+    }
     if (rowsWritten == 0 && rowsHeldBack > 0)
         return RunOutcome::SpotsFailed;
     if (rowsWritten > 0)
@@ -184,6 +180,13 @@ RunOutcome RunResult::Outcome() const {
     // A site that answered, even with errors only, was reached.
     return FirstAnsweredFailure() == nullptr ? RunOutcome::SiteUnreachable
                                              : RunOutcome::SearchesFailed;
+}
+
+void RunResult::CountStopRequest() {
+    if (end == RunEnd::Walked || end == RunEnd::GaveUp) {
+        end = RunEnd::Stopped;
+        problem = {RunError::None, {}};
+    }
 }
 
 const PageFailure* RunResult::FirstAnsweredFailure() const {
@@ -219,41 +222,42 @@ RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection
                       RunObserver& observer, const RunStop& stop) noexcept {
     RunResult result;
     try {
-        JournalAtStart journal;
-        if (!OpenJournal(settings, selection, journal, result)) {
+        Result<JournalAtStart> journal = OpenJournal(settings, selection);
+        if (!journal) {
+            EndWith(result, RunEnd::NotStarted, journal.Error());
             RemoveTempFile(settings);
             return result;
         }
         if (!settings.journalFolder.empty())
             PruneJournals(settings.journalFolder, settings.outputPath);
-        OutputOpenError openError;
-        const std::unique_ptr<RunOutput> output =
-            OpenRunOutput(OutputTargetOf(settings), openError);
+        Result<std::unique_ptr<RunOutput>> output = OpenRunOutput(OutputTargetOf(settings));
         if (!output) {
-            result.outputNotWritable = true;
-            EndWithError(result, openError.kind, openError.text);
+            EndWith(result, RunEnd::NotStarted, output.Error());
             // A journal made for this run alone goes again; an earlier run's stays.
-            if (journal.journal && !journal.kept)
-                journal.journal->Remove();
+            if (journal->journal && !journal->kept)
+                journal->journal->Remove();
         } else {
             // A fresh run's journal starts once the output is its own; a resumed run adds to it.
-            if (journal.journal && !settings.resume)
-                journal.journal->StartAfresh();
-            RunSearches(settings, selection, observer, stop, *output,
-                        journal.journal ? &*journal.journal : nullptr,
-                        settings.resume && journal.kept ? &*journal.kept : nullptr, result);
-            result.stopRequested = stop.IsRaised();
-            FinishOutput(*output, result);
+            if (journal->journal && !settings.resume)
+                journal->journal->StartAfresh();
+            RunSearches(settings, selection, observer, stop, **output,
+                        journal->journal ? &*journal->journal : nullptr,
+                        settings.resume && journal->kept ? &*journal->kept : nullptr, result);
+            if (stop.IsRaised())
+                result.CountStopRequest();
+            FinishOutput(**output, result);
         }
-        if (output && journal.journal)
-            CloseJournal(*journal.journal, result);
-    } catch (const std::exception& error) {
-        EndWithError(result, error);
+        if (output && journal->journal)
+            CloseJournal(*journal->journal, result);
     } catch (...) {
-        EndWithError(result, RunError::Unexpected, "unexpected error");
+        EndWith(result, RunEnd::Failed, CurrentProblem());
     }
     RemoveTempFile(settings);
     return result;
+}
+
+RunResult CarryOutRun(const PreparedRun& run, RunObserver& observer, const RunStop& stop) noexcept {
+    return CarryOutRun(run.settings, run.selection, observer, stop);
 }
 
 }  // namespace kestrova

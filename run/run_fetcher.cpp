@@ -56,7 +56,7 @@ std::optional<RunFetcher::Place> RunFetcher::FetchSearch(const Place& place) {
     Fetched fetched = LoadPage(UrlOf(place), PageKind::Search);
     if (fetched.load == Load::Stopped)
         return std::nullopt;
-    if (fetched.load == Load::Failed && fetched.siteAway)
+    if (fetched.load == Load::SiteAway)
         return HoldBack(place, std::move(fetched.failure), began);
     SiteAnswers();
     return ReadResults(place, fetched);
@@ -78,7 +78,7 @@ std::optional<RunFetcher::Place> RunFetcher::FetchSpot(const Place& place) {
     // Keeps the site's load to at most two spot pages a second, whatever the page gave; a stop
     // ends the pause, and a page that has arrived still gives its row.
     stop_.WaitFor(settings_.spotPause);
-    if (fetched.load == Load::Failed && fetched.siteAway)
+    if (fetched.load == Load::SiteAway)
         return HoldBack(place, std::move(fetched.failure), began);
     SiteAnswers();
     return WriteSpot(place, fetched);
@@ -93,8 +93,13 @@ RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind) 
     const DownloadResult result =
         DownloadWithRetries(request, settings_.tempFile, stop_, settings_.retryWaits,
                             [this](const DownloadResult& answer, std::chrono::milliseconds wait) {
-                                observer_.BusyWaitStarted(
-                                    {answer.reason, wait, std::chrono::system_clock::now() + wait});
+                                snapshot_.wait = RunWait{RunWait::Kind::Busy,
+                                                         answer.reason,
+                                                         1,
+                                                         wait,
+                                                         std::chrono::milliseconds(0),
+                                                         std::chrono::system_clock::now() + wait};
+                                Tell(RunFact::BusyWait);
                             });
     Fetched fetched;
     switch (result.status) {
@@ -107,13 +112,14 @@ RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind) 
             return fetched;
         case DownloadStatus::StoreFailed:
             // A page the disk cannot hold would only give wrong or missing rows from here on.
-            throw PageStoreError("cannot store the page in " + PathText(settings_.tempFile) +
-                                 " (is the disk full?)");
+            throw RunFailure(RunError::PageNotStored, "cannot store the page in " +
+                                                          PathText(settings_.tempFile) +
+                                                          " (is the disk full?)");
         case DownloadStatus::Failed:
             break;
     }
     fetched.failure = {url, kind, result.reason, result.unreachable};
-    fetched.siteAway = IsOutageFailure(result);
+    fetched.load = IsOutageFailure(result) ? Load::SiteAway : Load::Failed;
     return fetched;
 }
 
@@ -135,9 +141,11 @@ std::optional<RunFetcher::Place> RunFetcher::ReadResults(const Place& place, Fet
     }
     if (journal_ != nullptr && fetched.load == Load::Loaded)
         journal_->SearchListed(static_cast<std::int32_t>(place.search), links);
-    observer_.HitsCounted(hits);
     pace_.SearchListed(Clock::now(), links);
-    TellProgress();
+    snapshot_.counted = true;
+    snapshot_.hits = hits;
+    Measure();
+    Tell(RunFact::HitsCounted);
     if (links < hits) {
         shortPages_.push_back({UrlOf(place), PageKind::Search, hits, links});
         observer_.PageShort(shortPages_.back());
@@ -214,8 +222,9 @@ RunFetcher::Place RunFetcher::PutRow(const Place& place, const SpotRecord& recor
         output_.WriteRow(record);
         ++rowsWritten_;
     }
-    observer_.SpotDone(place.done + 1);
-    TellProgress();
+    snapshot_.spotsDone = place.done + 1;
+    Measure();
+    Tell(RunFact::SpotDone);
     return NextPlace(place);
 }
 
@@ -240,9 +249,11 @@ std::optional<RunFetcher::Place> RunFetcher::HoldBack(const Place& place, PageFa
         return std::nullopt;
     }
     // The time since the start goes on during the wait; the front ends show it with the wait.
-    TellProgress();
-    observer_.OutageWaitStarted({held_.back().failure.reason, outage_.WaitsSoFar(), *wait,
-                                 outage_.Lasted(now), std::chrono::system_clock::now() + *wait});
+    Measure();
+    snapshot_.wait = RunWait{RunWait::Kind::Outage, held_.back().failure.reason,
+                             outage_.WaitsSoFar(),  *wait,
+                             outage_.Lasted(now),   std::chrono::system_clock::now() + *wait};
+    Tell(RunFact::OutageWait);
     if (!stop_.WaitFor(*wait))
         return std::nullopt;
     const Place first = held_.front().place;
@@ -254,7 +265,8 @@ void RunFetcher::SiteAnswers() {
     if (outage_.Running()) {
         const std::chrono::milliseconds lasted = outage_.End(Clock::now());
         pace_.Paused(lasted);
-        observer_.SiteAnswered(lasted);
+        snapshot_.outageLasted = lasted;
+        Tell(RunFact::SiteAnswered);
     }
     ReleaseHeld();
 }
@@ -300,7 +312,11 @@ void RunFetcher::TellSearchStarted(std::size_t search) {
     if (lastSearchTold_ && *lastSearchTold_ >= search)
         return;
     lastSearchTold_ = search;
-    observer_.SearchStarted(searches_[search].start);
+    snapshot_.search = searches_[search].start;
+    snapshot_.counted = false;
+    snapshot_.hits = 0;
+    snapshot_.spotsDone = 0;
+    Tell(RunFact::SearchStarted);
 }
 
 void RunFetcher::Fail(const PageFailure& failure) {
@@ -308,8 +324,15 @@ void RunFetcher::Fail(const PageFailure& failure) {
     observer_.PageFailed(failures_.back());
 }
 
-void RunFetcher::TellProgress() {
-    observer_.ProgressMeasured(pace_.Progress(Clock::now()));
+void RunFetcher::Measure() {
+    snapshot_.progress = pace_.Progress(Clock::now());
+}
+
+void RunFetcher::Tell(RunFact fact) {
+    // A wait lasts until the next fact.
+    if (fact != RunFact::OutageWait && fact != RunFact::BusyWait)
+        snapshot_.wait.reset();
+    observer_.Progressed(fact, snapshot_);
 }
 
 }  // namespace kestrova

@@ -27,13 +27,6 @@
 
 namespace kestrova {
 
-// Raised when a downloaded page cannot be stored in the page file (a full disk): every page
-// after it would give wrong or missing rows.
-class PageStoreError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 // One search of the run: what is told when it starts, and its query (empty: the whole site).
 struct PlannedSearch {
     SearchStart start;
@@ -50,8 +43,9 @@ class RunFetcher {
                RunJournal* journal = nullptr, const JournalContent* kept = nullptr);
 
     // Fetches every search's results page and its spots, up to the page's hit count, until the
-    // end, a stop, or an outage that outlasts its limit. Throws when a page cannot be stored or a
-    // row cannot be written: the run must not go on with wrong or missing rows.
+    // end, a stop, or an outage that outlasts its limit. Raises RunFailure when a page cannot be
+    // stored (PageNotStored: a full disk) or read back, or a row cannot be written: the run must
+    // not go on with wrong or missing rows.
     void Walk();
 
     std::int32_t RowsWritten() const { return rowsWritten_; }
@@ -73,12 +67,12 @@ class RunFetcher {
         std::int32_t line = 0;  // a spot: the results page line that links it
         std::int32_t done = 0;  // a spot: the search's spots done before it
     };
-    enum class Load { Loaded, Failed, Stopped };
+    // SiteAway: failed in a way that says the site cannot be reached (an outage's kind).
+    enum class Load { Loaded, Failed, SiteAway, Stopped };
     struct Fetched {
         Load load = Load::Failed;
         PageLines page;
-        PageFailure failure;
-        bool siteAway = false;  // the failure says the site cannot be reached
+        PageFailure failure;  // Failed, SiteAway
     };
     struct HeldPage {
         Place place;
@@ -117,7 +111,10 @@ class RunFetcher {
     std::string UrlOf(const Place& place) const;
     void TellSearchStarted(std::size_t search);
     void Fail(const PageFailure& failure);
-    void TellProgress();
+    // The snapshot's progress, measured now.
+    void Measure();
+    // The snapshot, after `fact`.
+    void Tell(RunFact fact);
 
     const EngineSettings& settings_;
     RunObserver& observer_;
@@ -141,6 +138,7 @@ class RunFetcher {
     std::vector<PageFailure> failures_;
     std::vector<ShortPage> shortPages_;
     std::optional<std::string> gaveUpOnOutage_;
+    RunSnapshot snapshot_;  // what the run is doing, as told to the observer
 };
 
 }  // namespace kestrova

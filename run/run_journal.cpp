@@ -280,8 +280,8 @@ bool JournalInUse(const std::filesystem::path& folder, const std::filesystem::pa
     if (!std::filesystem::is_regular_file(journal, unknown))
         return false;
     // Held for a moment only: the lock goes with the file when this returns.
-    OutputOpenError error;
-    return !LockedFile::Open(journal, error) && error.kind == RunError::OutputBusy;
+    const Result<LockedFile> file = LockedFile::Open(journal);
+    return !file && file.Error().kind == RunError::OutputBusy;
 }
 
 std::string JournalDifference(const JournalContent& content, const JournalKey& key) {
@@ -301,16 +301,15 @@ std::string JournalDifference(const JournalContent& content, const JournalKey& k
     return "";
 }
 
-std::optional<RunJournal> RunJournal::Lock(const std::filesystem::path& folder,
-                                           const JournalKey& key, OutputOpenError& error) {
+Result<RunJournal> RunJournal::Lock(const std::filesystem::path& folder, const JournalKey& key) {
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, made);
-    std::optional<LockedFile> file =
-        LockedFile::Open(JournalPathFor(folder, PathFromText(key.outputPath)), error);
+    Result<LockedFile> file =
+        LockedFile::Open(JournalPathFor(folder, PathFromText(key.outputPath)));
     if (!file)
-        return std::nullopt;
-    return RunJournal(std::move(*file), key);
+        return file.Error();
+    return RunJournal(std::move(file).Value(), key);
 }
 
 RunJournal::RunJournal(LockedFile file, JournalKey key)
@@ -324,9 +323,10 @@ std::optional<JournalContent> RunJournal::Previous() const {
 }
 
 void RunJournal::StartAfresh() {
-    if (!file_->CutTo(0))
-        throw OutputWriteError("cannot write the run's journal " + PathText(file_->Path()) + ": " +
-                               std::strerror(errno));
+    if (const Result<void> cut = file_->CutTo(0); !cut)
+        throw RunFailure(
+            RunError::OutputNotWritten,
+            "cannot write the run's journal " + PathText(file_->Path()) + ": " + cut.Error().text);
     Append(
         {kMagic, kJournalVersion, key_.outputPath, key_.host, std::string(FormatName(key_.format)),
          JoinNumbers(key_.categories), JoinNumbers(key_.prefectures)},
@@ -366,8 +366,9 @@ void RunJournal::Append(const std::vector<std::string>& fields, bool sync) {
         const int error = errno;
         // A torn record would only be skipped on reading, but the next one must start a line.
         (void)file_->CutTo(static_cast<std::uintmax_t>(before < 0 ? 0 : before));
-        throw OutputWriteError("cannot write the run's journal " + PathText(file_->Path()) + ": " +
-                               std::strerror(error));
+        throw RunFailure(RunError::OutputNotWritten, "cannot write the run's journal " +
+                                                         PathText(file_->Path()) + ": " +
+                                                         std::strerror(error));
     }
     const auto now = std::chrono::steady_clock::now();
     if (sync || now - lastSync_ >= kSyncEvery) {

@@ -84,9 +84,8 @@ std::string JournalDifference(const JournalContent& content, const JournalKey& k
 class RunJournal {
   public:
     // Locks the journal for `key`'s output in `folder` (made when missing, private to the user).
-    // Nothing when another run holds it (kOutputBusyError, OutputBusy) or it cannot be made.
-    static std::optional<RunJournal> Lock(const std::filesystem::path& folder,
-                                          const JournalKey& key, OutputOpenError& error);
+    // The problem when another run holds it (kOutputBusyError, OutputBusy) or it cannot be made.
+    static Result<RunJournal> Lock(const std::filesystem::path& folder, const JournalKey& key);
 
     // What the journal held when it was locked; nothing when it was empty or unreadable.
     std::optional<JournalContent> Previous() const;

@@ -1,10 +1,12 @@
-// How the fetch engine tells its front end (the window's worker, or the terminal) what a run is
-// doing: plain facts, texts in UTF-8. Each front end writes its own words for them. A stop
-// request goes the other way, through the run's RunStop.
+// How the engine tells its front end (the window's worker, or the terminal) what a run is doing:
+// one snapshot of the run, told again after each fact, and the pages that failed or held less
+// than they should, told as they happen. Texts are UTF-8; each front end writes its own words
+// for them. A stop request goes the other way, through the run's RunStop.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "run/outage.h"
@@ -14,7 +16,7 @@
 
 namespace kestrova {
 
-// A search the run is about to make.
+// A search of the run.
 struct SearchStart {
     std::int32_t number = 1;  // its place among the run's searches, from 1
     std::int32_t total = 1;   // the run's searches in all
@@ -28,39 +30,52 @@ struct SearchStart {
     bool WholeSite() const { return prefectureCode.empty() && categoryCode.empty(); }
 };
 
-// A wait a busy site asked for (Retry-After on a 429 or 503 answer) before a page is asked again;
-// told when it is longer than the retry's own wait (1 s, then 2 s).
-struct BusyWait {
-    std::string reason;                 // the answer: "HTTP 503"
-    std::chrono::milliseconds wait{0};  // up to the bound of two minutes
-    std::chrono::system_clock::time_point nextTry;
+// A wait before the same page is asked again: the site is away (an outage), or a busy site asked
+// for it (Retry-After on a 429 or 503 answer, told when longer than the retry's own 1 s or 2 s).
+struct RunWait {
+    enum class Kind { Outage, Busy };
+    Kind kind = Kind::Outage;
+    std::string reason{};                             // the last answer: "connection refused"
+    std::int32_t number = 1;                          // an outage's waits, from 1
+    std::chrono::milliseconds wait{0};                // how long the run waits now
+    std::chrono::milliseconds lasted{0};              // an outage so far
+    std::chrono::system_clock::time_point nextTry{};  // when the page is asked again
+};
+
+// What the run is doing.
+struct RunSnapshot {
+    SearchStart search;           // the search being made
+    bool counted = false;         // its results page has been read (or has failed)
+    std::int32_t hits = 0;        // the hit count it states; 0 when none, or it failed
+    std::int32_t spotsDone = 0;   // its spots done (their rows written)
+    RunProgress progress;         // how far the whole run has come, and the time left
+    std::optional<RunWait> wait;  // the current wait; nothing while the run fetches
+    // Once the site answers again after an outage (SiteAnswered): how long it lasted.
+    std::chrono::milliseconds outageLasted{0};
+};
+
+// The fact after which the snapshot is told.
+enum class RunFact {
+    SearchStarted,  // a search begins: its page is fetched next (or, when the run was finding
+                    // out whether the site is away, has just answered)
+    HitsCounted,    // its hit count is read, and the progress measured; spots follow only for a
+                    // count above 0
+    SpotDone,       // one more spot of the search is done, and the progress measured
+    OutageWait,     // the site cannot be reached: the run waits (the progress measured) before
+                    // it tries the same page again
+    SiteAnswered,   // the site answers again after an outage; the run carries on
+    BusyWait,       // a busy site asked for a wait before the page is asked again
 };
 
 class RunObserver {
   public:
     virtual ~RunObserver() = default;
-    // A search begins: its page is fetched next (or, when the run was finding out whether the
-    // site is away, has just answered).
-    virtual void SearchStarted(const SearchStart& search) = 0;
-    // The hit count the search's page states; 0 when it states none or could not be fetched.
-    // Spots follow only for a count above 0.
-    virtual void HitsCounted(std::int32_t hits) = 0;
-    // One more spot of the current search is done (its row written); `done` counts them.
-    virtual void SpotDone(std::int32_t done) = 0;
+    virtual void Progressed(RunFact fact, const RunSnapshot& run) = 0;
     // A page could not be fetched; told as it happens.
     virtual void PageFailed(const PageFailure& failure) = 0;
-    // How far the run has come: after each count (HitsCounted), each spot (SpotDone) and as an
-    // outage wait begins.
-    virtual void ProgressMeasured(const RunProgress& progress) = 0;
     // A page arrived with less than it should hold: a results page with fewer links than its
-    // count (told after its progress), a spot page that is not an entry page (before SpotDone).
+    // count (told after its count), a spot page that is not an entry page (before its SpotDone).
     virtual void PageShort(const ShortPage& page) = 0;
-    // The site cannot be reached: the run waits before it tries the same page again.
-    virtual void OutageWaitStarted(const OutageWait& wait) = 0;
-    // The site answers again after an outage that lasted this long; the run carries on.
-    virtual void SiteAnswered(std::chrono::milliseconds outageLasted) = 0;
-    // A busy site asked for a wait before the page is asked again.
-    virtual void BusyWaitStarted(const BusyWait& wait) = 0;
 };
 
 }  // namespace kestrova

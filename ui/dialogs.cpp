@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/window_text.h"
+
 namespace kestrova {
 
 namespace {
@@ -112,7 +114,7 @@ MessageAnswer QtDialogs::ShowMessage(const QString& text, const QString& caption
                         DialogOwner());
         box.setWindowModality(Qt::ApplicationModal);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
-        box.addButton(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+        box.addButton(QMessageBox::Ok)->setText(words::OkButton());
         box.exec();
         return MessageAnswer::Ok;
     }
@@ -121,8 +123,8 @@ MessageAnswer QtDialogs::ShowMessage(const QString& text, const QString& caption
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     QPushButton* yes = box.addButton(QMessageBox::Yes);
     QPushButton* no = box.addButton(QMessageBox::No);
-    yes->setText(QString::fromUtf8("はい(&Y)"));
-    no->setText(QString::fromUtf8("いいえ(&N)"));
+    yes->setText(words::YesButton());
+    no->setText(words::NoButton());
     yes->setObjectName(QStringLiteral("yesButton"));
     no->setObjectName(QStringLiteral("noButton"));
     box.setDefaultButton(style == MessageStyle::Question ? yes : no);

@@ -18,24 +18,22 @@
 #include "ui/form_style.h"
 #include "ui/run_controller.h"
 #include "ui/select_all.h"
-#include "ui/settings_text.h"
 #include "ui/status_label.h"
 #include "ui/user_guide.h"
+#include "ui/window_text.h"
 
 namespace kestrova {
 
 namespace {
 
-const QString kIdleStatus = QString::fromUtf8("\u3000\u3000");
-
 SaveDialogSettings MakeSaveDialogSettings() {
     SaveDialogSettings settings;
-    settings.title = QString::fromUtf8("取得情報の保存先を指定してください");
-    settings.filters = {QString::fromUtf8("CSVファイル (*.csv)"),
-                        QString::fromUtf8("Excelブック (*.xlsx)")};
+    settings.title = words::SaveDialogTitle();
+    settings.filters = words::SaveDialogFilters();
     settings.suffixes = {QString::fromUtf8(FormatName(OutputFormat::Csv).data()),
                          QString::fromUtf8(FormatName(OutputFormat::Workbook).data())};
-    settings.overwritePrompt = true;
+    // The window asks itself, once it knows whether a stopped run on the file can be continued.
+    settings.overwritePrompt = false;
     settings.resizable = true;
     return settings;
 }
@@ -53,8 +51,9 @@ CheckList* MakeCheckList(QWidget* parent, const char* name, const QRect& geometr
 
 // A button or a check box with its object name, caption and place.
 template <typename Control>
-Control* MakeControl(QWidget* parent, const char* name, const char* text, const QRect& geometry) {
-    auto* control = new Control(QString::fromUtf8(text), parent);
+Control* MakeControl(QWidget* parent, const char* name, const QString& text,
+                     const QRect& geometry) {
+    auto* control = new Control(text, parent);
     control->setObjectName(QString::fromUtf8(name));
     control->setGeometry(geometry);
     return control;
@@ -72,17 +71,16 @@ void LoadList(const std::string& text, QCheckBox& box, CheckList& list) {
 
 }  // namespace
 
-MainWindow::MainWindow(ResolvedSettings settings, EngineSettings engine, Dialogs& dialogs,
-                       QWidget* parent)
+MainWindow::MainWindow(ResolvedSettings settings, RunRequest run, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       programFolder_(std::move(settings.programFolder)),
       settingsPlace_(std::move(settings.place)),
       savedChecks_(std::move(settings.checks)),
-      engine_(std::move(engine)),
+      request_(std::move(run)),
       dialogs_(dialogs),
-      startMessages_(SettingsMessages(settings)),
+      startMessages_(words::SettingsMessages(settings)),
       saveDialog_(MakeSaveDialogSettings()),
       controller_(new RunController(this)) {
     setObjectName(QStringLiteral("mainWindow"));
@@ -112,10 +110,10 @@ MainWindow::~MainWindow() {
 void MainWindow::CreateControls() {
     statusLabel_ = new StatusLabel(form::kStatusRight, form::kStatusTop, form::kStatusHeight, this);
     statusLabel_->setObjectName(QStringLiteral("statusLabel"));
-    statusLabel_->SetText(kIdleStatus);
+    statusLabel_->SetText(words::IdleStatus());
 
     startButton_ =
-        MakeControl<QPushButton>(this, "startButton", "取得開始 (&R)", form::kStartButton);
+        MakeControl<QPushButton>(this, "startButton", words::StartButton(), form::kStartButton);
 
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("progressBar"));
@@ -126,14 +124,14 @@ void MainWindow::CreateControls() {
     progressBar_->setFocusPolicy(Qt::NoFocus);
 
     cancelButton_ =
-        MakeControl<QPushButton>(this, "cancelButton", "キャンセル (&C)", form::kCancelButton);
+        MakeControl<QPushButton>(this, "cancelButton", words::CancelButton(), form::kCancelButton);
     cancelButton_->setEnabled(false);
 
-    selectAllCategories_ = MakeControl<QCheckBox>(this, "selectAllCategories",
-                                                  " 分類選択 : ", form::kSelectAllCategories);
+    selectAllCategories_ = MakeControl<QCheckBox>(
+        this, "selectAllCategories", words::SelectAllCategories(), form::kSelectAllCategories);
     categoryList_ = MakeCheckList(this, "categoryList", form::kCategoryList, kCategoryItems);
-    selectAllPrefectures_ = MakeControl<QCheckBox>(this, "selectAllPrefectures",
-                                                   " 都道府県選択 :", form::kSelectAllPrefectures);
+    selectAllPrefectures_ = MakeControl<QCheckBox>(
+        this, "selectAllPrefectures", words::SelectAllPrefectures(), form::kSelectAllPrefectures);
     prefectureList_ =
         MakeCheckList(this, "prefectureList", form::kPrefectureList, kPrefectureItems);
 
@@ -159,11 +157,7 @@ void MainWindow::ConnectControls() {
     connect(prefectureList_, &CheckList::checkClicked, this,
             [this] { AlignBoxWithList(*selectAllPrefectures_, *prefectureList_); });
 
-    connect(controller_, &RunController::progressRangeSet, this, &MainWindow::ShowProgressRange);
-    connect(controller_, &RunController::progressStepped, this, &MainWindow::StepProgress);
-    connect(controller_, &RunController::statusCounted, this, &MainWindow::ShowStatus);
-    connect(controller_, &RunController::outageWaiting, this, &MainWindow::ShowOutage);
-    connect(controller_, &RunController::timeLeftTold, this, &MainWindow::ShowTimeLeft);
+    connect(controller_, &RunController::progressed, this, &MainWindow::ShowProgress);
     connect(controller_, &RunController::finished, this, &MainWindow::CompleteRun);
 
     // F1 anywhere in the window, during a run too: the guide opens in the browser.
@@ -174,10 +168,10 @@ void MainWindow::ConnectControls() {
 void MainWindow::ShowUserGuide() {
     const QString guide = UserGuidePath(programFolder_, QLocale());
     if (!QFileInfo::exists(guide)) {
-        ShowError(GuideMissingMessage(guide));
+        ShowError(words::GuideMissingMessage(guide));
     } else {
         dialogs_.OpenDocument(guide, this,
-                              [this, guide] { ShowError(GuideNotOpenedMessage(guide)); });
+                              [this, guide] { ShowError(words::GuideNotOpenedMessage(guide)); });
     }
 }
 
@@ -216,8 +210,7 @@ void MainWindow::SaveSettingsTellingErrors() {
     try {
         SaveChecks(settingsPlace_, CurrentChecks());
     } catch (const std::exception& error) {
-        ShowError(QString::fromUtf8("設定を保存できませんでした。\n%1")
-                      .arg(QString::fromUtf8(error.what())));
+        ShowError(words::SettingsNotSavedMessage(QString::fromUtf8(error.what())));
     }
 }
 

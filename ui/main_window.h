@@ -9,12 +9,12 @@
 #include <optional>
 #include <vector>
 
-#include "common/private_temp_dir.h"
-#include "run/engine_settings.h"
 #include "run/run.h"
 #include "settings/resolved_settings.h"
 #include "taskbar/taskbar_progress.h"
+#include "ui/busy_cursor.h"
 #include "ui/dialogs.h"
+#include "ui/run_status_line.h"
 
 class QAction;
 class QCheckBox;
@@ -33,9 +33,9 @@ class MainWindow : public QWidget {
   public:
     // `settings` are tvr.ini's, resolved once by the caller: the program folder (which holds the
     // page file while it can be written), where the selection is saved, the site and proxy
-    // (which replace `engine`'s), the values found not valid and the remembered selection.
-    // `engine` gives the pacing and the limits.
-    MainWindow(ResolvedSettings settings, EngineSettings engine, Dialogs& dialogs,
+    // (which replace `run`'s), the values found not valid and the remembered selection. `run`
+    // gives the journal folder, the pacing and the limits of every run.
+    MainWindow(ResolvedSettings settings, RunRequest run, Dialogs& dialogs,
                QWidget* parent = nullptr);
     // Ends a run still going before the controls it reports to go.
     ~MainWindow() override;
@@ -49,11 +49,8 @@ class MainWindow : public QWidget {
     void LoadSettings();
     void StartRun();
     void CancelRun();
-    void ShowProgressRange(int totalSteps);
-    void StepProgress();
-    void ShowStatus(const QString& text);
-    void ShowOutage(bool waiting);
-    void ShowTimeLeft(const QString& text);
+    // The bar, the status line, the taskbar and the time left, from the run's snapshot.
+    void ShowProgress(kestrova::RunFact fact, const kestrova::RunSnapshot& run);
     void CompleteRun(const kestrova::RunResult& result);
     // F1: the user guide in the user's language, in the browser.
     void ShowUserGuide();
@@ -67,18 +64,18 @@ class MainWindow : public QWidget {
     void SaveSettingsIgnoringErrors();
     void SaveSettingsTellingErrors();
     void SetSelectionEnabled(bool enabled);
+    void ShowTimeLeft(const QString& text);
     bool OutputReady();
-    // Whether the chosen file's interrupted run, for the same selection and site, is to be
-    // continued: asked once when its journal is there.
-    bool AskToResume();
+    // What the user says about the prepared run's file: go ahead (continuing the stopped run on
+    // it or not), choose another file, or nothing (it is in use).
+    enum class FileAnswer { Go, ChooseAgain, Refused };
+    FileAnswer AskAboutChosenFile();
     void ShowOutcome(const RunResult& result);
-    QString ReplacedFileLines() const;
+    QString ReplacedFile() const;
     void ShowInformation(const QString& text, const QString& caption);
     // A box captioned "Error", with the icon that goes with it.
     void ShowError(const QString& text);
-    std::optional<std::filesystem::path> PreparePageFile();
     void ApplySiteSettings(const SiteSettings& site);
-    QString SiteLine() const;
     void CreateSiteAction();
     void ShowUnreachable(const RunResult& result);
     void RememberFormat(OutputFormat format);
@@ -86,7 +83,7 @@ class MainWindow : public QWidget {
     const std::filesystem::path programFolder_;
     const SettingsPlace settingsPlace_;
     std::optional<SavedChecks> savedChecks_;  // applied once the window is up
-    EngineSettings engine_;
+    RunRequest request_;  // what every run shares: the site, the journals, the pace
     Dialogs& dialogs_;
     std::vector<QString> startMessages_;  // about the settings file, told once the window is up
     const SaveDialogSettings saveDialog_;
@@ -107,19 +104,15 @@ class MainWindow : public QWidget {
     bool hostFromFile_ = false;  // tvr.ini names the site (else the build's default is used)
     std::string defaultHost_;
 
-    QString outputPath_;  // the output file of the current or last run
-    OutputFormat outputFormat_ = OutputFormat::Csv;
-    bool resume_ = false;     // the next run continues the chosen file's journal
-    bool replacing_ = false;  // the run replaces a file that held a whole harvest
+    RunStatusLine statusLine_;             // the current run's
+    QString outputPath_;                   // the output file of the current or last run
+    QString pageFilePath_;                 // the page file of the current or last run
+    std::optional<PreparedRun> prepared_;  // the run being started, once its questions are asked
+    bool replacing_ = false;               // the run replaces a file that held a whole harvest
     // The kind of file chosen last, as tvr.ini keeps it: empty until the user has chosen the
     // workbook once (or tvr.ini names one), so a CSV user's tvr.ini gets no new line.
     std::string savedFormat_;
-    std::optional<std::filesystem::path> pageFile_;  // the page file of the run being started
-    bool busyCursor_ = false;                        // the run's busy cursor is set
-    bool closeAccepted_ = false;  // the completion of a confirmed close is ending the program
-    // The run's private folder for the page file when the program's folder cannot hold it;
-    // removed when the run has ended.
-    std::unique_ptr<PrivateTempDir> runFolder_;
+    std::optional<BusyCursor> busyCursor_;  // over the program while a run goes
 };
 
 }  // namespace kestrova

@@ -7,75 +7,40 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "common/private_temp_dir.h"
-#include "run/run_journal.h"
 #include "ui/check_list.h"
-#include "ui/completion_text.h"
 #include "ui/main_window.h"
 #include "ui/path_qstring.h"
 #include "ui/run_controller.h"
-#include "ui/run_error_text.h"
-#include "ui/run_start.h"
 #include "ui/run_status_line.h"
 #include "ui/status_label.h"
+#include "ui/window_text.h"
 
 namespace kestrova {
-
-namespace {
-
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-const char* const kProposedFileStem = "保険代理店一覧";
-
-}  // namespace
-
-// tmp.dat in the program's folder, as always when it can be written there; otherwise in a
-// private folder of this run's own under the temp folder (the command's kind, which also
-// clears away what killed runs left). Nothing when neither can hold it.
-std::optional<std::filesystem::path> MainWindow::PreparePageFile() {
-    const std::filesystem::path besideProgram = programFolder_ / kPageFileName;
-    if (CanCreateTempFile(besideProgram)) {
-        return besideProgram;
-    }
-    auto folder = std::make_unique<PrivateTempDir>("kestrova");
-    if (!folder->Path()) {
-        return std::nullopt;
-    }
-    const std::filesystem::path pageFile = *folder->Path() / kPageFileName;
-    if (!CanCreateTempFile(pageFile)) {
-        return std::nullopt;
-    }
-    runFolder_ = std::move(folder);
-    return pageFile;
-}
 
 void MainWindow::ShowInformation(const QString& text, const QString& caption) {
     dialogs_.ShowMessage(text, caption, MessageStyle::Information);
 }
 
 void MainWindow::ShowError(const QString& text) {
-    dialogs_.ShowMessage(text, QStringLiteral("Error"), MessageStyle::Error);
+    dialogs_.ShowMessage(text, words::ErrorCaption(), MessageStyle::Error);
 }
 
 // The selection, the page file and the output file, checked and asked in the user's order.
 bool MainWindow::OutputReady() {
     if (!categoryList_->AnyChecked()) {
-        ShowError(Text("分類は1つ以上を選択してください。"));
+        ShowError(words::NoCategoryMessage());
         return false;
     }
     if (!prefectureList_->AnyChecked()) {
-        ShowError(Text("都道府県は1つ以上を選択してください。"));
+        ShowError(words::NoPrefectureMessage());
         return false;
     }
-    pageFile_ = PreparePageFile();
-    if (!pageFile_) {
-        ShowError(
-            Text("作業ファイル tmp.dat を作成できません。\n"
-                 "プログラムのフォルダー: %1\n一時フォルダー: %2\n"
-                 "どちらかのフォルダーに書き込めるようにしてから実行してください。")
-                .arg(QStringFromPath(programFolder_), QDir::toNativeSeparators(QDir::tempPath())));
+    // tmp.dat in the program's folder, as always when it can be written there; otherwise in a
+    // private folder of the run's own under the temp folder.
+    Result<PageFile> pageFile = PreparePageFile(programFolder_, "kestrova");
+    if (!pageFile) {
+        ShowError(words::PageFileMessage(QStringFromPath(programFolder_),
+                                         QDir::toNativeSeparators(QDir::tempPath())));
         return false;
     }
     // The dialog opens on the kind of file chosen last; the proposed name has its suffix.
@@ -83,49 +48,65 @@ bool MainWindow::OutputReady() {
     dialog.chosenFilter =
         FormatNamed(savedFormat_).value_or(OutputFormat::Csv) == OutputFormat::Workbook ? 1 : 0;
     outputPath_ =
-        Text(kProposedFileStem) + QLatin1Char('.') + dialog.suffixes.at(dialog.chosenFilter);
-    const std::optional<SaveDialogAnswer> chosen = dialogs_.AskSaveFileName(dialog, outputPath_);
-    if (!chosen) {
-        runFolder_.reset();
-        return false;
+        words::ProposedFileStem() + QLatin1Char('.') + dialog.suffixes.at(dialog.chosenFilter);
+    PageFile page = std::move(pageFile).Value();
+    for (;;) {
+        const std::optional<SaveDialogAnswer> chosen =
+            dialogs_.AskSaveFileName(dialog, outputPath_);
+        if (!chosen) {
+            return false;
+        }
+        // The name's suffix decides the kind of file.
+        outputPath_ = PathWithSuffix(chosen->path, dialog.suffixes, chosen->filter);
+        dialog.chosenFilter = chosen->filter;
+        RunRequest request = request_;
+        request.outputPath = PathFromQString(outputPath_);
+        request.outputFormat = FormatOfPath(request.outputPath);
+        request.selection =
+            MakeSelection(categoryList_->CheckedRows(), prefectureList_->CheckedRows());
+        RememberFormat(request.outputFormat);
+        pageFilePath_ = QStringFromPath(page.Path());
+        prepared_.emplace(PrepareRun(request, std::move(page)));
+        switch (AskAboutChosenFile()) {
+            case FileAnswer::Go:
+                return true;
+            case FileAnswer::Refused:
+                prepared_.reset();
+                return false;
+            case FileAnswer::ChooseAgain:
+                page = std::move(prepared_->pageFile);
+                prepared_.reset();
+                break;
+        }
     }
-    // An existing file stays as it is until the run keeps its rows; a file another run is
-    // writing is refused by the run itself, before it fetches anything. The name's suffix
-    // decides the kind of file.
-    outputPath_ = PathWithSuffix(chosen->path, dialog.suffixes, chosen->filter);
-    outputFormat_ = FormatOfPath(PathFromQString(outputPath_));
-    RememberFormat(outputFormat_);
-    resume_ = AskToResume();
-    return true;
 }
 
-bool MainWindow::AskToResume() {
-    if (engine_.journalFolder.empty()) {
-        return false;
+// The questions about the chosen file, in this order: a file another run (or program) holds is
+// refused now, before anything starts; a stopped run on it is offered to be continued (いいえ
+// starts over and replaces the file); any other existing file is replaced only when the user
+// says so. An existing file stays as it is until the run keeps its rows; a file taken in between
+// is still refused by the run, under its lock.
+MainWindow::FileAnswer MainWindow::AskAboutChosenFile() {
+    if (prepared_->outputBusy) {
+        ShowError(words::OutputErrorMessage(RunError::OutputBusy, outputPath_));
+        return FileAnswer::Refused;
     }
-    const std::filesystem::path path = PathFromQString(outputPath_);
-    // A run another window or command is making now is not resumable: the start is refused.
-    if (JournalInUse(engine_.journalFolder, path)) {
-        return false;
+    const ResumeCheck& check = prepared_->resume;
+    if (check.state == ResumeCheck::State::Resumable) {
+        prepared_->settings.resume =
+            dialogs_.ShowMessage(words::ResumeQuestion(check), words::ResumeCaption(),
+                                 MessageStyle::Question) == MessageAnswer::Yes;
+        return FileAnswer::Go;
     }
-    const std::optional<JournalContent> journal = ReadJournal(engine_.journalFolder, path);
-    if (!journal) {
-        return false;
-    }
-    const JournalKey key = JournalKeyFor(path, engine_.siteHost, outputFormat_,
-                                         ReadSelection(*categoryList_, *prefectureList_));
     // Another selection or site is another run: the file is replaced as always.
-    if (!JournalDifference(*journal, key).empty()) {
-        return false;
+    prepared_->settings.resume = false;
+    if (QFileInfo(outputPath_).isFile() &&
+        dialogs_.ShowMessage(words::ReplaceQuestion(QFileInfo(outputPath_).fileName()),
+                             saveDialog_.title,
+                             MessageStyle::QuestionNoDefault) != MessageAnswer::Yes) {
+        return FileAnswer::ChooseAgain;
     }
-    // Searches the run never read may list more spots: the count left is then at least one.
-    const QString left = QString::number(journal->SpotsLeft()) +
-                         (journal->SomeSearchesUnread() ? Text("件以上") : Text("件"));
-    return dialogs_.ShowMessage(Text("前回の取得は途中で終了しています（取得済み %1件、"
-                                     "未取得または失敗 %2）。\n続きから取得しますか？")
-                                    .arg(journal->SpotsFetched())
-                                    .arg(left),
-                                Text("再開確認"), MessageStyle::Question) == MessageAnswer::Yes;
+    return FileAnswer::Go;
 }
 
 void MainWindow::RememberFormat(OutputFormat format) {
@@ -138,8 +119,7 @@ void MainWindow::StartRun() {
     if (controller_->state() != RunController::State::Idle || !OutputReady()) {
         return;
     }
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    busyCursor_ = true;
+    busyCursor_.emplace();
 
     startButton_->setEnabled(false);
     cancelButton_->setEnabled(true);
@@ -147,28 +127,19 @@ void MainWindow::StartRun() {
 
     progressBar_->setValue(0);
     statusLabel_->SetTextColor(QApplication::palette().color(QPalette::WindowText));
-    statusLabel_->SetText(RunStatusLine::StartText());
+    statusLine_ = RunStatusLine();
+    statusLabel_->SetText(words::StartStatus());
     statusLabel_->repaint();
 
-    EngineSettings settings = engine_;
-    settings.tempFile = *pageFile_;
-    settings.outputPath = PathFromQString(outputPath_);
-    settings.outputFormat = outputFormat_;
-    settings.resume = resume_;
-    replacing_ = !resume_ && QFileInfo::exists(outputPath_);
-    controller_->Start(std::move(settings), ReadSelection(*categoryList_, *prefectureList_));
+    replacing_ = !prepared_->settings.resume && prepared_->earlierHarvest.has_value();
+    controller_->Start(std::move(*prepared_));
+    prepared_.reset();
 }
 
-// A run over a file that held a whole harvest before it: a stop leaves only this run's rows in
-// it, and a later run can finish it. Empty for any other run.
-QString MainWindow::ReplacedFileLines() const {
-    if (!replacing_) {
-        return {};
-    }
-    return Text(
-               "中断すると、「%1」には今回取得した分だけが残ります（前回の内容は残りません）。\n"
-               "後で同じ条件で実行し「続きから」を選ぶと、残りを取得して完成させられます。\n")
-        .arg(QDir::toNativeSeparators(outputPath_));
+// The file the run replaces when it held a whole harvest before it (a stop leaves only this
+// run's rows in it); empty for any other run.
+QString MainWindow::ReplacedFile() const {
+    return replacing_ ? QDir::toNativeSeparators(outputPath_) : QString();
 }
 
 void MainWindow::CancelRun() {
@@ -177,30 +148,38 @@ void MainWindow::CancelRun() {
         return;
     }
     const MessageAnswer answer = dialogs_.ShowMessage(
-        Text("取得処理を中断します。\n") + ReplacedFileLines() + Text("よろしいですか？"),
-        Text("中断確認"), MessageStyle::Question);
+        words::CancelQuestion(ReplacedFile()), words::CancelCaption(), MessageStyle::Question);
     // The run may have ended while the question was open.
     if (answer == MessageAnswer::Yes) {
         controller_->Stop();
     }
 }
 
-void MainWindow::ShowProgressRange(int totalSteps) {
-    progressBar_->setRange(0, totalSteps);
-    progressBar_->setValue(0);
-}
-
-void MainWindow::StepProgress() {
-    progressBar_->setValue(progressBar_->value() + 1);
-    taskbar_.SetValue(progressBar_->value(), progressBar_->maximum());
-}
-
-void MainWindow::ShowStatus(const QString& text) {
-    statusLabel_->SetText(text);
-}
-
-void MainWindow::ShowOutage(bool waiting) {
-    taskbar_.SetState(waiting ? TaskbarState::Paused : TaskbarState::Normal);
+void MainWindow::ShowProgress(RunFact fact, const RunSnapshot& run) {
+    switch (fact) {
+        case RunFact::SearchStarted:
+            // The bar counts the searches begun.
+            progressBar_->setRange(0, run.search.total);
+            progressBar_->setValue(run.search.number);
+            taskbar_.SetValue(run.search.number, run.search.total);
+            break;
+        case RunFact::HitsCounted:
+        case RunFact::SpotDone:
+            ShowTimeLeft(words::TimeLeftText(run.progress));
+            break;
+        case RunFact::OutageWait:
+            ShowTimeLeft(words::TimeLeftText(run.progress));
+            taskbar_.SetState(TaskbarState::Paused);
+            break;
+        case RunFact::SiteAnswered:
+            taskbar_.SetState(TaskbarState::Normal);
+            break;
+        case RunFact::BusyWait:
+            break;
+    }
+    if (const std::optional<QString> line = statusLine_.Line(fact, run)) {
+        statusLabel_->SetText(*line);
+    }
 }
 
 void MainWindow::ShowTimeLeft(const QString& text) {
@@ -209,20 +188,14 @@ void MainWindow::ShowTimeLeft(const QString& text) {
 }
 
 void MainWindow::CompleteRun(const RunResult& result) {
-    if (busyCursor_) {
-        QApplication::restoreOverrideCursor();
-        busyCursor_ = false;
-    }
-    if (controller_->state() == RunController::State::Closing) {
+    busyCursor_.reset();
+    if (controller_->state() == RunController::State::Closed) {
         // The program ends; the dock keeps its progress until then.
         cancelButton_->setEnabled(false);
-        runFolder_.reset();
         SaveSettingsIgnoringErrors();
-        closeAccepted_ = true;
         close();
         return;
     }
-    runFolder_.reset();
     ShowOutcome(result);
     taskbar_.SetState(TaskbarState::None);
     taskbar_.SetToolTip({});
@@ -241,37 +214,35 @@ void MainWindow::ShowOutcome(const RunResult& result) {
         case RunOutcome::RowsWithFailures:
             QApplication::beep();
             QApplication::alert(this);
-            if (dialogs_.ShowMessage(CompletionQuestion(result, outputPath_), Text("処理確認"),
+            if (dialogs_.ShowMessage(words::CompletionQuestion(result, outputPath_),
+                                     words::CompletionCaption(),
                                      MessageStyle::QuestionNoDefault) == MessageAnswer::Yes) {
                 if (QFileInfo::exists(outputPath_)) {
                     const QString path = outputPath_;
-                    dialogs_.OpenDocument(path, this,
-                                          [this, path] { ShowError(OpenFailedMessage(path)); });
+                    dialogs_.OpenDocument(
+                        path, this, [this, path] { ShowError(words::OpenFailedMessage(path)); });
                 } else {
-                    ShowError(Text("該当するファイルが見つかりませんでした。"));
+                    ShowError(words::FileMissingMessage());
                 }
             }
             break;
         case RunOutcome::NothingFound:
-            ShowInformation(Text("該当する代理店情報は見つかりませんでした。"), Text("検索終了"));
+            ShowInformation(words::NothingFoundMessage(), words::NothingFoundCaption());
             break;
         case RunOutcome::SiteUnreachable:
             ShowUnreachable(result);
             break;
         case RunOutcome::SearchesFailed:
-            ShowError(Text("サイトから検索結果を取得できませんでした（") +
-                      QString::fromStdString(result.FirstAnsweredFailure()->reason) +
-                      Text("）。\r\nしばらく時間を置いてから再度実行してください。"));
+            ShowError(words::SearchesFailedMessage(result));
             break;
         case RunOutcome::SpotsFailed:
-            ShowError(SpotsFailedMessage(result, outputPath_));
+            ShowError(words::SpotsFailedMessage(result, outputPath_));
             break;
         case RunOutcome::OutputNotWritable:
-            ShowError(OutputErrorMessage(result.errorKind, outputPath_));
+            ShowError(words::OutputErrorMessage(result.problem.kind, outputPath_));
             break;
         case RunOutcome::Failed:
-            ShowError(RunErrorMessage(result, outputPath_,
-                                      pageFile_ ? QStringFromPath(*pageFile_) : QString()));
+            ShowError(words::RunErrorMessage(result, outputPath_, pageFilePath_));
             break;
         case RunOutcome::Stopped:  // the user asked for it: no message
             break;
@@ -279,17 +250,18 @@ void MainWindow::ShowOutcome(const RunResult& result) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (closeAccepted_ || controller_->state() == RunController::State::Idle) {
-        if (!closeAccepted_) {
-            SaveSettingsTellingErrors();
-        }
+    // The completion of a confirmed close ends the program: its settings are saved already.
+    if (controller_->state() == RunController::State::Closed) {
+        event->accept();
+        return;
+    }
+    if (controller_->state() == RunController::State::Idle) {
+        SaveSettingsTellingErrors();
         event->accept();
         return;
     }
     const MessageAnswer answer = dialogs_.ShowMessage(
-        Text("取得処理の実行中ですが終了しますか？") +
-            (replacing_ ? QLatin1Char('\n') + ReplacedFileLines().chopped(1) : QString()),
-        Text("終了確認"), MessageStyle::Question);
+        words::CloseQuestion(ReplacedFile()), words::CloseCaption(), MessageStyle::Question);
     if (answer == MessageAnswer::Yes) {
         if (controller_->state() == RunController::State::Idle) {
             // The run ended while the question was open: this is an idle close now.

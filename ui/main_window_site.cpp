@@ -12,45 +12,25 @@
 #include <string>
 
 #include "site/site_address.h"
-#include "ui/completion_text.h"
 #include "ui/main_window.h"
 #include "ui/path_qstring.h"
 #include "ui/run_controller.h"
-#include "ui/settings_text.h"
+#include "ui/window_text.h"
 
 namespace kestrova {
 
-namespace {
-
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-}  // namespace
-
 // Which site this copy harvests, and through which proxy: tvr.ini may name both.
 void MainWindow::ApplySiteSettings(const SiteSettings& site) {
-    engine_.siteHost = site.host;
-    engine_.proxy = site.proxy;
+    request_.siteHost = site.host;
+    request_.proxy = site.proxy;
     hostFromFile_ = site.hostFromFile;
     defaultHost_ = site.defaultHost;
-    startButton_->setToolTip(
-        SiteLine() +
-        Text("\n設定ファイル: %1\n変更: ウィンドウを右クリック →「取得先の設定」(Ctrl+,)")
-            .arg(QDir::toNativeSeparators(QStringFromPath(settingsPlace_.file))));
-}
-
-// 「取得先: HOST」, with the proxy when there is one.
-QString MainWindow::SiteLine() const {
-    QString line = Text("取得先: %1").arg(QString::fromStdString(engine_.siteHost));
-    if (!engine_.proxy.empty()) {
-        line += Text("（プロキシ %1 経由）").arg(QString::fromStdString(engine_.proxy));
-    }
-    return line;
+    startButton_->setToolTip(words::SiteTooltip(request_.siteHost, request_.proxy,
+                                                QStringFromPath(settingsPlace_.file)));
 }
 
 void MainWindow::CreateSiteAction() {
-    siteAction_ = new QAction(Text("取得先の設定(&S)..."), this);
+    siteAction_ = new QAction(words::SiteSettingsAction(), this);
     siteAction_->setObjectName(QStringLiteral("siteSettingsAction"));
     siteAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     siteAction_->setShortcutContext(Qt::WindowShortcut);
@@ -71,8 +51,8 @@ void MainWindow::EditSiteSettings() {
     if (controller_->state() != RunController::State::Idle) {
         return;  // a run keeps the site it started with
     }
-    SiteDialogValues values{hostFromFile_ ? QString::fromStdString(engine_.siteHost) : QString(),
-                            QString::fromStdString(engine_.proxy)};
+    SiteDialogValues values{hostFromFile_ ? QString::fromStdString(request_.siteHost) : QString(),
+                            QString::fromStdString(request_.proxy)};
     const SiteDialogSettings dialog{QString::fromStdString(defaultHost_),
                                     QStringFromPath(settingsPlace_.file)};
     for (;;) {
@@ -88,20 +68,17 @@ void MainWindow::EditSiteSettings() {
         const std::optional<std::string> proxy =
             proxyText.empty() ? std::optional<std::string>("") : ProxyOfAddress(proxyText);
         if (!host) {
-            ShowError(Text("取得先のサイト「%1」は使えません。\n%2")
-                          .arg(values.host, ExampleOfValue("Host")));
+            ShowError(words::HostNotUsableMessage(values.host));
             continue;
         }
         if (!proxy) {
-            ShowError(Text("プロキシ「%1」は使えません。\n%2")
-                          .arg(values.proxy, ExampleOfValue("Proxy")));
+            ShowError(words::ProxyNotUsableMessage(values.proxy));
             continue;
         }
         try {
             SaveSiteSettings(settingsPlace_, *host, *proxy);
         } catch (const std::exception& error) {
-            ShowError(Text("取得先の設定を保存できませんでした。\n%1")
-                          .arg(QString::fromUtf8(error.what())));
+            ShowError(words::SiteNotSavedMessage(QString::fromUtf8(error.what())));
             return;
         }
         SiteSettings site;
@@ -117,14 +94,12 @@ void MainWindow::EditSiteSettings() {
 // The specified words, then the site that was tried; when the build's default never answered,
 // how to set a site. The box offers the dialog itself.
 void MainWindow::ShowUnreachable(const RunResult& result) {
-    QString text = UnreachableMessage(result, outputPath_) + QLatin1Char('\n') + SiteLine();
+    QString text = words::UnreachableMessage(result, outputPath_) + QLatin1Char('\n') +
+                   words::SiteLine(request_.siteHost, request_.proxy);
     if (!hostFromFile_ && result.rowsWritten == 0) {
-        text += Text(
-            "\n取得先のサイトはまだ設定されていません。\n"
-            "「取得先の設定」で、取得するサイトのアドレスを入力してください\n"
-            "（ウィンドウを右クリック、または Ctrl+,）。");
+        text += QLatin1Char('\n') + words::NoSiteSetLines();
     }
-    if (dialogs_.ShowErrorWithAction(text, Text("取得先の設定(&S)...")) == MessageAnswer::Yes) {
+    if (dialogs_.ShowErrorWithAction(text, words::SiteSettingsAction()) == MessageAnswer::Yes) {
         // Once the completion has put the window at rest again.
         QMetaObject::invokeMethod(this, &MainWindow::EditSiteSettings, Qt::QueuedConnection);
     }

@@ -11,6 +11,8 @@ namespace kestrova {
 
 RunController::RunController(QObject* parent) : QObject(parent) {
     qRegisterMetaType<kestrova::RunResult>();
+    qRegisterMetaType<kestrova::RunFact>();
+    qRegisterMetaType<kestrova::RunSnapshot>();
     setObjectName(QStringLiteral("runController"));
 }
 
@@ -24,30 +26,22 @@ void RunController::ShutDown() {
     }
     shuttingDown_ = true;
     worker_->RequestStop();
-    // Nobody listens any more. The worker may be waiting on a blocking call into this object:
-    // deliver such calls (they reach no one now) until its thread has ended.
+    // Nobody listens any more: the worker's queued calls into this object are delivered (they
+    // reach no one now) until its thread has ended.
     disconnect(this, nullptr, nullptr, nullptr);
     while (!thread_->wait(QDeadlineTimer(20))) {
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
 }
 
-void RunController::Start(EngineSettings settings, Selection selection) {
+void RunController::Start(PreparedRun run) {
     if (state_ != State::Idle) {
         return;
     }
-    worker_ = std::make_unique<RunWorker>(std::move(settings), std::move(selection));
-    // The engine waits for each of these while the window shows it.
-    connect(worker_.get(), &RunWorker::progressRangeSet, this, &RunController::progressRangeSet,
-            Qt::BlockingQueuedConnection);
-    connect(worker_.get(), &RunWorker::progressStepped, this, &RunController::progressStepped,
-            Qt::BlockingQueuedConnection);
-    connect(worker_.get(), &RunWorker::statusCounted, this, &RunController::statusCounted,
-            Qt::BlockingQueuedConnection);
-    connect(worker_.get(), &RunWorker::outageWaiting, this, &RunController::outageWaiting,
-            Qt::BlockingQueuedConnection);
-    // Only words for a tooltip: the engine need not wait for them.
-    connect(worker_.get(), &RunWorker::timeLeftTold, this, &RunController::timeLeftTold,
+    worker_ = std::make_unique<RunWorker>(std::move(run));
+    // The snapshots reach the window in order, and before the run's end; the engine does not
+    // wait for the window to show them, so a question the window asks holds no run up.
+    connect(worker_.get(), &RunWorker::progressed, this, &RunController::progressed,
             Qt::QueuedConnection);
     connect(worker_.get(), &RunWorker::runDone, this, &RunController::OnRunDone,
             Qt::QueuedConnection);
@@ -85,11 +79,9 @@ void RunController::OnRunDone(RunResult result) {
     // A stop the user confirmed after the engine's last look at its flag counts too: the
     // engine's rule then ends the run as stopped, unless its output or an error ended it first.
     if (state_ != State::Running) {
-        result.stopRequested = true;
+        result.CountStopRequest();
     }
-    if (state_ != State::Closing) {
-        state_ = State::Idle;
-    }
+    state_ = state_ == State::Closing ? State::Closed : State::Idle;
     Q_EMIT finished(result);
 }
 

@@ -3,7 +3,7 @@
 //
 //   Idle --Start--> Running --Stop--> Stopping --(worker ends)--> Idle
 //                   Running --(worker ends)--> Idle
-//   Running/Stopping --StopForClose--> Closing --(worker ends)--> Closing (the window goes)
+//   Running/Stopping --StopForClose--> Closing --(worker ends)--> Closed (the window goes)
 #pragma once
 
 #include <QObject>
@@ -11,9 +11,7 @@
 #include <QThread>
 #include <memory>
 
-#include "run/engine_settings.h"
 #include "run/run.h"
-#include "site/selection.h"
 
 namespace kestrova {
 
@@ -23,7 +21,7 @@ class RunController : public QObject {
     Q_OBJECT
 
   public:
-    enum class State { Idle, Running, Stopping, Closing };
+    enum class State { Idle, Running, Stopping, Closing, Closed };
     Q_ENUM(State)
 
     explicit RunController(QObject* parent = nullptr);
@@ -37,18 +35,15 @@ class RunController : public QObject {
     State state() const { return state_; }
 
     // Idle only: starts a worker on its own thread.
-    void Start(EngineSettings settings, Selection selection);
+    void Start(PreparedRun run);
     // Running only: the worker stops after the page it is on; finished() follows.
     void Stop();
-    // Running or Stopping: as Stop, and the state stays Closing after the run has ended.
+    // Running or Stopping: as Stop, and the run's end leaves the controller Closed for good.
     void StopForClose();
 
   Q_SIGNALS:
-    void progressRangeSet(int totalSteps);
-    void progressStepped();
-    void statusCounted(const QString& text);
-    void outageWaiting(bool waiting);
-    void timeLeftTold(const QString& text);
+    // The worker's snapshot after each fact, while the worker waits.
+    void progressed(kestrova::RunFact fact, const kestrova::RunSnapshot& run);
     // The run has ended and its worker thread is gone; a run stopped by the user reports
     // Stopped unless its output or an error ended it first.
     void finished(const kestrova::RunResult& result);

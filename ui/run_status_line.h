@@ -1,11 +1,10 @@
-// The window's status line during a run, written from the engine's progress: the search's
-// prefecture and category, then its counts, "北海道 - 代理店 取得中 1/3件"; while the run waits
-// for a site that stopped answering, when it tries again.
+// When the window's status line changes during a run, from the engine's snapshot: a search's
+// line comes with its count when no spot follows, else after each spot; a wait shows when the
+// run tries again; once the site answers after an outage, the line from before the wait comes
+// back. Its words are the window's (ui/window_text.h).
 #pragma once
 
 #include <QString>
-#include <chrono>
-#include <cstdint>
 #include <optional>
 
 #include "run/run_observer.h"
@@ -14,29 +13,15 @@ namespace kestrova {
 
 class RunStatusLine {
   public:
-    // The line a run starts with, until its first count.
-    static QString StartText();
+    RunStatusLine();
 
-    // The search the next lines are about ("全都道府県 - 全分類" for the whole site).
-    void SearchStarted(const SearchStart& search);
-    // The line once the search's hit count is known; nothing when spots follow, whose lines
-    // come after each of them.
-    std::optional<QString> HitsCounted(std::int32_t hits);
-    // The line after each spot.
-    QString SpotDone(std::int32_t done);
-    // The line while the run waits for the site: "サイトに接続できません。次の再試行 14:05:30"
-    // (the local time of the next try).
-    static QString OutageWait(std::chrono::system_clock::time_point nextTry);
-    // The line while the run waits as a busy site asked: "サイトが混雑しています。次の再試行
-    // 14:05:30".
-    static QString BusyWait(std::chrono::system_clock::time_point nextTry);
-    // The line shown before the wait, shown again once the site answers.
+    // The line after `fact`; nothing when the line stays as it is.
+    std::optional<QString> Line(RunFact fact, const RunSnapshot& run);
+    // The last search line shown (the start line before any).
     const QString& Shown() const { return shown_; }
 
   private:
-    QString searchName_;
-    std::int32_t hits_ = 0;
-    QString shown_ = StartText();
+    QString shown_;
 };
 
 }  // namespace kestrova

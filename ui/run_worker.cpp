@@ -1,47 +1,16 @@
 #include "ui/run_worker.h"
 
-#include <optional>
 #include <utility>
-
-#include "ui/run_status_line.h"
-#include "ui/time_left_text.h"
 
 namespace kestrova {
 
-// The engine's only way to the window: the run's facts become the window's progress steps,
-// status line, taskbar state and time-left tooltip.
+// The engine's only way to the window: each snapshot goes to the UI thread as it is.
 class RunWorker::Observer : public RunObserver {
   public:
     explicit Observer(RunWorker& worker) : worker_(worker) {}
 
-    void SearchStarted(const SearchStart& search) override {
-        if (search.number == 1) {
-            Q_EMIT worker_.progressRangeSet(search.total);
-        }
-        Q_EMIT worker_.progressStepped();
-        statusLine_.SearchStarted(search);
-    }
-    void HitsCounted(std::int32_t hits) override {
-        if (const std::optional<QString> text = statusLine_.HitsCounted(hits)) {
-            Q_EMIT worker_.statusCounted(*text);
-        }
-    }
-    void SpotDone(std::int32_t done) override {
-        Q_EMIT worker_.statusCounted(statusLine_.SpotDone(done));
-    }
-    void ProgressMeasured(const RunProgress& progress) override {
-        Q_EMIT worker_.timeLeftTold(TimeLeftText(progress));
-    }
-    void OutageWaitStarted(const OutageWait& wait) override {
-        Q_EMIT worker_.statusCounted(RunStatusLine::OutageWait(wait.nextTry));
-        Q_EMIT worker_.outageWaiting(true);
-    }
-    void SiteAnswered(std::chrono::milliseconds /*outageLasted*/) override {
-        Q_EMIT worker_.statusCounted(statusLine_.Shown());
-        Q_EMIT worker_.outageWaiting(false);
-    }
-    void BusyWaitStarted(const BusyWait& wait) override {
-        Q_EMIT worker_.statusCounted(RunStatusLine::BusyWait(wait.nextTry));
+    void Progressed(RunFact fact, const RunSnapshot& run) override {
+        Q_EMIT worker_.progressed(fact, run);
     }
     // The completion tells the failed and short pages once the run has ended.
     void PageFailed(const PageFailure& /*failure*/) override {}
@@ -49,15 +18,13 @@ class RunWorker::Observer : public RunObserver {
 
   private:
     RunWorker& worker_;
-    RunStatusLine statusLine_;
 };
 
-RunWorker::RunWorker(EngineSettings settings, Selection selection)
-    : settings_(std::move(settings)), selection_(std::move(selection)) {}
+RunWorker::RunWorker(PreparedRun run) : run_(std::move(run)) {}
 
 void RunWorker::Run() {
     Observer observer(*this);
-    Q_EMIT runDone(CarryOutRun(settings_, selection_, observer, stop_));
+    Q_EMIT runDone(CarryOutRun(run_, observer, stop_));
 }
 
 void RunWorker::RequestStop() {

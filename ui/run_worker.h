@@ -1,15 +1,12 @@
 // The worker of one run: carries out the fetch run on the worker thread and reports to the UI
-// thread only through its signals. Whoever connects them makes the progress signals blocking
-// queued connections, so the engine waits while the window shows each step.
+// thread only through its signals, queued to the UI thread in the order they are emitted.
 #pragma once
 
 #include <QObject>
 #include <QString>
 
 #include "common/run_stop.h"
-#include "run/engine_settings.h"
 #include "run/run.h"
-#include "site/selection.h"
 
 namespace kestrova {
 
@@ -17,8 +14,9 @@ class RunWorker : public QObject {
     Q_OBJECT
 
   public:
-    // The settings and the selection are taken whole, on the UI thread, before the start.
-    RunWorker(EngineSettings settings, Selection selection);
+    // The run is prepared whole, on the UI thread, before the start; the worker owns it (and
+    // so its page file) until it is deleted.
+    explicit RunWorker(PreparedRun run);
 
     // Carries out the run on the calling thread and ends with runDone(). Never throws: the
     // engine's run does not, and it removes its page file itself.
@@ -27,20 +25,15 @@ class RunWorker : public QObject {
     void RequestStop();
 
   Q_SIGNALS:
-    void progressRangeSet(int totalSteps);
-    void progressStepped();
-    void statusCounted(const QString& text);
-    // The run waits for a site that stopped answering (true), or goes on after it (false).
-    void outageWaiting(bool waiting);
-    // How far the run has come and how long the rest should take, in words.
-    void timeLeftTold(const QString& text);
+    // After each fact of the run: what it is doing now. Failed and short pages are told once
+    // the run has ended, in its result.
+    void progressed(kestrova::RunFact fact, const kestrova::RunSnapshot& run);
     void runDone(const kestrova::RunResult& result);
 
   private:
     class Observer;
 
-    const EngineSettings settings_;
-    const Selection selection_;
+    const PreparedRun run_;
     RunStop stop_;
 };
 

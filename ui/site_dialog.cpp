@@ -1,4 +1,5 @@
 #include "ui/site_dialog.h"
+#include "ui/window_text.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -39,7 +40,7 @@ SiteDialog::SiteDialog(const SiteDialogValues& current, const SiteDialogSettings
                        QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("siteDialog"));
-    setWindowTitle(Text("取得先の設定"));
+    setWindowTitle(words::SiteDialogTitle());
     setWindowModality(Qt::ApplicationModal);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -12,9 +12,4 @@ namespace kestrova {
 // The Japanese guide, or the English one when the user reads the desktop in English.
 QString UserGuidePath(const std::filesystem::path& programFolder, const QLocale& locale);
 
-// What the window says when the guide is not there, naming the file it looked for.
-QString GuideMissingMessage(const QString& guidePath);
-// What it says when the desktop has no program to show the guide with.
-QString GuideNotOpenedMessage(const QString& guidePath);
-
 }  // namespace kestrova

@@ -76,11 +76,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        kestrova::OutputOpenError error;
-        std::optional<kestrova::CsvFile> csv = kestrova::CsvFile::Open(args->output, error);
+        kestrova::Result<kestrova::CsvFile> csv = kestrova::CsvFile::Open(args->output);
         if (!csv) {
             std::fprintf(stderr, "peer_parse_pages: cannot write %s: %s\n", args->output.c_str(),
-                         error.text.c_str());
+                         csv.Error().text.c_str());
             return 1;
         }
         csv->WriteHeader();

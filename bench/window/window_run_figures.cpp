@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
         std::fputs("window_run_figures: kestrova-demo-site did not start\n", stderr);
         return 1;
     }
-    EngineSettings engine;
+    RunRequest engine;
     engine.siteHost = site.Host();
     engine.spotPause = std::chrono::milliseconds(pauseMs);
     ScriptedDialogs dialogs(folder.filePath(QStringLiteral("out.csv")));

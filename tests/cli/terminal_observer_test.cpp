@@ -70,16 +70,19 @@ TEST(TerminalObserverLines, TellShortPagesAndOutageWaitsWithTheLocalTimeOfTheNex
     EXPECT_EQ(ShortPageLine({"http://site/spot/7", PageKind::Spot}),
               "kestrova-fetch: not an entry page (no name, no labelled row), its row has only the "
               "code and the URL: http://site/spot/7");
-    OutageWait wait;
+    RunWait wait;
     wait.reason = "connection refused";
     wait.wait = minutes(2);
     wait.nextTry = std::chrono::system_clock::time_point(seconds(1'767'225'930));  // 00:05:30 UTC
-    EXPECT_EQ(OutageWaitLine(wait),
+    EXPECT_EQ(WaitLine(wait),
               "kestrova-fetch: the site cannot be reached (connection refused); waiting 2 min, "
               "next try at 00:05:30");
     wait.wait = seconds(200);
-    EXPECT_NE(OutageWaitLine(wait).find("waiting 3 min 20 s,"), std::string::npos);
-    EXPECT_EQ(BusyWaitLine({"HTTP 503", minutes(2), wait.nextTry}),
+    EXPECT_NE(WaitLine(wait).find("waiting 3 min 20 s,"), std::string::npos);
+    EXPECT_EQ(WaitLine({.kind = RunWait::Kind::Busy,
+                        .reason = "HTTP 503",
+                        .wait = minutes(2),
+                        .nextTry = wait.nextTry}),
               "kestrova-fetch: the site is busy (HTTP 503) and asks for a wait; waiting 2 min, "
               "next try at 00:05:30");
 }
@@ -107,28 +110,68 @@ RunProgress Progress(std::int64_t done, std::int64_t known) {
     return {.spotsDone = done, .spotsKnown = known, .elapsed = seconds(done)};
 }
 
+// The snapshots the engine tells, fact by fact.
+class Facts {
+  public:
+    explicit Facts(RunObserver& observer) : observer_(observer) {}
+    void SearchStarted(const SearchStart& search) {
+        run_.search = search;
+        run_.counted = false;
+        run_.hits = 0;
+        run_.spotsDone = 0;
+        Tell(RunFact::SearchStarted);
+    }
+    void HitsCounted(std::int32_t hits, const RunProgress& progress) {
+        run_.counted = true;
+        run_.hits = hits;
+        run_.progress = progress;
+        Tell(RunFact::HitsCounted);
+    }
+    void SpotDone(std::int32_t done, const RunProgress& progress) {
+        run_.spotsDone = done;
+        run_.progress = progress;
+        Tell(RunFact::SpotDone);
+    }
+    void OutageWait(const RunWait& wait) {
+        run_.wait = wait;
+        Tell(RunFact::OutageWait);
+    }
+    void SiteAnswered(std::chrono::milliseconds lasted) {
+        run_.outageLasted = lasted;
+        Tell(RunFact::SiteAnswered);
+    }
+
+  private:
+    void Tell(RunFact fact) {
+        if (fact != RunFact::OutageWait)
+            run_.wait.reset();
+        observer_.Progressed(fact, run_);
+    }
+    RunObserver& observer_;
+    RunSnapshot run_;
+};
+
 // A failed search, then one with two spots and a failed spot page, then a short one, then an
 // outage ridden out.
 std::string Written(bool quiet, int barColumns) {
     return Written(quiet, barColumns, [](RunObserver& observer) {
-        observer.SearchStarted(Search(1, 3, "北海道", "代理店"));
+        Facts facts(observer);
+        facts.SearchStarted(Search(1, 3, "北海道", "代理店"));
         observer.PageFailed({"http://site/search", PageKind::Search, "HTTP 503"});
-        observer.HitsCounted(0);
-        observer.ProgressMeasured(Progress(0, 0));
-        observer.SearchStarted(Search(2, 3, "北海道", "事故連絡先"));
-        observer.HitsCounted(2);
-        observer.ProgressMeasured(Progress(0, 2));
+        facts.HitsCounted(0, Progress(0, 0));
+        facts.SearchStarted(Search(2, 3, "北海道", "事故連絡先"));
+        facts.HitsCounted(2, Progress(0, 2));
         observer.PageFailed({"http://site/spot/9", PageKind::Spot, "connection refused"});
-        observer.SpotDone(1);
-        observer.ProgressMeasured(Progress(1, 2));
-        observer.SpotDone(2);
-        observer.ProgressMeasured(Progress(2, 2));
-        observer.SearchStarted(Search(3, 3, "北海道", "その他"));
-        observer.HitsCounted(5);
-        observer.ProgressMeasured(Progress(2, 2));
+        facts.SpotDone(1, Progress(1, 2));
+        facts.SpotDone(2, Progress(2, 2));
+        facts.SearchStarted(Search(3, 3, "北海道", "その他"));
+        facts.HitsCounted(5, Progress(2, 2));
         observer.PageShort({"http://site/search3", PageKind::Search, 5, 0});
-        observer.OutageWaitStarted({"connection refused", 1, seconds(30), seconds(4), {}});
-        observer.SiteAnswered(seconds(34));
+        facts.OutageWait({.reason = "connection refused",
+                          .number = 1,
+                          .wait = seconds(30),
+                          .lasted = seconds(4)});
+        facts.SiteAnswered(seconds(34));
     });
 }
 

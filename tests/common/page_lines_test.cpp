@@ -64,8 +64,14 @@ TEST_F(PageLinesTest, UnreadableFileRaisesAndKeepsTheList) {
     PageLines lines;
     LoadPageLines(lines, path);
     ASSERT_EQ(lines.Count(), 2);
-    EXPECT_THROW(LoadPageLines(lines, dir_ / "missing.dat"), PageFileError);
-    EXPECT_THROW(LoadPageLines(lines, dir_.Path()), PageFileError);  // a folder is no page
+    for (const std::filesystem::path& unreadable : {dir_ / "missing.dat", dir_.Path()}) {
+        try {  // a missing file, and a folder, which is no page
+            LoadPageLines(lines, unreadable);
+            ADD_FAILURE() << "read " << unreadable;
+        } catch (const RunFailure& failure) {
+            EXPECT_EQ(failure.Kind(), RunError::PageNotRead);
+        }
+    }
     EXPECT_EQ(lines.Count(), 2);
 }
 

@@ -98,15 +98,15 @@ TEST_P(DiskFull, RunEndsOnTheErrorWithWholeRowsKept) {
     CountingObserver observer;
     const RunResult result = CarryOutRun(world_.RunSettings(), selection, observer, NoStop());
 
-    EXPECT_FALSE(result.error.empty()) << "a write that failed went unreported";
+    EXPECT_FALSE(result.problem.text.empty()) << "a write that failed went unreported";
     EXPECT_EQ(result.Outcome(), RunOutcome::Failed);
     // Either file may be the one that found the disk full when they share it.
     if (GetParam()) {
-        EXPECT_TRUE(result.errorKind == RunError::OutputNotWritten ||
-                    result.errorKind == RunError::PageNotStored)
-            << result.error;
+        EXPECT_TRUE(result.problem.kind == RunError::OutputNotWritten ||
+                    result.problem.kind == RunError::PageNotStored)
+            << result.problem.text;
     } else {
-        EXPECT_EQ(result.errorKind, RunError::OutputNotWritten) << result.error;
+        EXPECT_EQ(result.problem.kind, RunError::OutputNotWritten) << result.problem.text;
     }
     EXPECT_GT(result.rowsWritten, 0);
     ExpectWholeRows(world_, result.rowsWritten);

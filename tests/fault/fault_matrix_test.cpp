@@ -266,8 +266,9 @@ TEST_P(FaultMatrix, RunEndsWithItsRowsKept) {
     const RunResult result =
         CarryOutRun(world.RunSettings(), world.RunSelection(), observer, NoStop());
 
-    EXPECT_EQ(result.Outcome(), fault.runOutcome) << result.error;
-    EXPECT_EQ(!result.error.empty(), fault.runError) << result.error;
+    EXPECT_EQ(result.Outcome(), fault.runOutcome) << result.problem.text;
+    EXPECT_EQ(result.end == RunEnd::Failed || result.end == RunEnd::NotStarted, fault.runError)
+        << result.problem.text;
     EXPECT_EQ(result.rowsWritten, observer.spotsDone) << "every spot told as done has its row";
     ExpectCsv(world, fault.runRows);
     EXPECT_EQ(result.failures.size(), fault.runFailures);

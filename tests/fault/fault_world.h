@@ -58,7 +58,9 @@ class World {
 // A front end that never asks to stop and counts the spots it is told are done.
 class CountingObserver : public NullObserver {
   public:
-    void SpotDone(std::int32_t) override { ++spotsDone; }
+    void Progressed(RunFact fact, const RunSnapshot&) override {
+        spotsDone += fact == RunFact::SpotDone ? 1 : 0;
+    }
 
     std::int32_t spotsDone = 0;
 };

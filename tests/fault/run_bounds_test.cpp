@@ -207,7 +207,7 @@ TEST(RunBounds, ASecondRunOnTheSameFileIsRefused) {
     firstRun.join();
 
     EXPECT_EQ(secondResult.Outcome(), RunOutcome::OutputNotWritable);
-    EXPECT_EQ(secondResult.error, kOutputBusyError);
+    EXPECT_EQ(secondResult.problem.text, kOutputBusyError);
     EXPECT_EQ(commandStatus, exit_status::kOutputNotWritable) << ReadFileBytes(log);
     EXPECT_EQ(searchesAfter, searchesBefore) << "a refused run fetched pages";
     EXPECT_EQ(firstResult.Outcome(), RunOutcome::Stopped);

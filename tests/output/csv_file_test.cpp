@@ -27,9 +27,8 @@ TEST(CsvLine, QuotesEveryFieldAndDoublesQuotesInside) {
 
 TEST_F(CsvFileTest, WritesTheHeaderThenEachRowWithCrLf) {
     const auto path = dir_ / "out.csv";
-    OutputOpenError error;
-    auto csv = CsvFile::Open(path, error);
-    ASSERT_TRUE(csv) << error.text;
+    auto csv = CsvFile::Open(path);
+    ASSERT_TRUE(csv) << csv.Error().text;
     csv->WriteHeader();
     // Rows reach the file as soon as they are written, before the file is closed.
     const std::string headerOnly = ReadFileBytes(path);
@@ -56,29 +55,31 @@ TEST_F(CsvFileTest, WritesTheHeaderThenEachRowWithCrLf) {
 }
 
 TEST_F(CsvFileTest, FailuresAreReportedNotHidden) {
-    OutputOpenError error;
-    EXPECT_FALSE(CsvFile::Open(dir_ / "missing" / "out.csv", error));
-    EXPECT_EQ(error.text, "No such file or directory");
-    EXPECT_EQ(error.kind, RunError::OutputFolderMissing);
-    EXPECT_FALSE(CsvFile::Open(dir_, error));
+    const auto missing = CsvFile::Open(dir_ / "missing" / "out.csv");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.Error().text, "No such file or directory");
+    EXPECT_EQ(missing.Error().kind, RunError::OutputFolderMissing);
+    const auto folder = CsvFile::Open(dir_);
+    ASSERT_FALSE(folder);
 #ifdef _WIN32
-    EXPECT_EQ(error.text, "Permission denied");  // all Windows tells of a folder opened as a file
-    EXPECT_EQ(error.kind, RunError::OutputFileDenied);
+    // All Windows tells of a folder opened as a file.
+    EXPECT_EQ(folder.Error().text, "Permission denied");
+    EXPECT_EQ(folder.Error().kind, RunError::OutputFileDenied);
 #else
-    EXPECT_EQ(error.text, "Is a directory");
-    EXPECT_EQ(error.kind, RunError::OutputNotOpened);
+    EXPECT_EQ(folder.Error().text, "Is a directory");
+    EXPECT_EQ(folder.Error().kind, RunError::OutputNotOpened);
 #endif
 
-    auto csv = CsvFile::Open(dir_ / "out.csv", error);
+    auto csv = CsvFile::Open(dir_ / "out.csv");
     ASSERT_TRUE(csv);
     csv->Close();
-    EXPECT_THROW(csv->WriteHeader(), CsvWriteError);
+    EXPECT_THROW(csv->WriteHeader(), RunFailure);
 
     // A full device: the row cannot reach the file, and the writer says so.
     if (std::filesystem::exists("/dev/full")) {
-        auto full = CsvFile::Open("/dev/full", error);
-        ASSERT_TRUE(full) << error.text;
-        EXPECT_THROW(full->WriteHeader(), CsvWriteError);
+        auto full = CsvFile::Open("/dev/full");
+        ASSERT_TRUE(full) << full.Error().text;
+        EXPECT_THROW(full->WriteHeader(), RunFailure);
     }
 }
 
@@ -88,16 +89,15 @@ TEST_F(CsvFileTest, TheFileChangesOnlyWhenTheFirstLineIsWritten) {
     const auto existing = dir_ / "existing.csv";
     WriteFileBytes(existing, "old rows\r\n");
     const auto fresh = dir_ / "fresh.csv";
-    OutputOpenError error;
     for (const auto& path : {existing, fresh}) {
-        auto csv = CsvFile::Open(path, error);
-        ASSERT_TRUE(csv) << error.text;
+        auto csv = CsvFile::Open(path);
+        ASSERT_TRUE(csv) << csv.Error().text;
         csv->Close();
     }
     EXPECT_EQ(ReadFileBytes(existing), "old rows\r\n");
     EXPECT_FALSE(std::filesystem::exists(fresh));
 
-    auto csv = CsvFile::Open(existing, error);
+    auto csv = CsvFile::Open(existing);
     ASSERT_TRUE(csv);
     EXPECT_EQ(ReadFileBytes(existing), "old rows\r\n");
     csv->WriteRow(SpotRecord{});
@@ -113,17 +113,17 @@ TEST_F(CsvFileTest, ASecondOpenOfALockedFileIsRefused) {
     std::filesystem::create_symlink(path, dir_ / "link.csv");
     names.push_back(dir_ / "link.csv");
 #endif
-    OutputOpenError error;
-    auto first = CsvFile::Open(path, error);
-    ASSERT_TRUE(first) << error.text;
+    auto first = CsvFile::Open(path);
+    ASSERT_TRUE(first) << first.Error().text;
     for (const auto& other : names) {
-        EXPECT_FALSE(CsvFile::Open(other, error)) << other;
-        EXPECT_EQ(error.text, kOutputBusyError);
-        EXPECT_EQ(error.kind, RunError::OutputBusy);
+        const auto second = CsvFile::Open(other);
+        ASSERT_FALSE(second) << other;
+        EXPECT_EQ(second.Error().text, kOutputBusyError);
+        EXPECT_EQ(second.Error().kind, RunError::OutputBusy);
     }
     first->WriteHeader();
     first->Close();
-    EXPECT_TRUE(CsvFile::Open(path, error)) << "the lock outlived its run";
+    EXPECT_TRUE(CsvFile::Open(path)) << "the lock outlived its run";
     EXPECT_EQ(ReadFileBytes(path), CsvLine(CsvHeaderNames()));
 }
 

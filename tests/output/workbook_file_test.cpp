@@ -43,10 +43,9 @@ SpotRecord Row(const std::string& code) {
 class WorkbookFileTest : public ::testing::Test {
   protected:
     std::unique_ptr<WorkbookFile> Open(const std::filesystem::path& path) {
-        OutputOpenError error;
-        auto workbook = WorkbookFile::Open(path, error);
-        EXPECT_TRUE(workbook) << error.text;
-        return workbook;
+        auto workbook = WorkbookFile::Open(path);
+        EXPECT_TRUE(workbook) << workbook.Error().text;
+        return workbook ? std::move(workbook).Value() : nullptr;
     }
 
     TempFolder dir_;
@@ -103,7 +102,12 @@ TEST_F(WorkbookFileTest, AWorkbookNotFinishedWholeLeavesTheOldFile) {
          [&](auto& workbook) {
              std::filesystem::remove(staged);
              std::filesystem::create_directory(staged);
-             EXPECT_THROW(workbook->Finish(OutputEnd::Keep), OutputNotKeptError);
+             try {
+                 workbook->Finish(OutputEnd::Keep);
+                 ADD_FAILURE() << "kept";
+             } catch (const RunFailure& failure) {
+                 EXPECT_EQ(failure.Kind(), RunError::OutputNotKept);
+             }
          }},
     };
     for (const auto& c : cases) {
@@ -133,10 +137,10 @@ TEST_F(WorkbookFileTest, ASecondRunOnTheSameWorkbookIsRefused) {
     std::filesystem::create_symlink(path, names.back());
 #endif
     for (const auto& other : names) {
-        OutputOpenError error;
-        EXPECT_FALSE(WorkbookFile::Open(other, error)) << other;
-        EXPECT_EQ(error.text, kOutputBusyError);
-        EXPECT_EQ(error.kind, RunError::OutputBusy);
+        const auto second = WorkbookFile::Open(other);
+        ASSERT_FALSE(second) << other;
+        EXPECT_EQ(second.Error().text, kOutputBusyError);
+        EXPECT_EQ(second.Error().kind, RunError::OutputBusy);
     }
     first->WriteRow(Row("1"));
     first->Finish(OutputEnd::Keep);
@@ -144,10 +148,10 @@ TEST_F(WorkbookFileTest, ASecondRunOnTheSameWorkbookIsRefused) {
 }
 
 TEST_F(WorkbookFileTest, AFolderThatCannotHoldTheWorkbookIsToldAtOnce) {
-    OutputOpenError error;
-    EXPECT_FALSE(WorkbookFile::Open(dir_ / "missing" / "list.xlsx", error));
-    EXPECT_EQ(error.text, "No such file or directory");
-    EXPECT_EQ(error.kind, RunError::OutputFolderMissing);
+    const auto workbook = WorkbookFile::Open(dir_ / "missing" / "list.xlsx");
+    ASSERT_FALSE(workbook);
+    EXPECT_EQ(workbook.Error().text, "No such file or directory");
+    EXPECT_EQ(workbook.Error().kind, RunError::OutputFolderMissing);
 }
 
 #ifndef _WIN32

@@ -48,16 +48,15 @@ TEST(JournalPruningTest, JournalsOfGoneFilesAndOldOnesGoTheRunsOwnAndHeldOnesSta
         const fs::path output = dir.Path() / ("out-" + std::to_string(i) + ".csv");
         if (c.outputThere)
             WriteFileBytes(output, "\"a\"\r\n");
-        OutputOpenError error;
-        std::optional<RunJournal> journal = RunJournal::Lock(
-            journals, JournalKeyFor(output, "127.0.0.1:8470", OutputFormat::Csv, selection), error);
-        ASSERT_TRUE(journal) << error.text;
+        Result<RunJournal> journal = RunJournal::Lock(
+            journals, JournalKeyFor(output, "127.0.0.1:8470", OutputFormat::Csv, selection));
+        ASSERT_TRUE(journal) << journal.Error().text;
         journal->StartAfresh();
         journal->SearchListed(0, 3);
         paths.push_back(JournalPathFor(journals, output));
         fs::last_write_time(paths.back(), now - std::chrono::hours(24 * c.daysOld));
         if (c.held)
-            holding.push_back(std::move(*journal));
+            holding.push_back(std::move(journal).Value());
         if (c.own)
             ownOutput = output;
     }

@@ -170,7 +170,8 @@ TEST_F(OutageRunTest, AnOutageLongerThanTheLimitEndsTheRunWithTheRowsSoFar) {
         const RunResult result = Run(settings, observer);
 
         EXPECT_EQ(result.Outcome(), RunOutcome::SiteUnreachable);
-        EXPECT_EQ(result.gaveUpOnOutage, "connection refused");
+        EXPECT_EQ(result.end, RunEnd::GaveUp);
+        EXPECT_EQ(result.problem, (Problem{RunError::SiteAway, "connection refused"}));
         EXPECT_EQ(result.rowsWritten, 2);
         EXPECT_TRUE(result.failures.empty());
         const std::string whole = ExpectedCsv(site.Host());
@@ -179,7 +180,7 @@ TEST_F(OutageRunTest, AnOutageLongerThanTheLimitEndsTheRunWithTheRowsSoFar) {
             end = whole.find("\r\n", end) + 2;
         EXPECT_EQ(Csv(), whole.substr(0, end));
         EXPECT_EQ(observer.outageWaits.empty(), limit == 0ms);
-        for (const OutageWait& wait : observer.outageWaits)
+        for (const RunWait& wait : observer.outageWaits)
             EXPECT_LE(wait.lasted + wait.wait, limit);
     }
 }

@@ -254,25 +254,66 @@ TEST_F(ResumeTest, AResumeWithoutAMatchingJournalIsRefused) {
         const RunResult result =
             CarryOutRun(Settings(c.output, true), c.selection, observer, observer.stop);
         EXPECT_EQ(result.Outcome(), RunOutcome::OutputNotWritable);
-        EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
+        EXPECT_NE(result.problem.text.find(c.says), std::string::npos) << result.problem.text;
+        EXPECT_EQ(result.problem.kind, RunError::ResumeMismatch);
         EXPECT_TRUE(site.Requests().empty());
     }
     EXPECT_EQ(ReadFileBytes(output), written);
     EXPECT_TRUE(ReadJournal(dir / "state", output));
 }
 
+// What PrepareRun tells a front end about a resume, from the same journal the run reads.
+TEST_F(ResumeTest, ThePreparedRunSaysWhatAResumeWouldMean) {
+    const auto output = dir / "out.csv";
+    EXPECT_EQ(Run(output, false, 2).Outcome(), RunOutcome::Stopped);
+    RunRequest request;
+    request.siteHost = site.Host();
+    request.outputPath = output;
+    request.selection = TwoSearches();
+    request.journalFolder = dir / "state";
+    const auto prepared = [&](const RunRequest& asked) {
+        Result<PageFile> pageFile = PreparePageFile(dir.Path(), "kestrova-test");
+        EXPECT_TRUE(pageFile);
+        return PrepareRun(asked, std::move(pageFile).Value());
+    };
+
+    const PreparedRun resumable = prepared(request);
+    EXPECT_EQ(resumable.resume.state, ResumeCheck::State::Resumable);
+    EXPECT_EQ(resumable.resume.spotsFetched, 2);
+    EXPECT_GT(resumable.resume.spotsLeft, 0);
+    EXPECT_EQ(resumable.earlierHarvest, std::optional<std::filesystem::path>(output));
+    EXPECT_EQ(resumable.settings.tempFile, dir / "tmp.dat");
+    EXPECT_EQ(resumable.pageFile.PrivateFolder(), std::filesystem::path());
+
+    RunRequest otherSite = request;
+    otherSite.siteHost = "other.example";
+    const PreparedRun differs = prepared(otherSite);
+    EXPECT_EQ(differs.resume.state, ResumeCheck::State::Differs);
+    EXPECT_NE(differs.resume.reason.find("other.example"), std::string::npos);
+
+    RunRequest otherFile = request;
+    otherFile.outputPath = dir / "other.csv";
+    const PreparedRun nothing = prepared(otherFile);
+    EXPECT_EQ(nothing.resume.state, ResumeCheck::State::Nothing);
+    EXPECT_FALSE(nothing.earlierHarvest);
+
+    const Result<RunJournal> held = RunJournal::Lock(
+        dir / "state", JournalKeyFor(output, site.Host(), OutputFormat::Csv, TwoSearches()));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(prepared(request).resume.state, ResumeCheck::State::InUse);
+}
+
 // The journal is the run's lock: a second run on the same file is refused while one holds it.
 TEST_F(ResumeTest, TheJournalKeepsASecondRunOffTheFile) {
     const auto output = dir / "out.csv";
-    OutputOpenError error;
     const JournalKey key = JournalKeyFor(output, site.Host(), OutputFormat::Csv, TwoSearches());
-    const std::optional<RunJournal> held = RunJournal::Lock(dir / "state", key, error);
+    const Result<RunJournal> held = RunJournal::Lock(dir / "state", key);
     ASSERT_TRUE(held);
 
     const RunResult result = Run(output, false);
 
-    EXPECT_EQ(result.errorKind, RunError::OutputBusy);
-    EXPECT_EQ(result.error, kOutputBusyError);
+    EXPECT_EQ(result.problem.kind, RunError::OutputBusy);
+    EXPECT_EQ(result.problem.text, kOutputBusyError);
     EXPECT_TRUE(site.Requests().empty());
 }
 

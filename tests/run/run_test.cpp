@@ -142,7 +142,7 @@ TEST_F(CarryOutRunTest, SpotFixturesGiveTheirGoldenRows) {
     EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten);
     EXPECT_EQ(result.rowsWritten, static_cast<std::int32_t>(stems.size()));
     EXPECT_EQ(result.failures.size(), 0u);
-    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.problem.text, "");
 }
 
 // A spot page that cannot be fetched keeps its row, with only the code and the URL (never the
@@ -261,6 +261,18 @@ TEST_F(CarryOutRunTest, HitCountLimitsTheSpotsAndFewerLinksEndTheSearchEarly) {
     EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten);
     EXPECT_EQ(result.ShortSearches(), 1);
     EXPECT_EQ(result.MissingSpots(), 1002);
+    // Each snapshot holds the whole state: the last one, the second search's count and spots and
+    // the run's spots in all.
+    ASSERT_FALSE(observer.snapshots.empty());
+    const RunSnapshot& last = observer.snapshots.back();
+    EXPECT_EQ(last.search.number, 2);
+    EXPECT_EQ(last.search.categoryName, "事故連絡先");
+    EXPECT_TRUE(last.counted);
+    EXPECT_EQ(last.hits, 1004);
+    EXPECT_EQ(last.spotsDone, 2);
+    EXPECT_EQ(last.progress.spotsDone, 5);
+    EXPECT_EQ(last.progress.searchesRead, 2);
+    EXPECT_FALSE(last.wait);
 }
 
 TEST_F(CarryOutRunTest, ACountThatDoesNotParseMeansNoHits) {
@@ -371,7 +383,7 @@ TEST_F(CarryOutRunTest, AnUnreachableSiteIsNotNothingFound) {
     ASSERT_EQ(result.failures.size(), 2u);
     EXPECT_EQ(result.FailedSearches(), 2);
     EXPECT_EQ(result.failures[0].reason, "connection refused");
-    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.problem.text, "");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
 }
 
@@ -382,8 +394,8 @@ TEST_F(CarryOutRunTest, AnOutputThatCannotBeOpenedEndsTheRunAtOnce) {
     const RunResult result = Run(Pick({0}, {0}), settings);
 
     EXPECT_EQ(result.Outcome(), RunOutcome::OutputNotWritable);
-    EXPECT_EQ(result.error, "No such file or directory");
-    EXPECT_EQ(result.errorKind, RunError::OutputFolderMissing);
+    EXPECT_EQ(result.problem.text, "No such file or directory");
+    EXPECT_EQ(result.problem.kind, RunError::OutputFolderMissing);
     EXPECT_TRUE(Targets().empty());
     EXPECT_TRUE(observer.calls.empty());
 }
@@ -398,8 +410,8 @@ TEST_F(CarryOutRunTest, AnUnreadableTempFileEndsTheRunThroughItsClosingSteps) {
 
     const RunResult result = CarryOutRun(settings, Pick({0}, {0, 1}), observer, observer.stop);
 
-    EXPECT_NE(result.error.find("busy"), std::string::npos) << result.error;
-    EXPECT_EQ(result.errorKind, RunError::PageNotStored);
+    EXPECT_NE(result.problem.text.find("busy"), std::string::npos) << result.problem.text;
+    EXPECT_EQ(result.problem.kind, RunError::PageNotStored);
     EXPECT_EQ(Targets().size(), 1u);
     EXPECT_EQ(observer.calls, std::vector<std::string>{"search 1/2 01 北海道 01 代理店"});
     EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
@@ -492,35 +504,44 @@ TEST(RunResultTest, TheOutcomeFollowsFromTheFactsInOneOrder) {
     const PageFailure refused{"http://site/search/spots", PageKind::Search, "connection refused",
                               true};
     const PageFailure answered{"http://site/search/spots", PageKind::Search, "HTTP 500"};
+    const Problem diskFull{RunError::OutputNotWritten, "disk full"};
+    const Problem busy{RunError::OutputBusy, "another run is writing"};
+    const Problem away{RunError::SiteAway, "connection refused"};
     const struct {
         RunResult facts;
+        bool stopRequested;  // counted after the facts (CountStopRequest)
         RunOutcome outcome;
     } cases[] = {
-        {{.rowsWritten = 2}, RunOutcome::RowsWritten},
-        {{.rowsWritten = 2, .failures = failed}, RunOutcome::RowsWithFailures},
-        {{}, RunOutcome::NothingFound},
-        {{.failures = {refused, refused}}, RunOutcome::SiteUnreachable},
+        {{.rowsWritten = 2}, false, RunOutcome::RowsWritten},
+        {{.rowsWritten = 2, .failures = failed}, false, RunOutcome::RowsWithFailures},
+        {{}, false, RunOutcome::NothingFound},
+        {{.failures = {refused, refused}}, false, RunOutcome::SiteUnreachable},
         // A site that answered was reached, even if no search could be taken.
-        {{.failures = {refused, answered}}, RunOutcome::SearchesFailed},
+        {{.failures = {refused, answered}}, false, RunOutcome::SearchesFailed},
         // Not one spot page fetched: no row is written, whatever failed first.
-        {{.rowsHeldBack = 1, .failures = failed}, RunOutcome::SpotsFailed},
-        {{.rowsHeldBack = 1, .failures = {refused, failed[0]}}, RunOutcome::SpotsFailed},
+        {{.rowsHeldBack = 1, .failures = failed}, false, RunOutcome::SpotsFailed},
+        {{.rowsHeldBack = 1, .failures = {refused, failed[0]}}, false, RunOutcome::SpotsFailed},
         // A stop wins over how the run would otherwise have ended...
-        {{.stopRequested = true, .rowsWritten = 2}, RunOutcome::Stopped},
-        {{.stopRequested = true, .failures = failed}, RunOutcome::Stopped},
+        {{.rowsWritten = 2}, true, RunOutcome::Stopped},
+        {{.failures = failed}, true, RunOutcome::Stopped},
+        {{.end = RunEnd::Stopped, .rowsWritten = 2}, false, RunOutcome::Stopped},
         // ...except when an error or the output ended it first.
-        {{.stopRequested = true, .rowsWritten = 2, .error = "disk full"}, RunOutcome::Failed},
-        {{.outputNotWritable = true, .stopRequested = true, .error = "another run is writing"},
-         RunOutcome::OutputNotWritable},
-        {{.outputNotWritable = true}, RunOutcome::OutputNotWritable},
+        {{.end = RunEnd::Failed, .problem = diskFull, .rowsWritten = 2}, true, RunOutcome::Failed},
+        {{.end = RunEnd::NotStarted, .problem = busy}, true, RunOutcome::OutputNotWritable},
+        {{.end = RunEnd::NotStarted}, false, RunOutcome::OutputNotWritable},
         // An outage that outlasted its limit ends the run as unreachable, rows or not...
-        {{.rowsWritten = 2, .gaveUpOnOutage = "connection refused"}, RunOutcome::SiteUnreachable},
+        {{.end = RunEnd::GaveUp, .problem = away, .rowsWritten = 2},
+         false,
+         RunOutcome::SiteUnreachable},
         // ...unless a stop came first.
-        {{.stopRequested = true, .rowsWritten = 2, .gaveUpOnOutage = "connection refused"},
-         RunOutcome::Stopped},
+        {{.end = RunEnd::GaveUp, .problem = away, .rowsWritten = 2}, true, RunOutcome::Stopped},
     };
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(cases[i].facts.Outcome(), cases[i].outcome) << "case " << i;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        RunResult result = cases[i].facts;
+        if (cases[i].stopRequested)
+            result.CountStopRequest();
+        EXPECT_EQ(result.Outcome(), cases[i].outcome) << "case " << i;
+    }
 }
 
 TEST(CarryOutRunHarvest, RowsMatchTheSitesOwnEntries) {

@@ -20,45 +20,46 @@ inline const RunStop& NoStop() {
 
 class NullObserver : public RunObserver {
   public:
-    void SearchStarted(const SearchStart&) override {}
-    void HitsCounted(std::int32_t) override {}
-    void SpotDone(std::int32_t) override {}
+    void Progressed(RunFact, const RunSnapshot&) override {}
     void PageFailed(const PageFailure&) override {}
     void PageShort(const ShortPage&) override {}
-    void ProgressMeasured(const RunProgress&) override {}
-    void OutageWaitStarted(const OutageWait&) override {}
-    void SiteAnswered(std::chrono::milliseconds) override {}
-    void BusyWaitStarted(const BusyWait&) override {}
 };
 
+// Each snapshot is recorded as the fact that brought it, with what that fact changed.
 class RecordingObserver : public RunObserver {
   public:
-    void SearchStarted(const SearchStart& search) override {
-        std::string call =
-            "search " + std::to_string(search.number) + "/" + std::to_string(search.total) + " ";
-        if (search.WholeSite())
-            call += "whole site";
-        else
-            call += search.prefectureCode + " " + search.prefectureName + " " +
-                    search.categoryCode + " " + search.categoryName;
-        Record(call);
+    void Progressed(RunFact fact, const RunSnapshot& run) override {
+        snapshots.push_back(run);
+        switch (fact) {
+            case RunFact::SearchStarted:
+                Record(SearchCall(run.search));
+                return;
+            case RunFact::HitsCounted:
+                Record("hits " + std::to_string(run.hits));
+                progress.push_back(run.progress);
+                return;
+            case RunFact::SpotDone:
+                Record("spot " + std::to_string(run.spotsDone));
+                progress.push_back(run.progress);
+                return;
+            case RunFact::OutageWait:
+                progress.push_back(run.progress);
+                outageWaits.push_back(*run.wait);
+                Record("outage wait " + std::to_string(run.wait->number));
+                return;
+            case RunFact::SiteAnswered:
+                Record("site answered");
+                return;
+            case RunFact::BusyWait:
+                busyWaits.push_back(*run.wait);
+                Record("busy wait");
+                return;
+        }
     }
-    void HitsCounted(std::int32_t hits) override { Record("hits " + std::to_string(hits)); }
-    void SpotDone(std::int32_t done) override { Record("spot " + std::to_string(done)); }
     void PageFailed(const PageFailure& failure) override { failures.push_back(failure); }
     void PageShort(const ShortPage& page) override {
         shortPages.push_back(page);
         Record(page.kind == PageKind::Search ? "short search" : "not an entry page");
-    }
-    void ProgressMeasured(const RunProgress& measured) override { progress.push_back(measured); }
-    void OutageWaitStarted(const OutageWait& wait) override {
-        outageWaits.push_back(wait);
-        Record("outage wait " + std::to_string(wait.number));
-    }
-    void SiteAnswered(std::chrono::milliseconds) override { Record("site answered"); }
-    void BusyWaitStarted(const BusyWait& wait) override {
-        busyWaits.push_back(wait);
-        Record("busy wait");
     }
 
     // "search 2/4 01 北海道 09 その他" ("search 1/1 whole site"), "hits N", "spot N",
@@ -66,15 +67,24 @@ class RecordingObserver : public RunObserver {
     std::vector<std::string> calls;
     std::vector<PageFailure> failures;
     std::vector<ShortPage> shortPages;
-    std::vector<RunProgress> progress;
-    std::vector<OutageWait> outageWaits;
-    std::vector<BusyWait> busyWaits;
+    std::vector<RunProgress> progress;  // as measured after each count, spot and outage wait
+    std::vector<RunWait> outageWaits;
+    std::vector<RunWait> busyWaits;
+    std::vector<RunSnapshot> snapshots;  // every one told
     // Called with each call as it is recorded: a test raises the run's stop, or changes the
     // site, at an exact point of the run.
     std::function<void(const std::string& call)> onCall;
     RunStop stop;  // the run's stop, for CarryOutRun
 
   private:
+    static std::string SearchCall(const SearchStart& search) {
+        std::string call =
+            "search " + std::to_string(search.number) + "/" + std::to_string(search.total) + " ";
+        if (search.WholeSite())
+            return call + "whole site";
+        return call + search.prefectureCode + " " + search.prefectureName + " " +
+               search.categoryCode + " " + search.categoryName;
+    }
     void Record(std::string call) {
         calls.push_back(std::move(call));
         if (onCall)

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QString>
 
-#include "ui/run_error_text.h"
+#include "ui/window_text.h"
 
 namespace kestrova::test {
 namespace {
@@ -43,9 +43,9 @@ TEST(RunErrorTextTest, EachKindHasItsOwnSentence) {
     };
     for (const auto& c : cases) {
         RunResult result;
-        result.error = "the reason";
-        result.errorKind = c.kind;
-        EXPECT_EQ(RunErrorMessage(result, output, pageFile), c.message);
+        result.end = RunEnd::Failed;
+        result.problem = {c.kind, "the reason"};
+        EXPECT_EQ(words::RunErrorMessage(result, output, pageFile), c.message);
     }
 }
 

@@ -37,7 +37,7 @@ TEST_P(StopOverFileTest, TheStopQuestionTellsWhatAReplacedFileWillHold) {
     Tick({PairWithHits(3)});
     if (GetParam().fileThere) {
         WriteFileBytes(OutputFile(), Header() + "\"an earlier, whole harvest\"\r\n");
-        dialogs_.answers.push_back(MessageAnswer::Yes);  // replace it
+        dialogs_.replaceAnswers = {MessageAnswer::Yes};
     }
     dialogs_.answers.push_back(MessageAnswer::No);  // go on with the run
     dialogs_.answers.push_back(MessageAnswer::No);  // and do not open the file at its end
@@ -60,6 +60,8 @@ TEST_P(StopOverFileTest, TheStopQuestionTellsWhatAReplacedFileWillHold) {
     }
     EXPECT_EQ(asked, expected);
     ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(dialogs_.replaceAsked.size(), GetParam().fileThere ? 1u : 0u);
+    EXPECT_TRUE(dialogs_.answers.empty());
     EXPECT_EQ(dialogs_.unexpected, 0);
 }
 

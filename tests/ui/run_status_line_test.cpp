@@ -8,7 +8,7 @@
 #include <ctime>
 #include <vector>
 
-#include "ui/time_left_text.h"
+#include "ui/window_text.h"
 
 namespace kestrova::test {
 namespace {
@@ -36,13 +36,17 @@ TEST(RunStatusLineTest, NamesTheSearchAndCountsItsSpots) {
     };
     for (const auto& c : cases) {
         RunStatusLine status;
-        status.SearchStarted(c.search);
+        RunSnapshot run;
+        run.search = c.search;
+        EXPECT_FALSE(status.Line(RunFact::SearchStarted, run));
         std::vector<QString> shown;
-        if (const std::optional<QString> line = status.HitsCounted(c.hits)) {
+        run.counted = true;
+        run.hits = c.hits;
+        if (const std::optional<QString> line = status.Line(RunFact::HitsCounted, run)) {
             shown.push_back(*line);
         }
-        for (std::int32_t done = 1; done <= c.spots; ++done) {
-            shown.push_back(status.SpotDone(done));
+        for (run.spotsDone = 1; run.spotsDone <= c.spots; ++run.spotsDone) {
+            shown.push_back(status.Line(RunFact::SpotDone, run).value_or(QString()));
         }
         std::vector<QString> expected;
         for (const char* line : c.lines) {
@@ -58,19 +62,29 @@ TEST(RunStatusLineTest, TellsTheNextTryDuringAWaitAndComesBackAfterIt) {
     const std::time_t nextTry = 1'767'225'930;
     char clock[16] = {};
     std::strftime(clock, sizeof clock, "%H:%M:%S", std::localtime(&nextTry));
-    EXPECT_EQ(
-        RunStatusLine::OutageWait(std::chrono::system_clock::from_time_t(nextTry)),
-        QString::fromUtf8("サイトに接続できません。次の再試行 ") + QString::fromLatin1(clock));
-    EXPECT_EQ(
-        RunStatusLine::BusyWait(std::chrono::system_clock::from_time_t(nextTry)),
-        QString::fromUtf8("サイトが混雑しています。次の再試行 ") + QString::fromLatin1(clock));
+    const RunWait outage{.kind = RunWait::Kind::Outage,
+                         .nextTry = std::chrono::system_clock::from_time_t(nextTry)};
+    RunWait busy = outage;
+    busy.kind = RunWait::Kind::Busy;
+    EXPECT_EQ(words::WaitStatus(outage), QString::fromUtf8("サイトに接続できません。次の再試行 ") +
+                                             QString::fromLatin1(clock));
+    EXPECT_EQ(words::WaitStatus(busy), QString::fromUtf8("サイトが混雑しています。次の再試行 ") +
+                                           QString::fromLatin1(clock));
 
     RunStatusLine status;
-    EXPECT_EQ(status.Shown(), RunStatusLine::StartText());
-    status.SearchStarted({1, 3, "北海道", "01", "代理店", "01"});
-    status.HitsCounted(4);
-    status.SpotDone(2);
+    EXPECT_EQ(status.Shown(), words::StartStatus());
+    RunSnapshot run;
+    run.search = {1, 3, "北海道", "01", "代理店", "01"};
+    run.counted = true;
+    run.hits = 4;
+    run.spotsDone = 2;
+    status.Line(RunFact::SpotDone, run);
     EXPECT_EQ(status.Shown(), QString::fromUtf8("北海道 - 代理店 取得中 2/4件"));
+    run.wait = outage;
+    EXPECT_EQ(status.Line(RunFact::OutageWait, run), words::WaitStatus(outage));
+    run.wait.reset();
+    EXPECT_EQ(status.Line(RunFact::SiteAnswered, run),
+              QString::fromUtf8("北海道 - 代理店 取得中 2/4件"));
 }
 
 TEST(TimeLeftTextTest, TellsSpotsElapsedTimeAndTheEstimate) {
@@ -94,7 +108,7 @@ TEST(TimeLeftTextTest, TellsSpotsElapsedTimeAndTheEstimate) {
          "取得済み 1件（判明分 9件中）\n経過時間 1秒\n残り時間 約2時間05分"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TimeLeftText(c.progress), QString::fromUtf8(c.text));
+        EXPECT_EQ(words::TimeLeftText(c.progress), QString::fromUtf8(c.text));
     }
 }
 

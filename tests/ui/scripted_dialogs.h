@@ -32,6 +32,8 @@ class ScriptedDialogs : public Dialogs {
     std::deque<int> saveFilters;
     // Runs while a question is open, before it is answered (the user doing something meanwhile).
     std::function<void()> whileAsking;
+    // Runs for every box (not the replace question) while it is open: what the user sees behind.
+    std::function<void(const AskedMessage&)> behindEachBox;
     int unexpected = 0;
     // Whether the desktop finds a program for the file the user asks to open.
     bool opens = true;
@@ -43,6 +45,12 @@ class ScriptedDialogs : public Dialogs {
     // Runs when the next site settings dialog opens, before it is answered.
     std::function<void()> whileAskingSite;
 
+    // The answers to the next questions whether to replace an existing file, which the window
+    // asks after the save dialog, in the save dialog's caption (as the dialog itself would);
+    // recorded in `replaceAsked`, not in `messages`. None left: answered No, and unexpected.
+    std::deque<MessageAnswer> replaceAnswers;
+    std::vector<QString> replaceAsked;
+
     std::vector<AskedMessage> messages;
     std::vector<QString> proposedNames;
     std::vector<SaveDialogSettings> saveDialogs;
@@ -53,7 +61,21 @@ class ScriptedDialogs : public Dialogs {
 
     MessageAnswer ShowMessage(const QString& text, const QString& caption,
                               MessageStyle style) override {
+        if (caption == QString::fromUtf8("取得情報の保存先を指定してください")) {
+            EXPECT_EQ(style, MessageStyle::QuestionNoDefault) << text.toStdString();
+            replaceAsked.push_back(text);
+            if (replaceAnswers.empty()) {
+                ++unexpected;
+                return MessageAnswer::No;
+            }
+            const MessageAnswer answer = replaceAnswers.front();
+            replaceAnswers.pop_front();
+            return answer;
+        }
         messages.push_back({text, caption, style});
+        if (behindEachBox) {
+            behindEachBox(messages.back());
+        }
         // A box captioned "Error" carries the error icon, and only such a box does.
         EXPECT_EQ(caption == QStringLiteral("Error"), style == MessageStyle::Error)
             << text.toStdString();

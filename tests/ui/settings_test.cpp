@@ -332,7 +332,7 @@ TEST(SettingsFolderTest, AMissingProgramFolderIsLeftAlone) {
     QTemporaryDir parent;
     const std::filesystem::path missing = PathFromQString(parent.path()) / "gone";
     ScriptedDialogs dialogs;
-    MainWindow window(ResolveSettings(missing, kDefaultSiteHost), EngineSettings{}, dialogs);
+    MainWindow window(ResolveSettings(missing, kDefaultSiteHost), RunRequest{}, dialogs);
     EXPECT_NO_THROW(SaveChecks(FindSettingsPlace(missing), {"1", "0"}));
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(std::filesystem::exists(missing));

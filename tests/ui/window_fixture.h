@@ -92,7 +92,7 @@ class WindowTest : public ::testing::Test {
     RunResult LastResult() const { return qvariant_cast<RunResult>(finished_->last().at(0)); }
 
     ScriptedDialogs dialogs_;
-    EngineSettings engine_;
+    RunRequest engine_;  // every run's site, journals and pace
 
   private:
     TempFolder folder_;
