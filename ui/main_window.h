@@ -71,7 +71,6 @@ class MainWindow : public QWidget {
     enum class FileAnswer { Go, ChooseAgain, Refused };
     FileAnswer AskAboutChosenFile();
     void ShowOutcome(const RunResult& result);
-    QString ReplacedFile() const;
     void ShowInformation(const QString& text, const QString& caption);
     // A box captioned "Error", with the icon that goes with it.
     void ShowError(const QString& text);

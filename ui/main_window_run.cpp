@@ -136,19 +136,13 @@ void MainWindow::StartRun() {
     prepared_.reset();
 }
 
-// The file the run replaces when it held a whole harvest before it (a stop leaves only this
-// run's rows in it); empty for any other run.
-QString MainWindow::ReplacedFile() const {
-    return replacing_ ? QDir::toNativeSeparators(outputPath_) : QString();
-}
-
 void MainWindow::CancelRun() {
     // A stop already confirmed (Cancel or close) winds down: only the run's end completes it.
     if (controller_->state() != RunController::State::Running) {
         return;
     }
     const MessageAnswer answer = dialogs_.ShowMessage(
-        words::CancelQuestion(ReplacedFile()), words::CancelCaption(), MessageStyle::Question);
+        words::CancelQuestion(replacing_), words::CancelCaption(), MessageStyle::Question);
     // The run may have ended while the question was open.
     if (answer == MessageAnswer::Yes) {
         controller_->Stop();
@@ -261,7 +255,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     const MessageAnswer answer = dialogs_.ShowMessage(
-        words::CloseQuestion(ReplacedFile()), words::CloseCaption(), MessageStyle::Question);
+        words::CloseQuestion(replacing_), words::CloseCaption(), MessageStyle::Question);
     if (answer == MessageAnswer::Yes) {
         if (controller_->state() == RunController::State::Idle) {
             // The run ended while the question was open: this is an idle close now.

@@ -252,24 +252,20 @@ QString ReplaceQuestion(const QString& fileName) {
 }
 
 // What a stop leaves in a file that held a whole harvest before the run.
-QString ReplacedFileLines(const QString& replacedFile) {
-    return u"中断すると、「%1」には今回取得した分だけが残ります（前回の内容は残りません）。\n"
-           u"後で同じ条件で実行し「続きから」を選ぶと、残りを取得して完成させられます。"_s.arg(
-               replacedFile);
-}
+const QString kReplacedFileLines =
+    u"中断すると、ファイルには今回取得した分だけが残ります（前回の内容は残りません）。\n"
+    u"同じ条件でもう一度実行して「続きから」を選ぶと、残りを取得できます。"_s;
 
-QString CancelQuestion(const QString& replacedFile) {
-    if (replacedFile.isEmpty()) {
+QString CancelQuestion(bool replacingWholeFile) {
+    if (!replacingWholeFile) {
         return u"取得処理を中断します。\nよろしいですか？"_s;
     }
-    return u"取得処理を中断します。\n"_s + ReplacedFileLines(replacedFile) +
-           u"\nよろしいですか？"_s;
+    return u"取得処理を中断します。\n"_s + kReplacedFileLines + u"\nよろしいですか？"_s;
 }
 
-QString CloseQuestion(const QString& replacedFile) {
+QString CloseQuestion(bool replacingWholeFile) {
     const QString question = u"取得処理の実行中ですが終了しますか？"_s;
-    return replacedFile.isEmpty() ? question
-                                  : question + QLatin1Char('\n') + ReplacedFileLines(replacedFile);
+    return replacingWholeFile ? question + QLatin1Char('\n') + kReplacedFileLines : question;
 }
 
 QString StartStatus() {

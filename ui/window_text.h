@@ -62,10 +62,10 @@ QString ResumeQuestion(const ResumeCheck& check);
 // Whether to replace the chosen file (`fileName`, without its folder), which exists.
 QString ReplaceQuestion(const QString& fileName);
 
-// During a run. `replacedFile` names the file the run replaces when it held a whole harvest
-// before it: the questions then say what a stop leaves in it.
-QString CancelQuestion(const QString& replacedFile = {});
-QString CloseQuestion(const QString& replacedFile = {});
+// During a run. When the run replaces a file that held a whole harvest before it, the
+// questions also say what a stop leaves in it.
+QString CancelQuestion(bool replacingWholeFile = false);
+QString CloseQuestion(bool replacingWholeFile = false);
 // The status line a run starts with, until its first count.
 QString StartStatus();
 // "北海道 - 代理店 取得中 1/3件" ("全都道府県 - 全分類" for the whole site).

@@ -11,12 +11,9 @@ QString Utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-QString ReplacedLines(const std::filesystem::path& path) {
-    return Utf8(
-               "中断すると、「%1」には今回取得した分だけが残ります（前回の内容は残りません）。\n"
-               "後で同じ条件で実行し「続きから」を選ぶと、残りを取得して完成させられます。")
-        .arg(QStringFromPath(path));
-}
+const QString kReplacedLines = Utf8(
+    "中断すると、ファイルには今回取得した分だけが残ります（前回の内容は残りません）。\n"
+    "同じ条件でもう一度実行して「続きから」を選ぶと、残りを取得できます。");
 
 struct StopCase {
     const char* name;
@@ -53,10 +50,9 @@ TEST_P(StopOverFileTest, TheStopQuestionTellsWhatAReplacedFileWillHold) {
     QString expected = GetParam().closeWindow ? Utf8("取得処理の実行中ですが終了しますか？")
                                               : Utf8("取得処理を中断します。\nよろしいですか？");
     if (GetParam().fileThere) {
-        expected = GetParam().closeWindow
-                       ? expected + QLatin1Char('\n') + ReplacedLines(OutputFile())
-                       : Utf8("取得処理を中断します。\n") + ReplacedLines(OutputFile()) +
-                             Utf8("\nよろしいですか？");
+        expected = GetParam().closeWindow ? expected + QLatin1Char('\n') + kReplacedLines
+                                          : Utf8("取得処理を中断します。\n") + kReplacedLines +
+                                                Utf8("\nよろしいですか？");
     }
     EXPECT_EQ(asked, expected);
     ASSERT_TRUE(WaitForEnd());
