@@ -39,9 +39,13 @@ void ResetPeakMemory() {
 SpotRecord RowOf(const testsite::SiteSpot& spot) {
     const auto fields =
         testsite::ExpectedFields(testsite::DefaultSiteModel(), spot.id, "127.0.0.1:8470");
+    const auto cells =
+        testsite::ExpectedCells(testsite::DefaultSiteModel(), spot.id, "127.0.0.1:8470");
     SpotRecord record;
-    for (std::size_t column = 0; column < record.size(); ++column)
-        record[column] = (*fields)[column];
+    for (std::size_t column = 0; column < record.fields.size(); ++column) {
+        record.fields[column] = (*fields)[column];
+        record.cells[column] = (*cells)[column];
+    }
     return record;
 }
 

@@ -71,7 +71,10 @@ def main():
 
     port = free_port()
     host = f"127.0.0.1:{port}"
-    site = subprocess.Popen([site_program, "--port", str(port)], stdout=subprocess.PIPE, text=True)
+    # Every hit on one results page: the figures are the entry pages' own, as they always were
+    # (a later results page takes a request's place in the pace: fetch_pace_figures shows it).
+    site = subprocess.Popen([site_program, "--port", str(port), "--page-size", "0"],
+                            stdout=subprocess.PIPE, text=True)
     try:
         if "demo site" not in site.stdout.readline():
             sys.exit("the demo site did not start")

@@ -144,6 +144,7 @@ int Run(const FetchArgs& args, const CommandSite& site, std::span<const std::str
     run.host = site.host;
     run.proxy = site.proxy;
     run.quiet = args.quiet;
+    run.workbook = args.format == OutputFormat::Workbook;
     run.stopCause = StopCauseOfRun();
     run.printedBefore = observer.Printed();
     if (JournalLeft(args, result))

@@ -85,9 +85,12 @@ The site:
                            fault in it that would change the site stops the run
 
 The run:
-      --delay-ms N         pause after each entry page, in milliseconds
-                           (default: )" +
-           std::to_string(kDefaultSpotPause.count()) + R"()
+      --delay-ms N         the least time in milliseconds from the start of one
+                           entry page's request to the next request (default:
+                           )" +
+           std::to_string(kDefaultSpotPause.count()) +
+           R"(); a site that answers slowly rests as long again
+                           as it took to answer
       --outage-limit TIME  how long to wait for a site that stopped answering
                            before the run ends as unreachable: minutes, or with
                            a unit (90s, 45min, 2h), at most 24 h; 0 gives up at
@@ -106,8 +109,9 @@ The run:
 
 Options also take their value after "=" (--output=FILE); -- ends the options.
 Progress and messages go to standard error; each page that cannot be fetched is
-told there as it happens, and so is each results page with fewer entry links
-than its hit count and each entry page without any entry data.
+told there as it happens, and so is each search whose results pages, followed by
+their rel="next" links, hold fewer entry links than its hit count, and each
+entry page without any entry data.
 
 When several pages in a row cannot be reached, the site is taken to be away: the
 run waits 30 s, 1 min, 2 min, then 5 min at a time, telling each wait, and tries

@@ -104,10 +104,19 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
     return "nothing found" + told;
 }
 
+std::string Cp932LossLine(const RunResult& result, const RunDescription& run) {
+    if (result.fieldsCp932Changed == 0 || run.workbook)
+        return {};
+    return Count(result.fieldsCp932Changed, "field holds", "fields hold") +
+           " characters CP932 lacks, written as \"?\" or a look-alike in " + run.outputName +
+           "; a workbook (.xlsx) keeps the site's own characters";
+}
+
 int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err) {
-    const std::string line = ClosingLine(result, run);
-    if (!line.empty())
-        std::fprintf(err, "kestrova-fetch: %s\n", line.c_str());
+    for (const std::string& line : {ClosingLine(result, run), Cp932LossLine(result, run)}) {
+        if (!line.empty())
+            std::fprintf(err, "kestrova-fetch: %s\n", line.c_str());
+    }
     if (!run.continueCommand.empty())
         std::fprintf(err, "kestrova-fetch: to continue where this run ended, run: %s\n",
                      run.continueCommand.c_str());

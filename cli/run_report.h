@@ -16,6 +16,7 @@ struct RunDescription {
     std::string host;
     std::string proxy;  // empty: direct access
     bool quiet = false;
+    bool workbook = false;  // the output is a workbook, which holds every character of the site
     StopCause stopCause = StopCause::None;  // the first stop signal that came, if any
     // The run printed lines already (under --quiet: a failed page, an outage waited out), so its
     // end is worth its closing line too.
@@ -31,8 +32,12 @@ int ExitStatusOf(RunOutcome outcome, StopCause stopCause);
 // (a run that went well under --quiet and printed nothing before).
 std::string ClosingLine(const RunResult& result, const RunDescription& run);
 
-// Writes the closing line to `err`, then how to continue when the run left a journal, and gives
-// the exit status.
+// For a CSV run whose fields lost characters to CP932, the line that says how many and that a
+// workbook keeps them (also under --quiet: the file is not what the site shows); else empty.
+std::string Cp932LossLine(const RunResult& result, const RunDescription& run);
+
+// Writes the closing line and the CP932 line to `err`, then how to continue when the run left a
+// journal, and gives the exit status.
 int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err);
 
 }  // namespace kestrova

@@ -75,9 +75,13 @@ std::string ShortPageLine(const ShortPage& page) {
         return "kestrova-fetch: not an entry page (no name, no labelled row), its row has only "
                "the code and the URL: " +
                page.url;
-    return "kestrova-fetch: the results page states " + std::to_string(page.statedHits) +
-           " hits but links " + std::to_string(page.spotLinks) + " entry pages, " +
-           std::to_string(page.MissingSpots()) + " missing: " + page.url;
+    const std::string counts = std::to_string(page.statedHits) + " hits but links " +
+                               std::to_string(page.spotLinks) + " entry pages, " +
+                               std::to_string(page.MissingSpots()) + " missing: " + page.url;
+    if (page.resultsPages > 1)
+        return "kestrova-fetch: the search's " + std::to_string(page.resultsPages) +
+               " results pages state " + counts;
+    return "kestrova-fetch: the results page states " + counts;
 }
 
 std::string WaitLine(const RunWait& wait) {

@@ -38,68 +38,106 @@ bool IsFourByteCharacter(const unsigned char* p, std::size_t left) {
     return p[1] >= low && p[1] <= high && IsContinuation(p[2]) && IsContinuation(p[3]);
 }
 
+// A text the page's characters can stand in: not 0, CR or LF (a field is one line), no
+// surrogate half, and not the two noncharacters a workbook's XML refuses.
+char32_t StandIn(std::uint32_t unit) {
+    const bool unfit = unit == 0 || unit == '\r' || unit == '\n' ||
+                       (unit >= 0xD800 && unit <= 0xDFFF) || unit == 0xFFFE || unit == 0xFFFF;
+    return unfit ? U'\uFFFD' : static_cast<char32_t>(unit);
+}
+
+// The character at `i` of the text `p` (`n` bytes), and `i` moved past it: its CP932 bytes in
+// `bytes` (`length` 1 or 2) and the character the conversion read; false when the form there is
+// malformed.
+inline bool ConvertOne(const std::uint16_t* table, const unsigned char* p, std::size_t n,
+                       std::size_t& i, char (&bytes)[2], std::size_t& length, char32_t& character) {
+    const unsigned char b = p[i];
+    std::uint32_t unit = 0;
+    length = 1;
+    if (b < 0x80) {
+        ++i;
+        if (b != 0) {
+            bytes[0] = static_cast<char>(b);
+            character = b;
+            return true;
+        }
+        // unit 0 becomes "?" below
+    } else if (IsFourByteCharacter(p + i, n - i)) {
+        // A character beyond U+FFFF (an emoji) has no CP932 code.
+        bytes[0] = '?';
+        character = (p[i] & 0x07u) << 18 | (p[i + 1] & 0x3Fu) << 12 | (p[i + 2] & 0x3Fu) << 6 |
+                    (p[i + 3] & 0x3Fu);
+        i += 4;
+        return true;
+    } else if ((b & 0x20) == 0) {
+        if (i + 1 >= n || !IsContinuation(p[i + 1]))
+            return false;
+        unit = (b & 0x1Fu) * 64u + (p[i + 1] & 0x3Fu);
+        i += 2;
+    } else {
+        if (i + 2 >= n || !IsContinuation(p[i + 1]) || !IsContinuation(p[i + 2]))
+            return false;
+        unit = (b & 0x0Fu) * 4096u + (p[i + 1] & 0x3Fu) * 64u + (p[i + 2] & 0x3Fu);
+        i += 3;
+    }
+    character = StandIn(unit);
+    const std::uint16_t code = table[unit];
+    // A lenient form may be worth CR or LF; a field comes from one line and must stay one.
+    if (code == 0 || unit == '\r' || unit == '\n') {
+        bytes[0] = '?';
+    } else if (code < 0x100) {
+        bytes[0] = static_cast<char>(code);
+    } else {
+        bytes[0] = static_cast<char>(code >> 8);
+        bytes[1] = static_cast<char>(code & 0xFF);
+        length = 2;
+    }
+    return true;
+}
+
 }  // namespace
 
-void AppendUtf8(std::string& out, std::uint32_t unit) {
-    if (unit < 0x80) {
-        out.push_back(static_cast<char>(unit));
-    } else if (unit < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | unit >> 6));
-        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+void AppendUtf8(std::string& out, std::uint32_t point) {
+    if (point < 0x80) {
+        out.push_back(static_cast<char>(point));
+    } else if (point < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | point >> 6));
+        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    } else if (point < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | point >> 12));
+        out.push_back(static_cast<char>(0x80 | (point >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
     } else {
-        out.push_back(static_cast<char>(0xE0 | unit >> 12));
-        out.push_back(static_cast<char>(0x80 | (unit >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        out.push_back(static_cast<char>(0xF0 | point >> 18));
+        out.push_back(static_cast<char>(0x80 | (point >> 12 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (point >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
     }
 }
 
 std::string Utf8ToCp932(std::string_view text) {
-    if (text.empty())
-        return {};
     const std::uint16_t* table = TheCp932Encoder();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::string out;
     out.reserve(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char b = p[i];
-        std::uint32_t unit = 0;
-        if (b < 0x80) {
-            if (b != 0) {
-                out.push_back(static_cast<char>(b));
-                ++i;
-                continue;
-            }
-            ++i;  // unit 0 becomes "?" below
-        } else if (IsFourByteCharacter(p + i, n - i)) {
-            // A character beyond U+FFFF (an emoji) has no CP932 code.
-            out.push_back('?');
-            i += 4;
-            continue;
-        } else if ((b & 0x20) == 0) {
-            if (i + 1 >= n || !IsContinuation(p[i + 1]))
-                return {};
-            unit = (b & 0x1Fu) * 64u + (p[i + 1] & 0x3Fu);
-            i += 2;
-        } else {
-            if (i + 2 >= n || !IsContinuation(p[i + 1]) || !IsContinuation(p[i + 2]))
-                return {};
-            unit = (b & 0x0Fu) * 4096u + (p[i + 1] & 0x3Fu) * 64u + (p[i + 2] & 0x3Fu);
-            i += 3;
-        }
-        const std::uint16_t code = table[unit];
-        // A lenient form may be worth CR or LF; a field comes from one line and must stay one.
-        if (code == 0 || unit == '\r' || unit == '\n') {
-            out.push_back('?');
-        } else if (code < 0x100) {
-            out.push_back(static_cast<char>(code));
-        } else {
-            out.push_back(static_cast<char>(code >> 8));
-            out.push_back(static_cast<char>(code & 0xFF));
-        }
+    char bytes[2];
+    std::size_t length = 0;
+    char32_t character = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!ConvertOne(table, p, text.size(), i, bytes, length, character))
+            return {};
+        out.append(bytes, length);
     }
     return out;
+}
+
+bool NextConvertedCharacter(std::string_view text, std::size_t& at, ConvertedCharacter& next) {
+    std::size_t length = 0;
+    if (!ConvertOne(TheCp932Encoder(), reinterpret_cast<const unsigned char*>(text.data()),
+                    text.size(), at, next.buffer, length, next.character))
+        return false;
+    next.cp932 = std::string_view(next.buffer, length);
+    return true;
 }
 
 std::string Cp932ToUtf8(std::string_view text) {

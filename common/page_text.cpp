@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrova {
 namespace {
@@ -46,14 +47,19 @@ std::int32_t ToInt32(std::size_t n) {
 
 }  // namespace
 
-std::string TrimBlanks(std::string_view text) {
+TextPart TrimmedPart(std::string_view text) {
     std::size_t first = 0;
     std::size_t last = text.size();
     while (first < last && IsBlank(text[first]))
         ++first;
     while (last > first && IsBlank(text[last - 1]))
         --last;
-    return std::string(text.substr(first, last - first));
+    return {first, last - first};
+}
+
+std::string TrimBlanks(std::string_view text) {
+    const TextPart kept = TrimmedPart(text);
+    return std::string(text.substr(kept.offset, kept.length));
 }
 
 std::string CopyText(std::string_view text, std::int32_t index, std::int32_t count) {
@@ -93,31 +99,40 @@ std::int32_t TextPos(std::string_view needle, std::string_view text) {
     }
 }
 
-std::string ReplaceAllNoCase(std::string_view text, std::string_view pattern,
-                             std::string_view replacement) {
+std::vector<TextPart> PartsAroundNoCase(std::string_view text, std::string_view pattern) {
     if (text.empty())
-        return {};
+        return {TextPart{}};
     const std::string searchCopy = UpperAscii(text);
     const std::string patternCopy = UpperAscii(pattern);
-    std::string result;
+    std::vector<TextPart> parts;
     std::size_t offset = 0;  // what has been dropped from the rest and from the search copy
     while (offset < text.size()) {
         const std::string_view searchRest = std::string_view(searchCopy).substr(offset);
         const std::int32_t p = TextPos(patternCopy, searchRest);
-        if (p == 0) {
-            result.append(text.substr(offset));
+        if (p == 0)
             break;
-        }
-        result.append(text.substr(offset, static_cast<std::size_t>(p - 1)));
-        result.append(replacement);
+        parts.push_back({offset, static_cast<std::size_t>(p - 1)});
         offset += static_cast<std::size_t>(p - 1) + pattern.size();
+    }
+    // An occurrence that ends the text leaves an empty last part.
+    parts.push_back({offset, text.size() - offset});
+    return parts;
+}
+
+std::string ReplaceAllNoCase(std::string_view text, std::string_view pattern,
+                             std::string_view replacement) {
+    std::string result;
+    const std::vector<TextPart> parts = PartsAroundNoCase(text, pattern);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            result.append(replacement);
+        result.append(text.substr(parts[i].offset, parts[i].length));
     }
     return result;
 }
 
-std::string StripTags(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
+std::vector<TextPart> UntaggedParts(std::string_view text) {
+    std::vector<TextPart> parts;
     std::size_t scan = 0;
     for (;;) {
         // The first "<" with a ">" anywhere after it opens the leftmost tag; if the first "<"
@@ -126,10 +141,20 @@ std::string StripTags(std::string_view text) {
         const std::size_t close = open == std::string_view::npos ? open : text.find('>', open + 1);
         if (close == std::string_view::npos)
             break;
-        result.append(text.substr(scan, open - scan));
+        if (open > scan)
+            parts.push_back({scan, open - scan});
         scan = close + 1;
     }
-    result.append(text.substr(scan));
+    if (scan < text.size())
+        parts.push_back({scan, text.size() - scan});
+    return parts;
+}
+
+std::string StripTags(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (const TextPart& part : UntaggedParts(text))
+        result.append(text.substr(part.offset, part.length));
     return result;
 }
 

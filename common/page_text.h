@@ -2,9 +2,11 @@
 // Texts are byte strings; positions are 1-based, lengths are byte counts, all 32-bit signed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrova {
 
@@ -28,6 +30,21 @@ std::string ReplaceAllNoCase(std::string_view text, std::string_view pattern,
 
 // The text with every tag ("<", any bytes but ">", then ">") removed.
 std::string StripTags(std::string_view text);
+
+// A part of a text: `length` bytes from the 0-based `offset`.
+struct TextPart {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+// The parts of `text` the operations above keep, in order: what TrimBlanks keeps; what StripTags
+// keeps (joined, its result); and the parts of `text` before, between and after the occurrences
+// of `pattern` that ReplaceAllNoCase finds (one more than them, possibly empty: joined by the
+// replacement, its result). The operations are made of these, so a text that carries something
+// beside its bytes (the page's own characters) can follow them exactly.
+TextPart TrimmedPart(std::string_view text);
+std::vector<TextPart> UntaggedParts(std::string_view text);
+std::vector<TextPart> PartsAroundNoCase(std::string_view text, std::string_view pattern);
 
 // The 32-bit integer the text spells (decimal, or hexadecimal after "$", "x", "0x"), else
 // `fallback`.

@@ -17,10 +17,16 @@ std::chrono::milliseconds WaitBeforeRetry(const DownloadResult& failed,
 
 DownloadResult DownloadWithRetries(const DownloadRequest& request,
                                    const std::filesystem::path& path, const RunStop& stop,
-                                   const RetryWaits& waits, const LongWaitTold& longWaitTold) {
+                                   const RetryWaits& waits, const LongWaitTold& longWaitTold,
+                                   std::chrono::steady_clock::time_point* lastAttemptStarted) {
     const std::chrono::milliseconds scheduled[] = {waits.beforeSecond, waits.beforeThird};
     const StopCheck stopRequested = [&stop] { return stop.IsRaised(); };
-    DownloadResult result = DownloadToFile(request, path, stopRequested);
+    const auto attempt = [&] {
+        if (lastAttemptStarted != nullptr)
+            *lastAttemptStarted = std::chrono::steady_clock::now();
+        return DownloadToFile(request, path, stopRequested);
+    };
+    DownloadResult result = attempt();
     for (const std::chrono::milliseconds next : scheduled) {
         if (result.status != DownloadStatus::Failed || !result.retryable)
             return result;
@@ -30,7 +36,7 @@ DownloadResult DownloadWithRetries(const DownloadRequest& request,
             longWaitTold(result, wait);
         if (!stop.WaitFor(wait))
             return failed::Stopped();
-        result = DownloadToFile(request, path, stopRequested);
+        result = attempt();
     }
     return result;
 }

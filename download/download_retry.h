@@ -25,11 +25,12 @@ using LongWaitTold =
 
 // Three attempts in all for a retryable failure, waiting 1 s then 2 s (or what the site's
 // Retry-After asks, up to the bound); a stop ends a wait at once and the attempts within 100 ms.
-// Each attempt is a fresh request exactly like the first.
-DownloadResult DownloadWithRetries(const DownloadRequest& request,
-                                   const std::filesystem::path& path, const RunStop& stop,
-                                   const RetryWaits& waits = {},
-                                   const LongWaitTold& longWaitTold = {});
+// Each attempt is a fresh request exactly like the first. `lastAttemptStarted`, when given, gets
+// the time the attempt that gave the result began: the site's answer time is measured from it.
+DownloadResult DownloadWithRetries(
+    const DownloadRequest& request, const std::filesystem::path& path, const RunStop& stop,
+    const RetryWaits& waits = {}, const LongWaitTold& longWaitTold = {},
+    std::chrono::steady_clock::time_point* lastAttemptStarted = nullptr);
 
 // The wait before the next attempt after `failed`: the scheduled one, or the answer's own.
 std::chrono::milliseconds WaitBeforeRetry(const DownloadResult& failed,

@@ -78,7 +78,7 @@ void CsvFile::WriteHeader() {
 void CsvFile::WriteRow(const SpotRecord& record) {
     if (!headerWritten_)
         WriteHeader();
-    WriteLine(CsvLine(record));
+    WriteLine(CsvLine(record.fields));
 }
 
 void CsvFile::WriteLine(const std::string& line) {

@@ -12,14 +12,6 @@
 namespace kestrova {
 namespace {
 
-// The row's texts as the CSV file holds them, in UTF-8.
-std::array<std::string, kSpotColumnCount> Utf8Texts(const SpotRecord& fields) {
-    std::array<std::string, kSpotColumnCount> texts;
-    for (std::size_t column = 0; column < texts.size(); ++column)
-        texts[column] = Cp932ToUtf8(fields[column]);
-    return texts;
-}
-
 void RemoveFile(const std::filesystem::path& path) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
@@ -79,7 +71,7 @@ void WorkbookFile::WriteRow(const SpotRecord& record) {
                          "cannot write " + PathText(staged_) + ": the workbook is closed");
     if (!headerWritten_)
         WriteHeader();
-    sheet_->AddRow(Utf8Texts(record));
+    sheet_->AddRow(record.cells);
 }
 
 void WorkbookFile::Finish(OutputEnd end) {

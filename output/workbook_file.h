@@ -1,9 +1,9 @@
 // The output Excel workbook (.xlsx): one worksheet with the 17 header names in a bold, frozen row
-// with an autofilter, then one row per spot in the CSV file's order, every cell the CSV field's
-// text (decoded from CP932) as a text cell, so nothing is ever read as a number, a date or a
-// formula; the page URL is a link to itself. The workbook is assembled in a staged file beside
-// the target and put in its place when the run ends, so an existing workbook is never seen
-// half-written; the target is locked for the run like the CSV file.
+// with an autofilter, then one row per spot in the CSV file's order, every cell the field as the
+// site wrote it (the record's cells: characters CP932 lacks included) as a text cell, so nothing
+// is ever read as a number, a date or a formula; the page URL is a link to itself. The workbook is
+// assembled in a staged file beside the target and put in its place when the run ends, so an
+// existing workbook is never seen half-written; the target is locked for the run like the CSV file.
 #pragma once
 
 #include <filesystem>

@@ -38,7 +38,7 @@ bool LooksLikeEscape(const std::string& text, std::size_t at) {
                        text.begin() + static_cast<std::ptrdiff_t>(at) + 6, IsHexDigit);
 }
 
-// The code point of the UTF-8 form starting at `at` (lenient: the texts come from CP932).
+// The code point of the UTF-8 form starting at `at` (lenient: a cut form reads as far as it goes).
 char32_t CodePointAt(const std::string& text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
     const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;

@@ -25,13 +25,14 @@ struct EngineSettings {
     OutputFormat outputFormat = OutputFormat::Csv;
     std::FILE* outputStream = nullptr;  // when set, CSV rows go to this borrowed stream
                                         // (standard output): no lock, never closed
-    // The pause after each spot page keeps the site's load at two pages a second; tests and
-    // kestrova-fetch's --delay-ms may change it.
+    // The least time from the start of a spot page's (or a later results page's) request to the
+    // next request: the site's load stays at two pages a second (run/request_cadence.h); tests
+    // and kestrova-fetch's --delay-ms may change it.
     std::chrono::milliseconds spotPause = kDefaultSpotPause;
     DownloadLimits downloadLimits;
     RetryWaits retryWaits;  // tests shorten them
     OutageRule outage;      // kestrova-fetch's --outage-limit sets its limit; tests shorten it
-    // Where the run keeps its journal (fetch/run_journal.h); empty: no journal, and the output
+    // Where the run keeps its journal (run/run_journal.h); empty: no journal, and the output
     // file itself is the run's lock. A stream output has no journal.
     std::filesystem::path journalFolder;
     // Continue the run the journal tells of: its rows are taken, not fetched again.

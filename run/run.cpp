@@ -84,6 +84,7 @@ void TakeWalk(const RunFetcher& run, RunResult& result) {
     result.rowsWritten = run.RowsWritten();
     result.rowsFromJournal = run.RowsFromJournal();
     result.rowsHeldBack = run.RowsHeldBack();
+    result.fieldsCp932Changed = run.FieldsCp932Changed();
     result.failures = run.Failures();
     result.shortPages = run.ShortPages();
     if (run.GaveUpOnOutage())

@@ -151,6 +151,9 @@ struct RunResult {
     // Rows of failed spots not written because no spot page had been fetched yet: the old file
     // stays until the first row with data.
     std::int32_t rowsHeldBack = 0;
+    // Fields of the rows written in which a character CP932 lacks became "?" or a look-alike:
+    // the CSV file's loss; a workbook keeps the site's text.
+    std::int32_t fieldsCp932Changed = 0;
     std::vector<PageFailure> failures{};
     // Pages that arrived with less than they should hold; the run went on.
     std::vector<ShortPage> shortPages{};

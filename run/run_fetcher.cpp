@@ -9,6 +9,7 @@
 #include "common/path_text.h"
 #include "download/download.h"
 #include "download/download_retry.h"
+#include "site/next_page_link.h"
 #include "site/search_page.h"
 #include "site/site_urls.h"
 #include "site/spot_page.h"
@@ -29,7 +30,7 @@ RunFetcher::RunFetcher(const EngineSettings& settings, RunObserver& observer, Ru
       outage_(settings.outage) {}
 
 void RunFetcher::Walk() {
-    std::optional<Place> place = Place{};
+    std::optional<Place> place = SearchPlace(0);
     while (place && place->search < searches_.size()) {
         place = Visit(*place);
         // A stop ends the run after the page it came during; held pages are not told.
@@ -43,7 +44,9 @@ void RunFetcher::Walk() {
 }
 
 std::optional<RunFetcher::Place> RunFetcher::Visit(const Place& place) {
-    return place.resultsPage ? FetchSearch(place) : FetchSpot(place);
+    if (!place.resultsPage)
+        return FetchSpot(place);
+    return place.target.empty() ? FetchSearch(place) : FetchLaterPage(place);
 }
 
 std::optional<RunFetcher::Place> RunFetcher::FetchSearch(const Place& place) {
@@ -52,14 +55,25 @@ std::optional<RunFetcher::Place> RunFetcher::FetchSearch(const Place& place) {
     if (held_.empty())
         TellSearchStarted(place.search);
     pace_.SearchStarted(Clock::now());
-    const Clock::time_point began = Clock::now();
     Fetched fetched = LoadPage(UrlOf(place), PageKind::Search);
     if (fetched.load == Load::Stopped)
         return std::nullopt;
     if (fetched.load == Load::SiteAway)
-        return HoldBack(place, std::move(fetched.failure), began);
+        return HoldBack(place, std::move(fetched.failure), fetched.asked);
     SiteAnswers();
     return ReadResults(place, fetched);
+}
+
+std::optional<RunFetcher::Place> RunFetcher::FetchLaterPage(const Place& place) {
+    Fetched fetched = LoadPage(UrlOf(place), PageKind::Search);
+    if (fetched.load == Load::Stopped)
+        return std::nullopt;
+    // Paced like a spot page; a page that has arrived is still read after a stop.
+    RestAfter(fetched);
+    if (fetched.load == Load::SiteAway)
+        return HoldBack(place, std::move(fetched.failure), fetched.asked);
+    SiteAnswers();
+    return ReadLaterPage(place, fetched);
 }
 
 std::optional<RunFetcher::Place> RunFetcher::FetchSpot(const Place& place) {
@@ -71,15 +85,14 @@ std::optional<RunFetcher::Place> RunFetcher::FetchSpot(const Place& place) {
         }
         return WriteKept(place, *kept);
     }
-    const Clock::time_point began = Clock::now();
     Fetched fetched = LoadPage(UrlOf(place), PageKind::Spot);
     if (fetched.load == Load::Stopped)
         return std::nullopt;
     // Keeps the site's load to at most two spot pages a second, whatever the page gave; a stop
     // ends the pause, and a page that has arrived still gives its row.
-    stop_.WaitFor(settings_.spotPause);
+    RestAfter(fetched);
     if (fetched.load == Load::SiteAway)
-        return HoldBack(place, std::move(fetched.failure), began);
+        return HoldBack(place, std::move(fetched.failure), fetched.asked);
     SiteAnswers();
     return WriteSpot(place, fetched);
 }
@@ -90,18 +103,23 @@ RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind) 
     std::filesystem::remove(settings_.tempFile, ignored);
 
     const DownloadRequest request{url, settings_.proxy, settings_.downloadLimits};
-    const DownloadResult result =
-        DownloadWithRetries(request, settings_.tempFile, stop_, settings_.retryWaits,
-                            [this](const DownloadResult& answer, std::chrono::milliseconds wait) {
-                                snapshot_.wait = RunWait{RunWait::Kind::Busy,
-                                                         answer.reason,
-                                                         1,
-                                                         wait,
-                                                         std::chrono::milliseconds(0),
-                                                         std::chrono::system_clock::now() + wait};
-                                Tell(RunFact::BusyWait);
-                            });
     Fetched fetched;
+    fetched.asked = Clock::now();
+    fetched.timing.started = fetched.asked;
+    const DownloadResult result = DownloadWithRetries(
+        request, settings_.tempFile, stop_, settings_.retryWaits,
+        [this](const DownloadResult& answer, std::chrono::milliseconds wait) {
+            snapshot_.wait = RunWait{RunWait::Kind::Busy,
+                                     answer.reason,
+                                     1,
+                                     wait,
+                                     std::chrono::milliseconds(0),
+                                     std::chrono::system_clock::now() + wait};
+            Tell(RunFact::BusyWait);
+        },
+        &fetched.timing.started);
+    fetched.timing.ended = Clock::now();
+    fetched.timing.answered = !result.unreachable;
     switch (result.status) {
         case DownloadStatus::Complete:
             LoadPageLines(fetched.page, settings_.tempFile);
@@ -123,9 +141,13 @@ RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind) 
     return fetched;
 }
 
+bool RunFetcher::RestAfter(const Fetched& fetched) {
+    return stop_.WaitUntil(NextRequestAt(fetched.timing, settings_.spotPause));
+}
+
 std::optional<RunFetcher::Place> RunFetcher::ReadResults(const Place& place, Fetched& fetched) {
     TellSearchStarted(place.search);
-    const Place nextSearch{place.search + 1};
+    const Place nextSearch = SearchPlace(place.search + 1);
     std::int32_t hits = 0;
     std::int32_t links = 0;
     if (fetched.load == Load::Failed) {
@@ -139,33 +161,90 @@ std::optional<RunFetcher::Place> RunFetcher::ReadResults(const Place& place, Fet
         // links are not the search's hits.
         Fail({UrlOf(place), PageKind::Search, "not a results page"});
     }
+    pagesAsked_ = {UrlOf(place)};
+    hits_ = hits;
+    nextPage_ =
+        fetched.load == Load::Loaded && links < hits ? NextPageToRead(fetched.page) : std::nullopt;
     if (journal_ != nullptr && fetched.load == Load::Loaded)
-        journal_->SearchListed(static_cast<std::int32_t>(place.search), links);
-    pace_.SearchListed(Clock::now(), links);
+        journal_->SearchListed(static_cast<std::int32_t>(place.search), links,
+                               nextPage_.has_value());
+    // Until a search's later pages are over, the pace counts on its hit count.
+    spotsListed_ = nextPage_ ? hits : links;
+    pace_.SearchListed(Clock::now(), spotsListed_);
     snapshot_.counted = true;
     snapshot_.hits = hits;
     Measure();
     Tell(RunFact::HitsCounted);
-    if (links < hits) {
+    if (links < hits && !nextPage_) {
         shortPages_.push_back({UrlOf(place), PageKind::Search, hits, links});
         observer_.PageShort(shortPages_.back());
     }
-    if (links == 0 || stop_.IsRaised())
+    if (stop_.IsRaised())
         return nextSearch;
-
     resultsPage_ = std::move(fetched.page);
-    hits_ = hits;
-    for (std::int32_t line = 0; line < resultsPage_.Count(); ++line) {
-        if (SpotPathOfLink(resultsPage_.Line(line)))
-            return Place{place.search, false, line, 0};
+    return FirstOnPage(place.search, 0);
+}
+
+std::optional<RunFetcher::Place> RunFetcher::ReadLaterPage(const Place& place, Fetched& fetched) {
+    pagesAsked_.push_back(UrlOf(place));
+    nextPage_.reset();
+    std::int32_t links = 0;
+    if (fetched.load == Load::Failed) {
+        Fail(fetched.failure);
+    } else {
+        // The same link rule as the first page's, up to what is left of the first page's count.
+        links = CountSpotLinks(fetched.page, hits_ - place.done);
+        if (links > 0 && place.done + links < hits_)
+            nextPage_ = NextPageToRead(fetched.page);
+        if (journal_ != nullptr)
+            journal_->SearchListed(static_cast<std::int32_t>(place.search), place.done + links,
+                                   nextPage_.has_value());
     }
-    return nextSearch;
+    if (!nextPage_)
+        EndPages(place.done + links);
+    if (links == 0 || stop_.IsRaised())
+        return SearchPlace(place.search + 1);
+    resultsPage_ = std::move(fetched.page);
+    return FirstOnPage(place.search, place.done);
+}
+
+std::optional<std::string> RunFetcher::NextPageToRead(const PageLines& page) const {
+    std::optional<std::string> target = NextPageTarget(page, settings_.siteHost);
+    // A pager that leads back to a page already read ends the search.
+    if (target && std::find(pagesAsked_.begin(), pagesAsked_.end(),
+                            TargetUrl(settings_.siteHost, *target)) != pagesAsked_.end())
+        return std::nullopt;
+    return target;
+}
+
+void RunFetcher::EndPages(std::int32_t links) {
+    pace_.SearchRelisted(links - spotsListed_);
+    spotsListed_ = links;
+    // The next fact tells the time left on the search's real count.
+    Measure();
+    if (links < hits_) {
+        shortPages_.push_back({pagesAsked_.front(), PageKind::Search, hits_, links,
+                               static_cast<std::int32_t>(pagesAsked_.size())});
+        observer_.PageShort(shortPages_.back());
+    }
+}
+
+RunFetcher::Place RunFetcher::FirstOnPage(std::size_t search, std::int32_t done) const {
+    if (done < hits_) {
+        for (std::int32_t line = 0; line < resultsPage_.Count(); ++line) {
+            if (SpotPathOfLink(resultsPage_.Line(line)))
+                return SpotPlace(search, line, done);
+        }
+    }
+    if (nextPage_)
+        return LaterPagePlace(search, done, *nextPage_);
+    return SearchPlace(search + 1);
 }
 
 RunFetcher::Place RunFetcher::WriteSpot(const Place& place, const Fetched& fetched) {
     SpotRecord record;
-    record[spot_column::kCode] = SpotCode(SpotPathAt(place));
-    record[spot_column::kPageUrl] = UrlOf(place);
+    record.SetCp932(spot_column::kCode, SpotCode(SpotPathAt(place)));
+    record.SetCp932(spot_column::kPageUrl, UrlOf(place));
     SpotState state = SpotState::Entry;
     if (fetched.load == Load::Failed) {
         // The row keeps only the code and the URL, so the entry can be found again.
@@ -214,18 +293,21 @@ RunFetcher::Place RunFetcher::PutRow(const Place& place, const SpotRecord& recor
         rowsWaiting_.push_back(record);
     } else {
         rowWithData_ = true;
-        for (const SpotRecord& waiting : rowsWaiting_) {
-            output_.WriteRow(waiting);
-            ++rowsWritten_;
-        }
+        for (const SpotRecord& waiting : rowsWaiting_)
+            WriteRow(waiting);
         rowsWaiting_.clear();
-        output_.WriteRow(record);
-        ++rowsWritten_;
+        WriteRow(record);
     }
     snapshot_.spotsDone = place.done + 1;
     Measure();
     Tell(RunFact::SpotDone);
     return NextPlace(place);
+}
+
+void RunFetcher::WriteRow(const SpotRecord& record) {
+    output_.WriteRow(record);
+    ++rowsWritten_;
+    fieldsCp932Changed_ += record.FieldsCp932Changed();
 }
 
 std::size_t RunFetcher::HeldFailures() const {
@@ -281,8 +363,10 @@ void RunFetcher::ReleaseHeld() {
         }
         Fetched failed;
         failed.failure = std::move(page.failure);
-        if (page.place.resultsPage)
+        if (page.place.resultsPage && page.place.target.empty())
             ReadResults(page.place, failed);
+        else if (page.place.resultsPage)
+            ReadLaterPage(page.place, failed);
         else
             WriteSpot(page.place, failed);
     }
@@ -292,10 +376,12 @@ RunFetcher::Place RunFetcher::NextPlace(const Place& place) const {
     if (!place.resultsPage && place.done + 1 < hits_) {
         for (std::int32_t line = place.line + 1; line < resultsPage_.Count(); ++line) {
             if (SpotPathOfLink(resultsPage_.Line(line)))
-                return Place{place.search, false, line, place.done + 1};
+                return SpotPlace(place.search, line, place.done + 1);
         }
+        if (nextPage_)
+            return LaterPagePlace(place.search, place.done + 1, *nextPage_);
     }
-    return Place{place.search + 1};
+    return SearchPlace(place.search + 1);
 }
 
 std::string RunFetcher::SpotPathAt(const Place& place) const {
@@ -303,6 +389,8 @@ std::string RunFetcher::SpotPathAt(const Place& place) const {
 }
 
 std::string RunFetcher::UrlOf(const Place& place) const {
+    if (place.resultsPage && !place.target.empty())
+        return TargetUrl(settings_.siteHost, place.target);
     if (place.resultsPage)
         return SearchUrl(settings_.siteHost, searches_[place.search].query);
     return SpotUrl(settings_.siteHost, SpotPathAt(place));

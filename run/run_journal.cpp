@@ -134,19 +134,38 @@ std::optional<JournalKey> KeyOf(const std::vector<std::string>& fields) {
                       std::move(*prefectures)};
 }
 
+// A spot's row: its kind and URL, the 17 CSV fields, then the 17 workbook cells. A record
+// without the cells (an older journal's) gives none: the spot is fetched again, so that a resumed
+// workbook holds the site's text as an uninterrupted run's does.
+std::optional<SpotRecord> RecordOf(const std::vector<std::string>& fields) {
+    constexpr auto kColumns = static_cast<std::size_t>(kSpotColumnCount);
+    if (fields.size() != 2 + 2 * kColumns)
+        return std::nullopt;
+    SpotRecord record;
+    std::copy(fields.begin() + 2, fields.begin() + 2 + kColumns, record.fields.begin());
+    std::copy(fields.begin() + 2 + kColumns, fields.end(), record.cells.begin());
+    return record;
+}
+
 void TakeRecord(JournalContent& content, const std::vector<std::string>& fields) {
     const std::string& kind = fields[0];
     content.finished = kind == "finished" && fields.size() == 1;
-    if (kind == "search" && fields.size() == 3) {
-        if (const auto search = NumberOf(fields[1]), links = NumberOf(fields[2]); search && links)
+    const bool morePages = fields.size() == 4 && fields[3] == "more";
+    if (kind == "search" && (fields.size() == 3 || morePages)) {
+        if (const auto search = NumberOf(fields[1]), links = NumberOf(fields[2]); search && links) {
             content.searchSpots[*search] = *links;
+            if (morePages)
+                content.searchesPartlyRead.insert(*search);
+            else
+                content.searchesPartlyRead.erase(*search);
+        }
     } else if (kind == "failed" && fields.size() == 2) {
         content.spots[fields[1]] = JournalSpot{};
-    } else if ((kind == "entry" || kind == "other") &&
-               fields.size() == 2 + static_cast<std::size_t>(kSpotColumnCount)) {
-        JournalSpot spot{kind == "entry" ? SpotState::Entry : SpotState::NotEntry, {}};
-        std::move(fields.begin() + 2, fields.end(), spot.record.begin());
-        content.spots[fields[1]] = std::move(spot);
+    } else if (kind == "entry" || kind == "other") {
+        std::optional<SpotRecord> record = RecordOf(fields);
+        if (record)
+            content.spots[fields[1]] = {kind == "entry" ? SpotState::Entry : SpotState::NotEntry,
+                                        std::move(*record)};
     }
 }
 
@@ -221,7 +240,8 @@ std::int32_t JournalContent::SpotsLeft() const {
 
 bool JournalContent::SomeSearchesUnread() const {
     return !finished &&
-           searchSpots.size() < SearchCount(key.categories.size(), key.prefectures.size());
+           (searchSpots.size() < SearchCount(key.categories.size(), key.prefectures.size()) ||
+            !searchesPartlyRead.empty());
 }
 
 std::int32_t JournalContent::SearchesUnread() const {
@@ -333,8 +353,11 @@ void RunJournal::StartAfresh() {
         true);
 }
 
-void RunJournal::SearchListed(std::int32_t search, std::int32_t spotLinks) {
-    Append({"search", std::to_string(search), std::to_string(spotLinks)}, false);
+void RunJournal::SearchListed(std::int32_t search, std::int32_t spotLinks, bool morePages) {
+    std::vector<std::string> fields{"search", std::to_string(search), std::to_string(spotLinks)};
+    if (morePages)
+        fields.emplace_back("more");
+    Append(fields, false);
 }
 
 void RunJournal::SpotRead(const std::string& url, SpotState state, const SpotRecord& record) {
@@ -343,7 +366,8 @@ void RunJournal::SpotRead(const std::string& url, SpotState state, const SpotRec
         return;
     }
     std::vector<std::string> fields{state == SpotState::Entry ? "entry" : "other", url};
-    fields.insert(fields.end(), record.begin(), record.end());
+    fields.insert(fields.end(), record.fields.begin(), record.fields.end());
+    fields.insert(fields.end(), record.cells.begin(), record.cells.end());
     Append(fields, false);
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "output/locked_file.h"
@@ -47,13 +48,15 @@ struct JournalContent {
     JournalKey key;
     std::unordered_map<std::string, JournalSpot> spots;  // by spot URL; the latest record wins
     std::unordered_map<std::int32_t, std::int32_t> searchSpots;  // spot links per search seen
+    // Searches whose later results pages were not all read: they may list more spots.
+    std::unordered_set<std::int32_t> searchesPartlyRead;
     bool finished = false;  // the run walked every search (some pages may have failed)
 
     // Spots with a row from their page (the site answered them).
     std::int32_t SpotsFetched() const;
     // Spots the searches seen list that have no such row: not fetched yet, or failed.
     std::int32_t SpotsLeft() const;
-    // The run ended before it read every search's results page: more spots may be left than
+    // The run ended before it read every search's results pages: more spots may be left than
     // SpotsLeft() knows of.
     bool SomeSearchesUnread() const;
     // How many searches' results pages the run never read (0 once it walked them all).
@@ -92,7 +95,9 @@ class RunJournal {
     // Starts the journal afresh for this run: the old records go.
     void StartAfresh();
 
-    void SearchListed(std::int32_t search, std::int32_t spotLinks);
+    // The search's results pages read so far hold `spotLinks` links; `morePages`: its pager
+    // leads on to a page not read yet.
+    void SearchListed(std::int32_t search, std::int32_t spotLinks, bool morePages = false);
     void SpotRead(const std::string& url, SpotState state, const SpotRecord& record);
     void Finished();
     // Removes the journal: the run left nothing to resume.

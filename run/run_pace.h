@@ -30,8 +30,12 @@ class RunPace {
 
     // A results page is asked for.
     void SearchStarted(Clock::time_point now);
-    // It was read and lists `spots` spots to fetch (0 when it failed or lists none).
+    // It was read and lists `spots` spots to fetch (0 when it failed or lists none; its hit
+    // count when later results pages are to list them).
     void SearchListed(Clock::time_point now, std::int32_t spots);
+    // A search's later results pages listed `change` spots more (or, below 0, fewer) than it
+    // was listed with.
+    void SearchRelisted(std::int32_t change) { spotsKnown_ += change; }
     // A spot's row is written: from its page, or taken from the journal of a resumed run, which
     // costs no time and so is no part of the pace.
     void SpotFetched() { ++spotsDone_; }

@@ -43,6 +43,13 @@ std::string SearchUrl(std::string_view siteHost, std::string_view query) {
     return url;
 }
 
+std::string TargetUrl(std::string_view siteHost, std::string_view target) {
+    std::string url = "http://";
+    url += siteHost;
+    url += target;
+    return url;
+}
+
 std::string SpotUrl(std::string_view siteHost, std::string_view spotPath) {
     return SiteRoot(siteHost) + std::string(spotPath);
 }

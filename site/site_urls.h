@@ -1,4 +1,5 @@
-// The site's addresses: the search page's URL with its query, and a spot page's URL.
+// The site's addresses: the search page's URL with its query, a later results page's, and a
+// spot page's URL.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,9 @@ std::string BuildQuery(std::int32_t prefectureIndex, std::int32_t categoryIndex)
 
 // The search page's URL for a query (the empty query searches the whole site).
 std::string SearchUrl(std::string_view siteHost, std::string_view query);
+
+// The URL of a request target of the site (a path and query: "/search/spots?...&page=2").
+std::string TargetUrl(std::string_view siteHost, std::string_view target);
 
 // A spot page's URL for the spot path a results page links to (e.g. "spot/12345").
 std::string SpotUrl(std::string_view siteHost, std::string_view spotPath);

@@ -50,7 +50,14 @@ const std::array<std::string, kRowLabelsUtf8.size()>& RowLabels() {
 }
 
 // A raw page line as the fields hold it: trimmed, converted, tags stripped, trimmed again.
-std::string FieldText(std::string_view rawLine) {
+SourcedText FieldText(std::string_view rawLine) {
+    SourcedText text = SourcedText::Converted(TrimmedView(rawLine));
+    text.StripTags().TrimBlanks();
+    return text;
+}
+
+// The same for a row label, which only the CP932 form decides.
+std::string LabelText(std::string_view rawLine) {
     return TrimBlanks(StripTags(Utf8ToCp932(TrimmedView(rawLine))));
 }
 
@@ -60,17 +67,18 @@ void ReadInsurerBlock(const PageLines& page, std::int32_t labelLine, SpotRecord&
         // The page's last line is never part of the block.
         if (labelLine + k >= page.Count() - 1)
             return;
-        const std::string line = Utf8ToCp932(TrimmedView(page.Line(labelLine + k)));
+        SourcedText text = SourcedText::Converted(TrimmedView(page.Line(labelLine + k)));
+        const std::string& line = text.Cp932();
         if (HeadIs(line, 1, "</l") || HeadIs(line, 1, "</u") || HeadIs(line, 1, "</t"))
             return;
         if (!HeadIs(line, 1, "<p "))
             continue;
         if (TextPos("company-ja\"", line) > 0) {
-            record[spot_column::kInsurerJa] = TrimBlanks(StripTags(line));
+            record.Set(spot_column::kInsurerJa, text.StripTags().TrimBlanks());
         } else if (TextPos("company-en\"", line) > 0) {
-            record[spot_column::kInsurerEn] = TrimBlanks(StripTags(line));
+            record.Set(spot_column::kInsurerEn, text.StripTags().TrimBlanks());
         } else if (TextPos("category\"", line) > 0) {
-            record[spot_column::kCategory] = TrimBlanks(StripTags(line));
+            record.Set(spot_column::kCategory, text.StripTags().TrimBlanks());
             return;
         }
     }
@@ -81,15 +89,32 @@ void ReadRowValue(const PageLines& page, std::int32_t labelLine, std::int32_t co
                   SpotRecord& record) {
     if (labelLine + 2 >= page.Count())
         return;
-    std::string value = FieldText(page.Line(labelLine + 2));
+    SourcedText value = FieldText(page.Line(labelLine + 2));
     if (column == spot_column::kPhone)
-        value = ReplaceAllNoCase(value, "TEL", "");
+        value.RemoveNoCase("TEL");
     else if (column == spot_column::kFax)
-        value = ReplaceAllNoCase(value, "FAX", "");
-    record[static_cast<std::size_t>(column)] = TrimBlanks(value);
+        value.RemoveNoCase("FAX");
+    record.Set(column, value.TrimBlanks());
 }
 
 }  // namespace
+
+void SpotRecord::Set(std::int32_t column, const SourcedText& text) {
+    fields[static_cast<std::size_t>(column)] = text.Cp932();
+    cells[static_cast<std::size_t>(column)] = text.Utf8();
+}
+
+void SpotRecord::SetCp932(std::int32_t column, std::string_view cp932) {
+    fields[static_cast<std::size_t>(column)] = cp932;
+    cells[static_cast<std::size_t>(column)] = Cp932ToUtf8(cp932);
+}
+
+std::int32_t SpotRecord::FieldsCp932Changed() const {
+    std::int32_t changed = 0;
+    for (std::size_t column = 0; column < fields.size(); ++column)
+        changed += Cp932ToUtf8(fields[column]) != cells[column] ? 1 : 0;
+    return changed;
+}
 
 const std::array<std::string, kSpotColumnCount>& CsvHeaderNames() {
     static const auto names = [] {
@@ -131,10 +156,10 @@ SpotPageRead ParseSpotPage(const PageLines& page, SpotRecord& record,
             return SpotPageRead::Stopped;
         const std::string_view line = TrimmedView(page.Line(i));
         if (HeadIs(line, 1, "<h1")) {
-            record[spot_column::kName] = FieldText(line);
+            record.Set(spot_column::kName, FieldText(line));
             entryPage = true;
         } else if (HeadIs(line, 1, "<th")) {
-            const std::int32_t column = LabelColumn(FieldText(line));
+            const std::int32_t column = LabelColumn(LabelText(line));
             if (column == spot_column::kCategory)
                 ReadInsurerBlock(page, i, record);
             else if (column > 0)

@@ -7,14 +7,31 @@
 #include <string_view>
 
 #include "common/page_lines.h"
+#include "common/sourced_text.h"
 #include "common/stop_check.h"
 
 namespace kestrova {
 
 inline constexpr std::int32_t kSpotColumnCount = 17;
 
-// The fields of one row, CP932, in column order (see CsvHeaderNames()).
-using SpotRecord = std::array<std::string, kSpotColumnCount>;
+using SpotFields = std::array<std::string, kSpotColumnCount>;
+
+// One row in column order (see CsvHeaderNames()), in both of its forms: `fields` as the CSV file
+// holds them (CP932), `cells` as the workbook holds them (the site's own text, UTF-8). A cell
+// written with Utf8ToCp932 gives its field. The code and the URL are the run's own texts, made
+// from the link's CP932: their cells are those texts decoded.
+struct SpotRecord {
+    SpotFields fields{};
+    SpotFields cells{};
+
+    void Set(std::int32_t column, const SourcedText& text);
+    void SetCp932(std::int32_t column, std::string_view cp932);
+    // The fields in which CP932 could not hold the site's text: a character became "?" or a
+    // look-alike (the cell keeps it).
+    std::int32_t FieldsCp932Changed() const;
+
+    bool operator==(const SpotRecord&) const = default;
+};
 
 namespace spot_column {
 inline constexpr std::int32_t kCode = 0;

@@ -25,10 +25,20 @@ std::vector<std::string> ExpectedSpotIds(const SiteModel& model, std::string_vie
 std::optional<CsvFields> ExpectedFields(const SiteModel& model, const std::string& spotId,
                                         const std::string& siteHost);
 
+// The same row as a workbook holds it: the page's texts in UTF-8 as the site wrote them (an
+// emoji stays an emoji, 鷗 stays 鷗), the code and the URL as in the CSV file.
+std::optional<CsvFields> ExpectedCells(const SiteModel& model, const std::string& spotId,
+                                       const std::string& siteHost);
+
 // One CSV line: every field quoted, a double quote inside doubled, CR LF at the end.
 std::string CsvLine(const CsvFields& fields);
 
 // The CSV file's first line: the 17 column names a spreadsheet shows, CP932.
 std::string ExpectedHeaderLine();
+
+// What a workbook of the spots `spotIds` must hold, as CSV text in UTF-8 (the header, then each
+// spot's ExpectedCells), for tests/support/workbook_check.h.
+std::string ExpectedCellsCsv(const SiteModel& model, const std::vector<std::string>& spotIds,
+                             const std::string& siteHost);
 
 }  // namespace kestrova::testsite

@@ -37,6 +37,25 @@ int CategoryIndex(std::string_view code) {
     return -1;
 }
 
+// The page a results page request asks for: its "page" parameter, 1 without one.
+int PageNumber(std::string_view query) {
+    const auto parameters = QueryParameters(query);
+    const auto found = parameters.find("page");
+    if (found == parameters.end() || found->second.empty() || found->second.size() > 6 ||
+        found->second.find_first_not_of("0123456789") != std::string::npos)
+        return 1;
+    return std::stoi(found->second);
+}
+
+// The search's first page: the request's target without its "&page=N" parameter.
+std::string FirstPageTarget(std::string_view target) {
+    std::string first(target);
+    const std::size_t at = first.find("&page=");
+    if (at != std::string::npos)
+        first.erase(at, first.find('&', at + 1) - at);
+    return first;
+}
+
 }  // namespace
 
 SearchQuery ParseSearchQuery(std::string_view query) {
@@ -61,9 +80,10 @@ PageAnswer AnswerSiteRequest(const SiteModel& model, std::string_view target) {
         return {200, RenderTopPage()};
     if (path == "/search/spots") {
         const SearchQuery search = ParseSearchQuery(query);
+        const ResultsPaging paging{PageNumber(query), FirstPageTarget(target)};
         return {200, search.everything
-                         ? RenderEverythingPage(model)
-                         : RenderSearchPage(model, search.prefecture, search.category)};
+                         ? RenderEverythingPage(model, paging)
+                         : RenderSearchPage(model, search.prefecture, search.category, paging)};
     }
     constexpr std::string_view kSpotPrefix = "/spot/";
     if (path.substr(0, kSpotPrefix.size()) == kSpotPrefix) {

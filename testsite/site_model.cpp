@@ -205,8 +205,9 @@ class SpotBuilder {
 
 // Texts a spreadsheet that guesses types would change: codes with leading zeros and a code too
 // long for a number, texts that read as formulas, dates, times, fractions, percentages, negative
-// numbers and booleans, an emoji, and the file format's own escape form. They follow the
-// generated spots of 北海道 × 代理店, so no other spot changes.
+// numbers and booleans, an emoji, and the file format's own escape form; and a spot whose name
+// and hours hold characters CP932 lacks. They follow the generated spots of 北海道 × 代理店, so
+// no other spot changes.
 std::vector<SiteSpot> SpreadsheetTraps() {
     const Insurer insurer{std::string(kInsurers[0].nameJa), std::string(kInsurers[0].nameEn)};
     SiteSpot leadingZeros;
@@ -239,7 +240,24 @@ std::vector<SiteSpot> SpreadsheetTraps() {
     longCode.notes = "_x0041_ は A ではありません";
     longCode.commentLines = {"令和6年5月12日", "12:30:45"};
     longCode.updated = "5月12日";
-    return {leadingZeros, longCode};
+
+    // Characters CP932 has no code for (鷗, 𠮷 beyond U+FFFF, 剝, 頰, 𩸽) and characters it
+    // holds only as full-width look-alikes (〜 − ‖ ¢ £ ¬): a workbook keeps them all.
+    SiteSpot uncommonCharacters = leadingZeros;
+    uncommonCharacters.id = "0330";
+    uncommonCharacters.name = "有限会社森鷗外𠮷田保険事務所";
+    uncommonCharacters.address = "〒060-0003 北海道札幌市中央区北三条西4丁目";
+    uncommonCharacters.tel = "011-222-3333";
+    uncommonCharacters.fax = "011-222-3334";
+    uncommonCharacters.hours = "平日 9:00〜17:00 − ‖ ¢£¬ 剝 頰 𩸽";
+    uncommonCharacters.holidays = "土日祝";
+    uncommonCharacters.access = "札幌駅から徒歩5分";
+    uncommonCharacters.parking = "なし";
+    uncommonCharacters.services = "保険相談";
+    uncommonCharacters.notes = "代表 森 鷗外";
+    uncommonCharacters.commentLines = {"お気軽にどうぞ"};
+    uncommonCharacters.updated = "2026年04月01日";
+    return {leadingZeros, longCode, uncommonCharacters};
 }
 
 // Six-digit ids that look scattered: k × 7919 is a bijection modulo 900000.

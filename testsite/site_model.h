@@ -3,8 +3,9 @@
 // derived from it, so both always agree. A few spots carry what real pages carry; the first
 // five hits of 北海道 × 代理店 carry one each, in this order: "&amp;" in the name, an emoji in
 // the comment, double quotes in the comment, a name ending in an ideographic space, no FAX
-// and no 駐車場 row. Its last two hits (ids "0012" and "12345678901234567890") hold texts a
-// spreadsheet guessing types would change: leading zeros, "=1+2", "2024年05月12日", "9:00"...
+// and no 駐車場 row. Two of its last three hits (ids "0012" and "12345678901234567890") hold
+// texts a spreadsheet guessing types would change: leading zeros, "=1+2", "2024年05月12日",
+// "9:00"...; the last (id "0330") holds characters CP932 lacks: 有限会社森鷗外𠮷田保険事務所.
 #pragma once
 
 #include <cstdint>
@@ -41,11 +42,24 @@ struct SiteSpot {
     std::string updated;
 };
 
+// A pager in bad order, as a harvest may meet one.
+enum class PagerTrap {
+    None,
+    CountAboveLinks,   // the count line states 5 hits more than the pages list
+    LoopsToFirstPage,  // the second page's next-page link leads back to the first page
+    NextOnOtherHost,   // the next-page link names another host
+    NofollowNext,      // the next-page link's rel is "nofollow next" (a pager all the same)
+};
+
 struct SiteOptions {
     std::uint64_t seed = 20261216;
     int maxHitsPerSearch = 40;  // each prefecture × category search has 0..max hits (北海道 ×
                                 // 代理店: and the two spots of spreadsheet traps)
     bool spreadsheetTraps = true;
+    // A results page shows this many hits; later pages are at the search's target plus
+    // "&page=N", with numbered links and a rel="next" link. 0: every hit on one page.
+    int pageSize = 10;
+    PagerTrap pagerTrap = PagerTrap::None;
 };
 
 class SiteModel {

@@ -1,6 +1,6 @@
 #include "testsite/site_pages.h"
 
-#include <optional>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,9 +103,84 @@ void Sidebar(Html& html, const SiteModel& model) {
     html.Line(1, "</aside>");
 }
 
-// The count line states `statedHits`; a site in good order states the hits it lists.
-void HitList(Html& html, const std::vector<const SiteSpot*>& hits, std::size_t statedHits) {
-    html.Line(2, "<h3>" + GroupedCount(statedHits) + "件の代理店が見つかりました</h3>");
+// What one results page shows of a search: its part of the hits, the count, and its pager.
+struct HitsPage {
+    std::vector<const SiteSpot*> hits;
+    std::size_t statedHits = 0;  // a site in good order states the hits its pages list
+    int page = 1;
+    int pages = 1;
+    std::string searchTarget;  // the first page's path and query
+    PagerTrap trap = PagerTrap::None;
+};
+
+HitsPage PageOfHits(const SiteModel& model, const std::vector<const SiteSpot*>& all,
+                    const ResultsPaging& paging, std::string searchTarget) {
+    HitsPage shown;
+    const SiteOptions& options = model.Options();
+    shown.statedHits = all.size() + (options.pagerTrap == PagerTrap::CountAboveLinks ? 5 : 0);
+    shown.trap = options.pagerTrap;
+    shown.searchTarget =
+        paging.searchTarget.empty() ? std::move(searchTarget) : paging.searchTarget;
+    if (options.pageSize <= 0) {
+        shown.hits = all;
+        return shown;
+    }
+    const auto size = static_cast<std::size_t>(options.pageSize);
+    shown.pages = std::max(1, static_cast<int>((all.size() + size - 1) / size));
+    shown.page = std::max(1, paging.page);
+    const std::size_t first = static_cast<std::size_t>(shown.page - 1) * size;
+    for (std::size_t i = first; i < all.size() && i < first + size; ++i)
+        shown.hits.push_back(all[i]);
+    return shown;
+}
+
+// A link's href as the page writes it: "&" as "&amp;".
+std::string Href(std::string_view target) {
+    std::string href;
+    for (const char c : target)
+        href += c == '&' ? std::string("&amp;") : std::string(1, c);
+    return href;
+}
+
+std::string PageTarget(const HitsPage& shown, int page) {
+    return shown.searchTarget + (page == 1 ? "" : "&page=" + std::to_string(page));
+}
+
+std::string NextLink(const HitsPage& shown) {
+    std::string target = PageTarget(shown, shown.page + 1);
+    std::string rel = "next";
+    if (shown.trap == PagerTrap::LoopsToFirstPage && shown.page == 2)
+        target = PageTarget(shown, 1);
+    else if (shown.trap == PagerTrap::NextOnOtherHost)
+        target = "http://www.example.com" + target;
+    else if (shown.trap == PagerTrap::NofollowNext)
+        rel = "nofollow next";
+    return "<li class=\"next\"><a href=\"" + Href(target) + "\" rel=\"" + rel + "\">次へ</a></li>";
+}
+
+// Numbered links, and rel="prev" and rel="next" links around them.
+void Pager(Html& html, const HitsPage& shown) {
+    if (shown.pages <= 1)
+        return;
+    html.Line(2, "<nav class=\"pagination\">").Line(3, "<ul>");
+    if (shown.page > 1)
+        html.Line(4, "<li class=\"prev\"><a href=\"" + Href(PageTarget(shown, shown.page - 1)) +
+                         "\" rel=\"prev\">前へ</a></li>");
+    for (int page = 1; page <= shown.pages; ++page) {
+        const std::string number = std::to_string(page);
+        html.Line(4, page == shown.page ? "<li class=\"current\"><span>" + number + "</span></li>"
+                                        : "<li><a href=\"" + Href(PageTarget(shown, page)) + "\">" +
+                                              number + "</a></li>");
+    }
+    const bool loopsBack = shown.trap == PagerTrap::LoopsToFirstPage && shown.page == 2;
+    if (shown.page < shown.pages || loopsBack)
+        html.Line(4, NextLink(shown));
+    html.Line(3, "</ul>").Line(2, "</nav>");
+}
+
+void HitList(Html& html, const HitsPage& shown) {
+    const std::vector<const SiteSpot*>& hits = shown.hits;
+    html.Line(2, "<h3>" + GroupedCount(shown.statedHits) + "件の代理店が見つかりました</h3>");
     if (hits.empty()) {
         html.Line(2, "<p class=\"no-result\">条件に一致する窓口は見つかりませんでした。</p>");
         return;
@@ -120,11 +195,11 @@ void HitList(Html& html, const std::vector<const SiteSpot*>& hits, std::size_t s
         html.Line(3, "</li>");
     }
     html.Line(2, "</ul>");
+    Pager(html, shown);
 }
 
 std::string ResultsPage(const SiteModel& model, int prefecture, int category,
-                        std::string_view where, const std::vector<const SiteSpot*>& hits,
-                        std::optional<std::size_t> statedHits = std::nullopt) {
+                        std::string_view where, const HitsPage& shown) {
     Html html;
     Head(html, std::string(where) + "の検索結果", "search");
     SearchForm(html, prefecture, category);
@@ -133,7 +208,7 @@ std::string ResultsPage(const SiteModel& model, int prefecture, int category,
     html.Line(2, "<h3>検索結果</h3>");
     html.Line(2, "<p class=\"conditions\">" + std::string(where) + "</p>");
     html.Line(2, "<a href=\"/spots/map\" class=\"btn btn-map\">地図で探す</a>");
-    HitList(html, hits, statedHits.value_or(hits.size()));
+    HitList(html, shown);
     html.Line(1, "</main>");
     Foot(html);
     return html.Take();
@@ -215,15 +290,28 @@ std::string GroupedCount(std::size_t count) {
     return digits;
 }
 
-std::string RenderSearchPage(const SiteModel& model, int prefecture, int category) {
+std::string SearchTarget(int prefecture, int category) {
+    std::string target = "/search/spots?utf8=%E2%9C%93";
+    if (prefecture >= 0 || category >= 0)
+        target += "&pref_code=" + std::string(prefecture < 9 ? "0" : "") +
+                  std::to_string(prefecture + 1) + "&category_code=" + SiteCategoryCode(category);
+    return target + "&commit=%E6%A4%9C%E7%B4%A2";
+}
+
+std::string RenderSearchPage(const SiteModel& model, int prefecture, int category,
+                             const ResultsPaging& paging) {
     const bool known = prefecture >= 0 && prefecture < static_cast<int>(kPrefectureItems.size()) &&
                        category >= 0 && category < static_cast<int>(kCategoryItems.size());
-    if (!known)  // the site answers a query it does not understand with no hits
-        return ResultsPage(model, -1, -1, "条件の指定に誤りがあります", {});
+    if (!known) {  // the site answers a query it does not understand with no hits
+        HitsPage nothing;
+        return ResultsPage(model, -1, -1, "条件の指定に誤りがあります", nothing);
+    }
     const std::string where = std::string(kPrefectureItems[static_cast<std::size_t>(prefecture)]) +
                               " / " +
                               std::string(kCategoryItems[static_cast<std::size_t>(category)]);
-    return ResultsPage(model, prefecture, category, where, model.SearchHits(prefecture, category));
+    return ResultsPage(model, prefecture, category, where,
+                       PageOfHits(model, model.SearchHits(prefecture, category), paging,
+                                  SearchTarget(prefecture, category)));
 }
 
 std::string RenderShortSearchPage(const SiteModel& model, int prefecture, int category,
@@ -231,12 +319,15 @@ std::string RenderShortSearchPage(const SiteModel& model, int prefecture, int ca
     const std::string where = std::string(kPrefectureItems[static_cast<std::size_t>(prefecture)]) +
                               " / " +
                               std::string(kCategoryItems[static_cast<std::size_t>(category)]);
-    return ResultsPage(model, prefecture, category, where, model.SearchHits(prefecture, category),
-                       statedHits);
+    HitsPage cut;
+    cut.hits = model.SearchHits(prefecture, category);
+    cut.statedHits = statedHits;
+    return ResultsPage(model, prefecture, category, where, cut);
 }
 
-std::string RenderEverythingPage(const SiteModel& model) {
-    return ResultsPage(model, -1, -1, "全国 / すべての分類", model.AllHits());
+std::string RenderEverythingPage(const SiteModel& model, const ResultsPaging& paging) {
+    return ResultsPage(model, -1, -1, "全国 / すべての分類",
+                       PageOfHits(model, model.AllHits(), paging, SearchTarget(-1, -1)));
 }
 
 std::string RenderSpotPage(const SiteSpot& spot) {

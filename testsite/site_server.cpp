@@ -148,6 +148,11 @@ class SiteServer::Impl {
         setups_.clear();
     }
 
+    void DelayAnswers(std::chrono::milliseconds delay) {
+        std::lock_guard lock(mutex_);
+        answerDelay_ = delay;
+    }
+
     std::vector<RecordedRequest> Requests() const {
         std::lock_guard lock(mutex_);
         return requests_;
@@ -169,7 +174,8 @@ class SiteServer::Impl {
 
   private:
     void Record(const httplib::Request& request) {
-        RecordedRequest record{request.method, request.target, request.version, {}};
+        RecordedRequest record{
+            request.method, request.target, request.version, {}, std::chrono::steady_clock::now()};
         for (const auto& [name, value] : request.headers) {
             if (!IsServerPseudoHeader(name))
                 record.headers.emplace_back(name, value);
@@ -191,6 +197,8 @@ class SiteServer::Impl {
     }
 
     void Answer(const httplib::Request& request, httplib::Response& response) {
+        if (!Pause(AnswerDelay()))
+            return;
         if (std::optional<Setup> setup = FindSetup(request)) {
             std::visit([&](auto& chosen) { Apply(chosen, request, response); }, *setup);
             return;
@@ -273,6 +281,11 @@ class SiteServer::Impl {
             "<html><body><a href=\"" + setup.location + "\">moved</a></body></html>", kHtml);
     }
 
+    std::chrono::milliseconds AnswerDelay() const {
+        std::lock_guard lock(mutex_);
+        return answerDelay_;
+    }
+
     // Waits for `stall`; false when the server stops meanwhile.
     bool Pause(std::chrono::milliseconds stall) {
         std::unique_lock lock(mutex_);
@@ -287,6 +300,7 @@ class SiteServer::Impl {
     std::condition_variable stopped_;
     mutable std::condition_variable arrived_;
     bool stopping_ = false;
+    std::chrono::milliseconds answerDelay_{0};
     std::map<std::string, Setup> setups_;
     std::vector<RecordedRequest> requests_;
 };
@@ -340,6 +354,10 @@ void SiteServer::RedirectLoop(const std::string& path) {
 
 void SiteServer::ClearSetups() {
     impl_->ClearSetups();
+}
+
+void SiteServer::DelayAnswers(std::chrono::milliseconds delay) {
+    impl_->DelayAnswers(delay);
 }
 
 std::vector<RecordedRequest> SiteServer::Requests() const {

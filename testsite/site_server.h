@@ -20,6 +20,8 @@ struct RecordedRequest {
     std::string version;  // "HTTP/1.1"
     // The header lines received, in the server's order (sorted by name, case ignored).
     std::vector<std::pair<std::string, std::string>> headers;
+    // When the request had arrived whole (the site's own clock; before any answer delay).
+    std::chrono::steady_clock::time_point arrived{};
 
     std::string Header(const std::string& name) const;  // "" when absent
 };
@@ -55,6 +57,8 @@ class SiteServer {
     void Redirect(const std::string& path, const std::string& location, int status = 302);
     void RedirectLoop(const std::string& path);
     void ClearSetups();
+    // Every answer from now on waits this long before it is sent, as a busy or far site's does.
+    void DelayAnswers(std::chrono::milliseconds delay);
 
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();

@@ -60,3 +60,23 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
 }
+
+# Microsoft's Open XML SDK validator, which the workbook tests run: npm's @ooxml-tools/validate at
+# the versions tools/ooxml-validate/package-lock.json pins, installed once per user (no install
+# scripts run). A failed install is told; the tests that need it then say it is missing.
+OOXML_VALIDATE_DIR="${XDG_CACHE_HOME:-$HOME/.cache}/kestrova/ooxml-validate"
+OOXML_VALIDATE="$OOXML_VALIDATE_DIR/node_modules/.bin/ooxml-validate"
+
+ensure_ooxml_validate() {
+  local lock=tools/ooxml-validate/package-lock.json
+  if [ -x "$OOXML_VALIDATE" ] && cmp -s "$lock" "$OOXML_VALIDATE_DIR/package-lock.json"; then
+    return 0
+  fi
+  echo "Installing the Open XML validator from npm into $OOXML_VALIDATE_DIR"
+  mkdir -p "$OOXML_VALIDATE_DIR"
+  cp tools/ooxml-validate/package.json "$lock" "$OOXML_VALIDATE_DIR/"
+  if ! npm ci --prefix "$OOXML_VALIDATE_DIR" --ignore-scripts --no-audit --no-fund --silent; then
+    echo "Could not install the Open XML validator: the workbook tests will fail on it." >&2
+    rm -f "$OOXML_VALIDATE_DIR/package-lock.json"
+  fi
+}

@@ -88,6 +88,17 @@ QString ShortPagesLines(const RunResult& result) {
     return text;
 }
 
+// A CSV run's fields that lost a character to CP932; a workbook would keep them.
+QString Cp932LossLines(const RunResult& result, const QString& outputPath) {
+    if (result.fieldsCp932Changed == 0 ||
+        FormatOfPath(PathFromQString(outputPath)) == OutputFormat::Workbook) {
+        return {};
+    }
+    return u"CP932 にない文字が「?」や似た文字になった項目があります（%1件）。\n"
+           u"Excelブック（.xlsx）に保存すると、サイトの文字のまま残ります。\n"_s.arg(
+               result.fieldsCp932Changed);
+}
+
 QString ProblemText(ProfileProblem problem) {
     switch (problem) {
         case ProfileProblem::CannotRead:
@@ -302,6 +313,7 @@ QString CompletionQuestion(const RunResult& result, const QString& outputPath) {
                 .arg(result.FailedSearches());
     }
     text += ShortPagesLines(result);
+    text += Cp932LossLines(result, outputPath);
     return text + u"保存したファイルを開きますか？"_s;
 }
 

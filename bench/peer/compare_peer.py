@@ -42,7 +42,9 @@ class DemoSite:
         self.host = f"127.0.0.1:{self.port}"
 
     def __enter__(self):
-        self.process = subprocess.Popen([self.program, "--port", str(self.port)],
+        # Every hit on one results page: the peer reads one results page per search.
+        self.process = subprocess.Popen([self.program, "--port", str(self.port),
+                                         "--page-size", "0"],
                                         stdout=subprocess.PIPE, text=True)
         if not self.process.stdout.readline().startswith("Kestrova demo site"):
             raise SystemExit("kestrova-demo-site did not start")

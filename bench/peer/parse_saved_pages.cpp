@@ -60,8 +60,8 @@ void ParseAll(const Arguments& args, kestrova::CsvFile& csv) {
         kestrova::PageLines page;
         kestrova::LoadPageLines(page, name);
         kestrova::SpotRecord record;
-        record[kestrova::spot_column::kCode] = kestrova::SpotCode(spotPath);
-        record[kestrova::spot_column::kPageUrl] = "http://" + args.host + "/" + spotPath;
+        record.SetCp932(kestrova::spot_column::kCode, kestrova::SpotCode(spotPath));
+        record.SetCp932(kestrova::spot_column::kPageUrl, "http://" + args.host + "/" + spotPath);
         kestrova::ParseSpotPage(page, record);
         csv.WriteRow(record);
     }

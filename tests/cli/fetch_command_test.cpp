@@ -420,6 +420,24 @@ TEST_F(FetchCommandTest, ExitStatusTellsHowTheRunEndedAndEveryFailedPageIsTold) 
     EXPECT_EQ(CountOf(ReadFileBytes(Output()), "\r\n"), 3u);  // the failed spot keeps its row
 }
 
+// A CSV run tells how many fields lost characters to CP932, also under --quiet; a workbook
+// keeps them, and its run says nothing of it.
+TEST_F(FetchCommandTest, ACsvRunTellsTheFieldsCp932CouldNotHold) {
+    SiteServer site{nullptr};
+    site.ServeBody(SearchTarget("&pref_code=01&category_code=01"),
+                   "<h3>1件</h3>\n<a href=\"/spot/1\">\n");
+    site.ServeBody("/spot/1", "<h1>森鷗外</h1>\n<th>営業時間</th>\n<td>\n9:00〜17:00\n");
+    std::vector<std::string> arguments = Run(site.Host(), Output());
+    arguments.push_back("--quiet");
+    EXPECT_EQ(Fetch(arguments), 0);
+    EXPECT_EQ(process->Stderr(),
+              "kestrova-fetch: 2 fields hold characters CP932 lacks, written "
+              "as \"?\" or a look-alike in " +
+                  Output() + "; a workbook (.xlsx) keeps the site's own characters\n");
+    EXPECT_EQ(Fetch(Run(site.Host(), (dir / "out.xlsx").string())), 0);
+    EXPECT_EQ(process->Stderr().find("CP932"), std::string::npos) << process->Stderr();
+}
+
 // Three entry pages in a row answer "503, try again now": an outage. Its one wait, limited by
 // --outage-limit, is told; the site is mended meanwhile, and the run ends with every row.
 // Under --quiet too, a run that told an outage ends with its closing line: a cron job's mail
@@ -497,14 +515,15 @@ TEST_F(FetchCommandTest, FileAndStandardOutputGetTheRunsBytesAndALogGetsALinePer
                      site.Host(), "--delay-ms", "0"}),
               0);
     // stderr is a file: one line per search with its hit count and the run's pace, none per
-    // spot.
+    // spot; the closing line, and the fields CP932 could not hold (北海道 × 代理店 has some).
     const std::string log = process->Stderr();
     EXPECT_EQ(log.rfind("[1/4] 北海道 - 代理店 ", 0), 0u) << log;
     for (const std::string search : {"\n[2/4] 北海道 - 事故連絡先 ", "\n[3/4] 東京都 - 代理店 ",
                                      "\n[4/4] 東京都 - 事故連絡先 "})
         EXPECT_NE(log.find(search), std::string::npos) << log;
     EXPECT_EQ(CountOf(log, " entries, "), 4u) << log;
-    EXPECT_EQ(CountOf(log, "\n"), 5u) << log;
+    EXPECT_EQ(CountOf(log, "\n"), 6u) << log;
+    EXPECT_NE(log.find(" fields hold characters CP932 lacks"), std::string::npos) << log;
     EXPECT_EQ(log.find("取得中"), std::string::npos) << log;
 
     const std::int32_t prefectures[] = {0, 12};
@@ -512,6 +531,19 @@ TEST_F(FetchCommandTest, FileAndStandardOutputGetTheRunsBytesAndALogGetsALinePer
     const std::string expected = EngineCsv(site.Host(), categories, prefectures);
     EXPECT_GT(expected.size(), 1000u);
     EXPECT_EQ(ReadFileBytes(Output()), expected);
+    // Every hit the site's results pages list (北海道 × 代理店's fill two), in page order.
+    std::string listed = testsite::ExpectedHeaderLine();
+    for (const char* query : {"&pref_code=01&category_code=01", "&pref_code=01&category_code=02",
+                              "&pref_code=13&category_code=01", "&pref_code=13&category_code=02"}) {
+        for (const std::string& id : testsite::ExpectedSpotIds(testsite::DefaultSiteModel(), query))
+            listed += testsite::CsvLine(
+                *testsite::ExpectedFields(testsite::DefaultSiteModel(), id, site.Host()));
+    }
+    EXPECT_EQ(expected, listed);
+    EXPECT_GT(
+        testsite::ExpectedSpotIds(testsite::DefaultSiteModel(), "&pref_code=01&category_code=01")
+            .size(),
+        10u);
 
     EXPECT_EQ(Fetch({"--area", "13,1", "--category", "2,01", "-o", "-", "--host", site.Host(),
                      "--delay-ms", "0"}),
@@ -710,7 +742,8 @@ TEST_F(FetchCommandTest, AResumeWithNothingToResumeStartsAfreshAndAStopTellsHowT
     arguments.push_back("--quiet");
     fs::remove(Output());
     EXPECT_EQ(Fetch(arguments), 0);
-    EXPECT_EQ(process->Stderr(), "");  // a monthly job's mail stays empty
+    // A monthly job's mail tells nothing about the fresh start nor about continuing.
+    EXPECT_EQ(process->Stderr().find("--resume"), std::string::npos) << process->Stderr();
 
     // Stopped by SIGTERM after its first row: the journal stays, and the way on is told.
     const fs::path stopped = dir / "stopped run.csv";

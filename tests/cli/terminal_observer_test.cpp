@@ -67,6 +67,9 @@ TEST(TerminalObserverLines, TellShortPagesAndOutageWaitsWithTheLocalTimeOfTheNex
     EXPECT_EQ(ShortPageLine({"http://site/search?q", PageKind::Search, 12, 10}),
               "kestrova-fetch: the results page states 12 hits but links 10 entry pages, 2 "
               "missing: http://site/search?q");
+    EXPECT_EQ(ShortPageLine({"http://site/search?q", PageKind::Search, 1234, 30, 3}),
+              "kestrova-fetch: the search's 3 results pages state 1234 hits but links 30 entry "
+              "pages, 1204 missing: http://site/search?q");
     EXPECT_EQ(ShortPageLine({"http://site/spot/7", PageKind::Spot}),
               "kestrova-fetch: not an entry page (no name, no labelled row), its row has only the "
               "code and the URL: http://site/spot/7");

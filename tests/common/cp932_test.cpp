@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -86,6 +88,47 @@ TEST(Cp932ToUtf8, RoundTripsAndMarksBadBytes) {
     // An unassigned pair marks its lead byte only: the second byte is read again on its own.
     EXPECT_EQ(Cp932ToUtf8("\x85\x40"), "\xEF\xBF\xBD@");
     EXPECT_EQ(Cp932ToUtf8("\xB1\x81\x40"), "\xEF\xBD\xB1\xE3\x80\x80");  // ｱ and 　
+}
+
+// The spot code and the URL are CP932 texts of the run's own, shown in the workbook decoded:
+// written again with the conversion, every converted character comes back as the same bytes.
+// And no character beyond ASCII becomes one byte that the line rules act on (a blank, an angle
+// bracket, a letter), so the rules decide alike on CP932 and on the site's characters.
+TEST(Cp932ToUtf8, AConvertedCharacterDecodesToOneThatConvertsBack) {
+    const auto ruleByte = [](unsigned char b) {
+        return b <= 0x20 || b == '<' || b == '>' || (b >= 'A' && b <= 'Z') ||
+               (b >= 'a' && b <= 'z');
+    };
+    for (std::uint32_t unit = 1; unit < 0x10000; ++unit) {
+        std::string utf8;
+        AppendUtf8(utf8, unit);
+        const std::string converted = Utf8ToCp932(utf8);
+        EXPECT_EQ(Utf8ToCp932(Cp932ToUtf8(converted)), converted) << std::hex << unit;
+        if (unit >= 0x80 && converted.size() == 1) {
+            EXPECT_FALSE(ruleByte(static_cast<unsigned char>(converted[0]))) << std::hex << unit;
+        }
+    }
+}
+
+// One character at a time, the conversion gives its bytes and the character it read.
+TEST(NextConvertedCharacter, GivesEachCharactersBytesBesideIt) {
+    std::string joined;
+    std::vector<char32_t> read;
+    const std::string text = "a鷗\xF0\xA0\xAE\xB7〜\xC1\x81\xED\xA0\x80";  // a 鷗 𠮷 〜 A, a half
+    ConvertedCharacter next;
+    for (std::size_t at = 0; at < text.size();) {
+        ASSERT_TRUE(NextConvertedCharacter(text, at, next));
+        joined += next.cp932;
+        read.push_back(next.character);
+    }
+    EXPECT_EQ(joined, Utf8ToCp932(text));
+    EXPECT_EQ(joined,
+              "a??\x81"
+              "\x60"
+              "A?");
+    EXPECT_EQ(read, (std::vector<char32_t>{U'a', U'鷗', U'𠮷', U'〜', U'A', U'\uFFFD'}));
+    std::size_t at = 1;
+    EXPECT_FALSE(NextConvertedCharacter("a\xE3\x81", at, next));
 }
 
 }  // namespace

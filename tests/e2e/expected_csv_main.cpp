@@ -1,6 +1,7 @@
-// e2e_expected_csv HOST PREFECTURES CATEGORIES: prints the CSV file a harvest of the simulated site
-// must give for a selection. PREFECTURES and CATEGORIES are comma-separated list positions
-// (0-based, in list order), or "all". Rows come from the site's model, never from its pages.
+// e2e_expected_csv [--cells] HOST PREFECTURES CATEGORIES: prints the CSV file a harvest of the
+// simulated site must give for a selection; with --cells, what a workbook's cells must hold
+// instead, as UTF-8 CSV. PREFECTURES and CATEGORIES are comma-separated list positions (0-based,
+// in list order), or "all". Rows come from the site's model, never from its pages.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -56,20 +57,30 @@ std::vector<const SiteSpot*> Hits(const SiteModel& model, const std::vector<int>
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: e2e_expected_csv HOST AREAS CATEGORIES\n";
+    const bool cells = argc == 5 && std::string(argv[1]) == "--cells";
+    if (argc != 4 && !cells) {
+        std::cerr << "usage: e2e_expected_csv [--cells] HOST AREAS CATEGORIES\n";
         return 2;
     }
+    char** args = cells ? argv + 1 : argv;
     try {
-        const std::string host = argv[1];
-        const auto prefectures = ParsePositions(argv[2], kPrefectureCount);
-        const auto categories = ParsePositions(argv[3], kCategoryCount);
+        const std::string host = args[1];
+        const auto prefectures = ParsePositions(args[2], kPrefectureCount);
+        const auto categories = ParsePositions(args[3], kCategoryCount);
         const SiteModel& model = kestrova::testsite::DefaultSiteModel();
 
-        std::string csv = kestrova::testsite::ExpectedHeaderLine();
+        std::vector<std::string> ids;
         for (const SiteSpot* spot : Hits(model, prefectures, categories))
-            csv += kestrova::testsite::CsvLine(
-                *kestrova::testsite::ExpectedFields(model, spot->id, host));
+            ids.push_back(spot->id);
+        std::string csv;
+        if (cells) {
+            csv = kestrova::testsite::ExpectedCellsCsv(model, ids, host);
+        } else {
+            csv = kestrova::testsite::ExpectedHeaderLine();
+            for (const std::string& id : ids)
+                csv += kestrova::testsite::CsvLine(
+                    *kestrova::testsite::ExpectedFields(model, id, host));
+        }
         std::fwrite(csv.data(), 1, csv.size(), stdout);
     } catch (const std::exception& error) {
         std::cerr << "e2e_expected_csv: " << error.what() << "\n";

@@ -1,6 +1,7 @@
 // The search-page scan on arbitrary page bytes: the hit count always ends its scan, a raised
-// stop flag ends it at once, and every spot path taken from a link line is a clean piece of
-// that line, after its first slash and before a double quote.
+// stop flag ends it at once, every spot path taken from a link line is a clean piece of that
+// line, after its first slash and before a double quote, and a next-page link is always a
+// results page of the run's own site.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "common/cp932.h"
+#include "site/next_page_link.h"
 #include "site/search_page.h"
 #include "site/spot_page.h"
 #include "site/trimmed_view.h"
@@ -61,6 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             CheckSpotPath(page.Line(i), *path);
             ++followed;
         }
+    }
+
+    if (const std::optional<std::string> next = NextPageTarget(page, "127.0.0.1:8470")) {
+        Require(next->starts_with("/search/spots?"), "a next page outside the site's search");
+        Require(IsCleanField(*next), "a next page holds a zero byte or a line break");
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/cp932.h"
 #include "output/csv_file.h"
 #include "site/spot_page.h"
 #include "tests/fuzz/fuzz_page_file.h"
@@ -59,27 +60,38 @@ std::size_t LongestLine(const PageLines& page) {
     return longest;
 }
 
-void CheckRecord(const SpotRecord& record, std::size_t longestLine) {
-    Require(record[spot_column::kCode] == kCode, "the scan changed the spot code");
-    Require(record[spot_column::kPageUrl] == kUrl, "the scan changed the page URL");
-    for (const std::string& field : record) {
+void CheckRecord(const SpotRecord& record, std::size_t longestLine, std::size_t pageQuestionMarks) {
+    Require(record.fields[spot_column::kCode] == kCode, "the scan changed the spot code");
+    Require(record.fields[spot_column::kPageUrl] == kUrl, "the scan changed the page URL");
+    for (std::size_t column = 0; column < record.cells.size(); ++column) {
+        // The workbook's cell written as the CSV file writes gives the CSV field.
+        Require(Utf8ToCp932(record.cells[column]) == record.fields[column],
+                "a cell does not convert to its field");
+        Require(IsCleanField(record.cells[column]), "a cell holds a zero byte or a line break");
+        // A "?" in a cell is one the page has.
+        const std::string& cell = record.cells[column];
+        Require(static_cast<std::size_t>(std::count(cell.begin(), cell.end(), '?')) <=
+                    pageQuestionMarks,
+                "a cell holds a \"?\" the page does not");
+    }
+    for (const std::string& field : record.fields) {
         Require(IsCleanField(field), "a field holds a zero byte or a line break");
         // A field is one line's text at most, and CP932 never takes more bytes than UTF-8.
         Require(field.size() <= longestLine || field == kCode || field == kUrl,
                 "a field is longer than any page line");
     }
-    const std::optional<std::vector<std::string>> readBack = ReadCsvLine(CsvLine(record));
+    const std::optional<std::vector<std::string>> readBack = ReadCsvLine(CsvLine(record.fields));
     Require(readBack.has_value(), "the row is not a well-formed CSV line");
     Require(readBack->size() == static_cast<std::size_t>(kSpotColumnCount),
             "the row does not read back as 17 fields");
-    Require(std::equal(readBack->begin(), readBack->end(), record.begin()),
+    Require(std::equal(readBack->begin(), readBack->end(), record.fields.begin()),
             "the row reads back as different fields");
 }
 
 SpotRecord FreshRecord() {
     SpotRecord record;
-    record[spot_column::kCode] = kCode;
-    record[spot_column::kPageUrl] = kUrl;
+    record.SetCp932(spot_column::kCode, kCode);
+    record.SetCp932(spot_column::kPageUrl, kUrl);
     return record;
 }
 
@@ -95,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     SpotRecord whole = FreshRecord();
     ParseSpotPage(page, whole);
-    CheckRecord(whole, longest);
+    CheckRecord(whole, longest,
+                static_cast<std::size_t>(std::count(input.begin(), input.end(), '?')));
     return 0;
 }

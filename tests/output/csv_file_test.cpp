@@ -33,8 +33,8 @@ TEST_F(CsvFileTest, WritesTheHeaderThenEachRowWithCrLf) {
     // Rows reach the file as soon as they are written, before the file is closed.
     const std::string headerOnly = ReadFileBytes(path);
     SpotRecord record;
-    record[0] = "1";
-    record[16] = "u";
+    record.SetCp932(0, "1");
+    record.SetCp932(16, "u");
     csv->WriteRow(record);
     const std::string withRow = ReadFileBytes(path);
     csv->Close();
@@ -102,7 +102,7 @@ TEST_F(CsvFileTest, TheFileChangesOnlyWhenTheFirstLineIsWritten) {
     EXPECT_EQ(ReadFileBytes(existing), "old rows\r\n");
     csv->WriteRow(SpotRecord{});
     csv->Close();
-    EXPECT_EQ(ReadFileBytes(existing), CsvLine(CsvHeaderNames()) + CsvLine(SpotRecord{}));
+    EXPECT_EQ(ReadFileBytes(existing), CsvLine(CsvHeaderNames()) + CsvLine(SpotRecord{}.fields));
 }
 
 // One writer per file at a time, also through another name for the same file.

@@ -35,8 +35,8 @@ std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
 
 SpotRecord Row(const std::string& code) {
     SpotRecord record;
-    record[spot_column::kCode] = code;
-    record[spot_column::kPageUrl] = "http://site/spot/" + code;
+    record.SetCp932(spot_column::kCode, code);
+    record.SetCp932(spot_column::kPageUrl, "http://site/spot/" + code);
     return record;
 }
 

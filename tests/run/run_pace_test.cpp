@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/outage.h"
+#include "run/request_cadence.h"
 #include "run/run_pace.h"
 
 namespace kestrova::test {
@@ -68,6 +69,24 @@ TEST(RunPace, SearchesWithoutHitsAloneGiveAnEstimateToo) {
     const RunProgress progress = pace.Progress(kStart + 2s);
     EXPECT_EQ(progress.spotsKnown, 0);
     EXPECT_EQ(progress.timeLeft, milliseconds(4'000));
+}
+
+// The next request goes 500 ms after a page's request began, or as long after its answer as
+// the answer took, whichever is later; a page without an answer has the whole pause after it.
+TEST(RequestCadence, ThePauseCountsFromTheRequestAndASlowAnswerGetsItsOwnTime) {
+    const struct {
+        milliseconds answer;
+        bool answered;
+        milliseconds next;  // from the request's start
+    } cases[] = {
+        {0ms, true, 500ms},    {10ms, true, 500ms},    {200ms, true, 500ms}, {250ms, true, 500ms},
+        {300ms, true, 600ms},  {700ms, true, 1400ms},  {5000ms, true, 10s},  {0ms, false, 500ms},
+        {200ms, false, 700ms}, {30s, false, 30'500ms},
+    };
+    for (const auto& c : cases) {
+        const PageTiming page{kStart, kStart + c.answer, c.answered};
+        EXPECT_EQ(NextRequestAt(page, 500ms), kStart + c.next) << c.answer.count();
+    }
 }
 
 // The waits grow, the last one repeats, and the last of all ends at the limit.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -71,6 +73,8 @@ class ResumeTest : public ::testing::Test {
         const RunResult whole = Run(dir / "whole.csv", false);
         EXPECT_EQ(whole.Outcome(), RunOutcome::RowsWritten);
         EXPECT_GE(whole.rowsWritten, 8);
+        EXPECT_GT(whole.fieldsCp932Changed, 0);  // 北海道 × 代理店 has characters CP932 lacks
+        wholeFieldsCp932Changed = whole.fieldsCp932Changed;
         allSpots = SpotsAsked();
         site.ClearRequests();
         return ReadFileBytes(dir / "whole.csv");
@@ -83,6 +87,7 @@ class ResumeTest : public ::testing::Test {
     SiteServer site;
     TempFolder dir;
     std::vector<std::string> allSpots;
+    std::int32_t wholeFieldsCp932Changed = 0;
 };
 
 // Each case stops the first run, and then each resumed run but the last, after so many rows in
@@ -123,6 +128,8 @@ TEST_F(ResumeTest, AResumedRunWritesTheUninterruptedBytesAndAsksForNoSpotTwice) 
 
         EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten) << c.stops[0];
         EXPECT_EQ(ReadFileBytes(output), expected) << c.stops[0];
+        // Counted over every row, those the journal kept too.
+        EXPECT_EQ(result.fieldsCp932Changed, wholeFieldsCp932Changed) << c.stops[0];
         EXPECT_EQ(result.rowsFromJournal,
                   static_cast<std::int32_t>(askedBefore) - (c.tornTail ? 1 : 0));
         for (const std::string& spot : SpotsAsked())
@@ -165,8 +172,11 @@ TEST_F(ResumeTest, AResumedRunFetchesOnlyTheFailedSpotsAgain) {
     EXPECT_FALSE(JournalLeft());
 }
 
+// Cell for cell, the characters CP932 lacks included (the journal keeps the site's text).
 TEST_F(ResumeTest, AResumedWorkbookHoldsTheUninterruptedRows) {
-    const std::string expected = Uninterrupted();
+    Uninterrupted();
+    ASSERT_EQ(Run(dir / "whole.xlsx", false).Outcome(), RunOutcome::RowsWritten);
+    site.ClearRequests();
     const auto output = dir / "out.xlsx";
     EXPECT_EQ(Run(output, false, 3).Outcome(), RunOutcome::Stopped);
     site.ClearRequests();
@@ -176,7 +186,50 @@ TEST_F(ResumeTest, AResumedWorkbookHoldsTheUninterruptedRows) {
     EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten);
     EXPECT_EQ(result.rowsFromJournal, 3);
     EXPECT_EQ(SpotsAsked().size(), allSpots.size() - 3);
-    EXPECT_EQ(WorkbookProblems(output, expected), "");
+    EXPECT_EQ(WorkbookProblemsAgainst(output, dir / "whole.xlsx"), "");
+}
+
+// A journal written before rows kept their cells: its spot records hold the 17 CSV fields only.
+// Each line is re-sealed with its checksum (FNV-1a 32 of the line before its last tab).
+std::string WithoutCells(const std::string& journal) {
+    std::string older;
+    std::size_t start = 0;
+    for (std::size_t end = journal.find('\n'); end != std::string::npos;
+         start = end + 1, end = journal.find('\n', start)) {
+        std::string payload = journal.substr(start, journal.rfind('\t', end) - start);
+        if (payload.starts_with("entry\t") || payload.starts_with("other\t")) {
+            std::size_t cut = 0;
+            for (int tab = 0; tab < 2 + kSpotColumnCount; ++tab)
+                cut = payload.find('\t', cut) + 1;
+            payload.resize(cut - 1);
+        }
+        std::uint32_t hash = 2166136261u;
+        for (const char c : payload)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        char sum[9];
+        std::snprintf(sum, sizeof sum, "%08x", hash);
+        older += payload + "\t" + sum + "\n";
+    }
+    return older;
+}
+
+// Rows from such a journal are not taken (their cells would be the CSV's "?" and look-alikes):
+// those spots are fetched again, and the workbook is the uninterrupted one.
+TEST_F(ResumeTest, AnOlderJournalsRowsAreFetchedAgainForTheWorkbook) {
+    Uninterrupted();
+    ASSERT_EQ(Run(dir / "whole.xlsx", false).Outcome(), RunOutcome::RowsWritten);
+    const auto output = dir / "out.xlsx";
+    EXPECT_EQ(Run(output, false, 3).Outcome(), RunOutcome::Stopped);
+    const auto journal = *std::filesystem::directory_iterator(dir / "state");
+    WriteFileBytes(journal.path(), WithoutCells(ReadFileBytes(journal.path())));
+    site.ClearRequests();
+
+    const RunResult result = Run(output, true);
+
+    EXPECT_EQ(result.Outcome(), RunOutcome::RowsWritten);
+    EXPECT_EQ(result.rowsFromJournal, 0);
+    EXPECT_EQ(SpotsAsked().size(), allSpots.size());
+    EXPECT_EQ(WorkbookProblemsAgainst(output, dir / "whole.xlsx"), "");
 }
 
 // When not one spot page can be fetched, an existing file stays as it was and a new one is not

@@ -83,6 +83,24 @@ SearchPage ReadSearchPage(const std::vector<std::string>& lines) {
     return page;
 }
 
+// The rel="next" link's href, "&amp;" read as "&"; empty when the page has none.
+std::string NextHref(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        const std::size_t rel = line.find("rel=\"next\"");
+        if (rel == std::string::npos)
+            continue;
+        const std::size_t href = line.find("href=\"") + 6;
+        std::string target = line.substr(href, line.find('"', href) - href);
+        for (std::size_t amp = target.find("&amp;"); amp != std::string::npos;
+             amp = target.find("&amp;", amp + 1))
+            target.erase(amp + 1, 4);
+        return target;
+    }
+    return "";
+}
+
+// Every page of a search, following its rel="next" links: each shows at most 10 hits under
+// the search's whole count, later pages are at the first page's target plus "&page=N".
 TEST_F(SitePagesTest, SearchPagesCarryTheCountLineAndOneLinkLinePerHit) {
     int zeroHitPair = -1;
     for (int pair = 0; pair < 47 * 9 && zeroHitPair < 0; ++pair) {
@@ -95,16 +113,59 @@ TEST_F(SitePagesTest, SearchPagesCarryTheCountLineAndOneLinkLinePerHit) {
     for (const std::string& query : queries) {
         SCOPED_TRACE("query " + query);
         const std::vector<std::string> ids = ExpectedSpotIds(model, query);
-        const SearchPage page = ReadSearchPage(Lines(kSearchPath + query + kCommit));
-        // The first h3 without attributes has no count; the count line follows it.
-        ASSERT_EQ(page.countTexts.size(), 2u);
-        EXPECT_EQ(TextPos(Utf8ToCp932("件"), page.countTexts[0]), 0);
-        EXPECT_EQ(page.countTexts[1],
-                  Utf8ToCp932(GroupedCount(ids.size()) + "件の代理店が見つかりました"));
-        EXPECT_EQ(page.linkIds, ids);
-        EXPECT_GE(page.attributedH3WithCount, 1);
-        EXPECT_GE(page.otherSpotLinks, 1);
+        const std::string first = kSearchPath + query + kCommit;
+        // The whole site's hundreds of pages are alike: its first three stand for them.
+        const int pages = query.empty() ? 3 : 1000;
+        std::vector<std::string> linked;
+        std::string target = first;
+        for (int number = 1; !target.empty() && number <= pages; ++number) {
+            EXPECT_EQ(target, number == 1 ? first : first + "&page=" + std::to_string(number));
+            const std::vector<std::string> lines = Lines(target);
+            const SearchPage page = ReadSearchPage(lines);
+            // The first h3 without attributes has no count; the count line follows it.
+            ASSERT_EQ(page.countTexts.size(), 2u);
+            EXPECT_EQ(TextPos(Utf8ToCp932("件"), page.countTexts[0]), 0);
+            EXPECT_EQ(page.countTexts[1],
+                      Utf8ToCp932(GroupedCount(ids.size()) + "件の代理店が見つかりました"));
+            EXPECT_LE(page.linkIds.size(), 10u);
+            EXPECT_GE(page.attributedH3WithCount, 1);
+            EXPECT_GE(page.otherSpotLinks, 1);
+            linked.insert(linked.end(), page.linkIds.begin(), page.linkIds.end());
+            target = NextHref(lines);
+        }
+        EXPECT_EQ(linked, std::vector<std::string>(
+                              ids.begin(), ids.begin() + std::min(ids.size(), linked.size())));
+        EXPECT_EQ(linked.size(), query.empty() ? 30u : ids.size());
     }
+}
+
+// Each trap keeps the site's content and changes only the count line or the pager.
+TEST(SitePagerTest, TrapsChangeTheCountOrTheNextLinkOnly) {
+    const SiteOptions plain{.maxHitsPerSearch = 8, .pageSize = 2};
+    const std::string target = kSearchPath + Query(0, 0) + kCommit;
+    const auto next = [&](PagerTrap trap, int page) {
+        SiteOptions options = plain;
+        options.pagerTrap = trap;
+        const SiteModel model(options);
+        const std::string body = RenderSearchPage(model, 0, 0, {page, page == 1 ? "" : target});
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, end = 0; at < body.size(); at = end + 1) {
+            end = body.find('\n', at);
+            lines.push_back(body.substr(at, end - at));
+        }
+        return NextHref(lines);
+    };
+    EXPECT_EQ(next(PagerTrap::None, 1), target + "&page=2");
+    EXPECT_EQ(next(PagerTrap::None, 2), target + "&page=3");
+    EXPECT_EQ(next(PagerTrap::LoopsToFirstPage, 1), target + "&page=2");
+    EXPECT_EQ(next(PagerTrap::LoopsToFirstPage, 2), target);
+    EXPECT_EQ(next(PagerTrap::NextOnOtherHost, 1), "http://www.example.com" + target + "&page=2");
+    EXPECT_EQ(next(PagerTrap::NofollowNext, 1), "") << "its rel is \"nofollow next\"";
+    SiteOptions above = plain;
+    above.pagerTrap = PagerTrap::CountAboveLinks;
+    const SiteModel model(above);
+    const std::string count = GroupedCount(model.SearchHits(0, 0).size() + 5) + "件";
+    EXPECT_NE(RenderSearchPage(model, 0, 0).find("<h3>" + count), std::string::npos);
 }
 
 TEST_F(SitePagesTest, EverythingPageListsTheWholeSiteWithAGroupedCount) {

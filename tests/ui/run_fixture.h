@@ -115,6 +115,19 @@ class WindowRunTest : public WindowTest {
         return csv;
     }
 
+    // What a workbook of the same run must hold: the site's own texts, as UTF-8 CSV.
+    std::string ExpectedCells(const std::vector<int>& prefectures,
+                              const std::vector<int>& categories) const {
+        std::vector<std::string> ids;
+        for (const int prefecture : prefectures) {
+            for (const int category : categories) {
+                for (const std::string& id : SpotIds({prefecture, category}))
+                    ids.push_back(id);
+            }
+        }
+        return testsite::ExpectedCellsCsv(Model(), ids, server_.Host());
+    }
+
     static std::string Header() { return testsite::ExpectedHeaderLine(); }
 
     static std::string ReadFile(const std::filesystem::path& path) {

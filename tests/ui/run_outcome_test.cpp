@@ -149,6 +149,30 @@ TEST_F(WindowRunTest, TheQuestionTellsShortSearchesAndPagesThatAreNotEntryPages)
     ExpectIdle();
 }
 
+// 北海道 × 代理店 has two comments with an emoji and a spot whose name, hours and notes hold
+// characters CP932 lacks: a CSV run tells them; a workbook run keeps them and says nothing.
+TEST_F(WindowRunTest, TheQuestionOfACsvRunTellsTheFieldsCp932CouldNotHold) {
+    ShownWindow();
+    Tick({{0, 0}});
+    dialogs_.answers = {MessageAnswer::No, MessageAnswer::No};
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForEnd());
+    const std::size_t rows = SpotIds({0, 0}).size();
+    ASSERT_FALSE(dialogs_.messages.empty());
+    EXPECT_EQ(dialogs_.messages[0].text,
+              Utf8("代理店情報の取得が完了しました。\n%1件の代理店情報を「%2」に保存しました。\n"
+                   "CP932 にない文字が「?」や似た文字になった項目があります（5件）。\n"
+                   "Excelブック（.xlsx）に保存すると、サイトの文字のまま残ります。\n"
+                   "保存したファイルを開きますか？")
+                  .arg(rows)
+                  .arg(QStringFromPath(OutputFile())));
+
+    Start(OutputFile("list.xlsx"));
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_EQ(dialogs_.messages.size(), 2u);
+    EXPECT_EQ(dialogs_.messages[1].text, Done(rows, OutputFile("list.xlsx")));
+}
+
 TEST_F(WindowRunTest, ACancelDuringATricklingDownloadReturnsToIdleQuickly) {
     testsite::HostileServer site(&Model());
     engine_.siteHost = site.Host();

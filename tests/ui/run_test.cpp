@@ -99,6 +99,48 @@ TEST_F(WindowRunTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
     ExpectIdle();
 }
 
+// On a site that pages its results, the status line counts on across the pages under the
+// first page's count, and the file holds every hit the pages list.
+TEST_F(WindowRunTest, TheStatusLineCountsOnAcrossResultsPages) {
+    const testsite::SiteModel paged(testsite::SiteOptions{.maxHitsPerSearch = 3, .pageSize = 1});
+    const testsite::SiteServer pagedSite(&paged);
+    engine_.siteHost = pagedSite.Host();
+    engine_.spotPause = std::chrono::milliseconds(150);
+    const Pair pair = PairWithHits(3);
+    ShownWindow();
+    Tick({pair});
+    dialogs_.answers = {MessageAnswer::No};
+    QString statusAtEnd;
+    dialogs_.whileAsking = [&] { statusAtEnd = Status().text(); };
+    const QString search =
+        QString::fromUtf8(kPrefectureItems[static_cast<std::size_t>(pair.prefecture)]) +
+        Utf8(" - ") + QString::fromUtf8(kCategoryItems[static_cast<std::size_t>(pair.category)]);
+
+    Start(OutputFile());
+    // The second spot is the second page's first.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Status().text() == search + Utf8(" 取得中 2/3件"); }, 10000))
+        << Status().text().toStdString();
+    ASSERT_TRUE(WaitForEnd());
+
+    EXPECT_EQ(statusAtEnd, search + Utf8(" 取得中 3/3件"));
+    // The same content as the fixture's site, under the paged site's address.
+    std::string expected = ExpectedCsv({pair.prefecture}, {pair.category});
+    for (std::size_t at = expected.find(server_.Host()); at != std::string::npos;
+         at = expected.find(server_.Host(), at))
+        expected.replace(at, server_.Host().size(), pagedSite.Host());
+    EXPECT_EQ(ReadFile(OutputFile()), expected);
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::RowsWritten);
+    EXPECT_EQ(LastResult().ShortSearches(), 0);
+    std::vector<std::string> pages;
+    for (const auto& request : pagedSite.Requests()) {
+        if (request.target.starts_with("/search/"))
+            pages.push_back(request.target);
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{SearchTarget(pair), SearchTarget(pair) + "&page=2",
+                                               SearchTarget(pair) + "&page=3"}));
+}
+
 TEST_F(WindowRunTest, AnsweringNoOpensNothingAndAVanishedFileIsReported) {
     const Pair pair = PairWithHits(2);
     ShownWindow();

@@ -13,7 +13,7 @@ TEST_F(WindowRunTest, AWorkbookHarvestHoldsTheSitesTextInEveryCell) {
     Start(OutputFile("一覧.xlsx"));
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(LastResult().Outcome(), RunOutcome::RowsWritten);
-    EXPECT_EQ(WorkbookProblems(OutputFile("一覧.xlsx"), ExpectedCsv({0, 1}, {0})), "");
+    EXPECT_EQ(WorkbookProblems(OutputFile("一覧.xlsx"), ExpectedCells({0, 1}, {0})), "");
 }
 
 }  // namespace

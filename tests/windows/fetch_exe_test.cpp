@@ -119,9 +119,16 @@ TEST_F(FetchExeTest, WritesAWorkbookWithTheLinuxCommandsCellsToAJapanesePath) {
         << ReadFileBytes(dir / "linux.log");
     ASSERT_EQ(RunWindows(hokkaidoAndTokyo(output)), 0) << WindowsLog();
 
-    const std::string linuxCsv = ReadFileBytes(dir / "linux.csv");
-    EXPECT_EQ(WorkbookProblems(dir / "linux.xlsx", linuxCsv), "");
-    EXPECT_EQ(WorkbookProblems(output, linuxCsv), "");
+    std::vector<std::string> ids;
+    for (const char* query : {"&pref_code=01&category_code=01", kQuery}) {
+        for (const std::string& id : testsite::ExpectedSpotIds(testsite::DefaultSiteModel(), query))
+            ids.push_back(id);
+    }
+    EXPECT_EQ(
+        WorkbookProblems(dir / "linux.xlsx", testsite::ExpectedCellsCsv(
+                                                 testsite::DefaultSiteModel(), ids, site.Host())),
+        "");
+    EXPECT_EQ(WorkbookProblemsAgainst(output, dir / "linux.xlsx"), "");
     std::vector<fs::path> besideIt;
     for (const auto& entry : fs::directory_iterator(folder))
         besideIt.push_back(entry.path());

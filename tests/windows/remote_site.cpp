@@ -98,7 +98,9 @@ Params ServerKind(const char* kind, const SiteModel* model) {
         return {{"kind", kind}, {"model", "none"}};
     return {{"kind", kind},
             {"seed", std::to_string(model->Options().seed)},
-            {"max-hits", std::to_string(model->Options().maxHitsPerSearch)}};
+            {"max-hits", std::to_string(model->Options().maxHitsPerSearch)},
+            {"page-size", std::to_string(model->Options().pageSize)},
+            {"pager-trap", std::to_string(static_cast<int>(model->Options().pagerTrap))}};
 }
 
 void RequireAnyPort(int port) {
@@ -169,7 +171,7 @@ std::vector<RecordedRequest> SiteServer::Requests() const {
     std::vector<RecordedRequest> requests;
     for (const std::string_view line : Lines(impl_->Call("requests"))) {
         const std::vector<std::string> fields = Fields(line);
-        RecordedRequest request{fields.at(0), fields.at(1), fields.at(2), {}};
+        RecordedRequest request{fields.at(0), fields.at(1), fields.at(2), {}, {}};
         for (std::size_t i = 3; i + 1 < fields.size(); i += 2)
             request.headers.emplace_back(fields[i], fields[i + 1]);
         requests.push_back(std::move(request));

@@ -74,6 +74,8 @@ std::shared_ptr<const SiteModel> ModelOf(const httplib::Request& request) {
     testsite::SiteOptions options;
     options.seed = std::stoull(Param(request, "seed"));
     options.maxHitsPerSearch = static_cast<int>(Number(request, "max-hits"));
+    options.pageSize = static_cast<int>(Number(request, "page-size"));
+    options.pagerTrap = static_cast<testsite::PagerTrap>(Number(request, "pager-trap"));
     return std::make_shared<const SiteModel>(options);
 }
 

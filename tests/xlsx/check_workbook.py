@@ -2,10 +2,12 @@
 """Checks workbooks Kestrova wrote against the CSV files of the same rows, with readers that know
 nothing of Kestrova.
 
-  check_workbook.py [--calc SOFFICE] WORKBOOK EXPECTED_CSV [WORKBOOK EXPECTED_CSV ...]
+  check_workbook.py [--calc SOFFICE] WORKBOOK EXPECTED [WORKBOOK EXPECTED ...]
 
-EXPECTED_CSV is CP932 with every field quoted, as Kestrova writes it. Every workbook must hold one
-worksheet with the same rows: each non-empty field a text cell of exactly the field's text (an
+EXPECTED is what the workbook's cells must read: a CSV file in UTF-8 with every field quoted (the
+site's own text, which Kestrova's CSV file holds in CP932 where CP932 can), or another workbook
+whose first sheet's cells it must equal (a resumed run's and an uninterrupted run's, say). Every
+workbook must hold one worksheet with the same rows: each non-empty field a text cell of exactly the field's text (an
 empty field an empty cell), the header row bold and frozen with an autofilter over all rows, the
 data cells formatted as text, and the last column's texts links to themselves (a HYPERLINK
 formula quoting the text twice). That is read with openpyxl (Debian's python3-openpyxl). With --calc, LibreOffice Calc opens every workbook as well
@@ -24,9 +26,26 @@ from openpyxl.utils.escape import unescape
 
 
 def read_expected(path):
+    if path.endswith(".xlsx"):
+        sheet = openpyxl.load_workbook(path).worksheets[0]
+        rows = []
+        for row in sheet.iter_rows():
+            rows.append(["" if cell.value is None else stored_text(cell) for cell in row])
+        return rows
     with open(path, "rb") as file:
-        text = file.read().decode("cp932")
-    return list(csv.reader(text.splitlines()))
+        text = file.read().decode("utf-8")
+    # Every line ends in CR LF; no field holds a line break (splitlines would also cut at U+2028).
+    lines = text.split("\r\n")
+    return list(csv.reader(lines[:-1] if lines and lines[-1] == "" else lines))
+
+
+def stored_text(cell):
+    """A cell's text as Kestrova wrote it: a link's shown text, escapes decoded."""
+    value = cell.value
+    if cell.data_type == "f" and value.startswith('=HYPERLINK("'):
+        quoted = value[len('=HYPERLINK("'):value.index('","')]
+        return quoted.replace('""', '"')
+    return unescape(value) if isinstance(value, str) else str(value)
 
 
 def column_letter(index):

@@ -1,5 +1,6 @@
 // Runs into a workbook beside the same runs into a CSV file: the workbook holds the CSV file's
-// rows, every field a text cell, whatever the run met. Read back with openpyxl.
+// rows as the site wrote them, every field a text cell, whatever the run met. Read back with
+// openpyxl, and checked with Microsoft's Open XML SDK validator.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -53,17 +54,25 @@ class WorkbookCellsTest : public ::testing::Test {
     TempFolder dir;
 };
 
+// The CSV file holds the site's rows in CP932; the workbook holds the same rows as the site wrote
+// them, the emoji, 鷗, 𠮷 and the wave dash of 北海道 × 代理店 included.
 TEST_F(WorkbookCellsTest, TheWorkbookHoldsTheSitesRowsAsTextCells) {
     SiteServer site;
-    ASSERT_EQ(Run(site, "list.csv").Outcome(), RunOutcome::RowsWritten);
+    const RunResult csvRun = Run(site, "list.csv");
+    ASSERT_EQ(csvRun.Outcome(), RunOutcome::RowsWritten);
     ASSERT_EQ(Run(site, "list.xlsx").Outcome(), RunOutcome::RowsWritten);
+    const auto& model = testsite::DefaultSiteModel();
+    const std::vector<std::string> ids = testsite::ExpectedSpotIds(model, BuildQuery(0, 0));
     std::string expected = testsite::ExpectedHeaderLine();
-    for (const std::string& id :
-         testsite::ExpectedSpotIds(testsite::DefaultSiteModel(), BuildQuery(0, 0)))
-        expected += testsite::CsvLine(
-            *testsite::ExpectedFields(testsite::DefaultSiteModel(), id, site.Host()));
+    for (const std::string& id : ids)
+        expected += testsite::CsvLine(*testsite::ExpectedFields(model, id, site.Host()));
     ASSERT_EQ(ReadFileBytes(dir / "list.csv"), expected);
-    EXPECT_EQ(WorkbookProblems(dir / "list.xlsx", expected), "");
+    const std::string cells = testsite::ExpectedCellsCsv(model, ids, site.Host());
+    ASSERT_NE(cells.find("有限会社森鷗外𠮷田保険事務所"), std::string::npos);
+    EXPECT_EQ(WorkbookProblems(dir / "list.xlsx", cells), "");
+    EXPECT_EQ(OpenXmlProblems(dir / "list.xlsx"), "");
+    // Two comments with an emoji, the name, the hours and the notes of the spot 0330.
+    EXPECT_EQ(csvRun.fieldsCp932Changed, 5);
 }
 
 // Failed pages, a stop, nothing found: the workbook keeps what the CSV file keeps.
@@ -100,7 +109,9 @@ TEST_F(WorkbookCellsTest, WhateverTheRunMetTheWorkbookKeepsTheCsvFilesRows) {
             std::filesystem::remove(dir / name);
             EXPECT_EQ(Run(site, name, c.stopAfterFirstSpot).Outcome(), c.outcome) << name;
         }
-        EXPECT_EQ(WorkbookProblems(dir / "list.xlsx", ReadFileBytes(dir / "list.csv")), "");
+        EXPECT_EQ(WorkbookProblems(dir / "list.xlsx", Cp932ToUtf8(ReadFileBytes(dir / "list.csv"))),
+                  "");
+        EXPECT_EQ(OpenXmlProblems(dir / "list.xlsx"), "");
     }
 }
 
@@ -117,7 +128,8 @@ TEST_F(WorkbookCellsTest, TextsTheFileFormatWouldChangeComeBackAsTheyStand) {
     std::string expected = ReadFileBytes(dir / "list.csv");
     ASSERT_NE(expected.find("a\x01z _x0041_ _X0041_"), std::string::npos);
     expected.replace(expected.find(longAddress), longAddress.size(), longAddress.substr(0, 32767));
-    EXPECT_EQ(WorkbookProblems(dir / "list.xlsx", expected), "");
+    EXPECT_EQ(WorkbookProblems(dir / "list.xlsx", Cp932ToUtf8(expected)), "");
+    EXPECT_EQ(OpenXmlProblems(dir / "list.xlsx"), "");
 }
 
 }  // namespace
