@@ -1,15 +1,19 @@
-# cmake -DCMARK=cmark-gfm -DINPUT=guide.ja.md -DOUTPUT=guide.ja.html -DLANGUAGE=ja -P MarkdownToHtml.cmake
+# cmake -DCMARK=cmark-gfm -DINPUT=guide.ja.md -DOUTPUT=guide.ja.html -DLANGUAGE=ja
+#       -DPLATFORM=linux -P MarkdownToHtml.cmake
 #
 # One user guide as a page a browser shows by itself: cmark-gfm (with its table extension) makes
 # the body, and this script wraps it with the page's language, its title (the guide's first
 # heading) and UTF-8. The other guide is named, and linked, by its HTML page.
-foreach(name CMARK INPUT OUTPUT LANGUAGE)
+# One source serves every platform: cmake/PlatformSections.cmake keeps this one's sections.
+foreach(name CMARK INPUT OUTPUT LANGUAGE PLATFORM)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "MarkdownToHtml.cmake: ${name} is not set")
   endif()
 endforeach()
 
 file(READ "${INPUT}" markdown)
+include("${CMAKE_CURRENT_LIST_DIR}/PlatformSections.cmake")
+kestrova_platform_sections(markdown "${PLATFORM}" "${INPUT}")
 string(REGEX REPLACE "(guide\\.[a-z][a-z])\\.md" "\\1.html" markdown "${markdown}")
 string(REGEX MATCH "^# ([^\n]*)" title_line "${markdown}")
 set(title "${CMAKE_MATCH_1}")

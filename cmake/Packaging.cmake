@@ -19,6 +19,8 @@
 #   ZIP  (the Windows cross build) kestrova.exe with Qt's DLLs and plugins (app/), kestrova-fetch.exe,
 #        qtbase_ja.qm, the third-party notices and a readme in Japanese and in English (UTF-8 with
 #        a byte-order mark, CR LF: Notepad reads both)
+#   and, not a CPack generator, the target `installer`: kestrova-<version>-setup.exe from the
+#        same files (cmake/WindowsInstaller.cmake, cmake/windows/installer.nsi)
 # The simulated site, the tests and the benchmarks are never installed.
 
 # --- What every package holds ---
@@ -91,6 +93,18 @@ if(WIN32)
   list(APPEND CPACK_GENERATOR "ZIP")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
   include(CPack)
+  # The per-user setup program beside it, from the same files (Debian's nsis makes it):
+  # `cmake --build build/windows --target installer` once the tree is built.
+  find_program(KESTROVA_MAKENSIS makensis)
+  if(KESTROVA_MAKENSIS)
+    add_custom_target(installer
+      COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DMAKENSIS=${KESTROVA_MAKENSIS}
+              -DSCRIPT=${PROJECT_SOURCE_DIR}/cmake/windows/installer.nsi
+              -DVERSION=${PROJECT_VERSION} -DICON=${PROJECT_SOURCE_DIR}/app/windows/kestrova.ico
+              -DOUTFILE=${CPACK_PACKAGE_DIRECTORY}/kestrova-${PROJECT_VERSION}-setup.exe
+              -P ${PROJECT_SOURCE_DIR}/cmake/WindowsInstaller.cmake
+      VERBATIM)
+  endif()
   return()
 endif()
 

@@ -12,13 +12,20 @@ namespace {
 constexpr std::string_view kCategoryKey = "Category";
 constexpr std::string_view kPrefectureKey = "Area";
 constexpr std::string_view kFormatKey = "Format";
+constexpr std::string_view kLastFolderKey = "LastFolder";
+
+// A line break or a zero byte would end the profile line; such a folder is not remembered.
+bool FitsOnOneLine(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 }  // namespace
 
 SavedChecks ReadSavedChecks(const ProfileFile& file) {
     return {file.ReadString(kSettingsSection, kCategoryKey, ""),
             file.ReadString(kSettingsSection, kPrefectureKey, ""),
-            file.ReadString(kSettingsSection, kFormatKey, "")};
+            file.ReadString(kSettingsSection, kFormatKey, ""),
+            file.ReadString(kSettingsSection, kLastFolderKey, "")};
 }
 
 void SaveChecks(const SettingsPlace& place, const SavedChecks& checks) {
@@ -40,6 +47,8 @@ void SaveChecks(const SettingsPlace& place, const SavedChecks& checks) {
     file.WriteString(kSettingsSection, kPrefectureKey, checks.prefectures);
     if (!checks.format.empty())
         file.WriteString(kSettingsSection, kFormatKey, checks.format);
+    if (!checks.lastFolder.empty() && FitsOnOneLine(checks.lastFolder))
+        file.WriteString(kSettingsSection, kLastFolderKey, checks.lastFolder);
     file.Save();
 }
 

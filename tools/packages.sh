@@ -17,15 +17,16 @@ TEST_PACKAGES=(
   clang-format clang libclang-rt-14-dev libfuzzer-14-dev
   dbus xvfb xdotool x11-utils imagemagick iproute2 graphviz
   desktop-file-utils ccache lintian man-db xdg-utils
-  g++-mingw-w64-x86-64-posix wine64 wine bsdutils
+  g++-mingw-w64-x86-64-posix wine64 wine bsdutils nsis
   python3 python3-requests python3-bs4 python3-lxml
   python3-openpyxl libreoffice-calc-nogui
 )
 
-# The Windows cross build (tools/windows-build) and its tests under Wine.
+# The Windows cross build (tools/windows-build) and its tests under Wine; nsis makes the setup
+# program.
 WINDOWS_PACKAGES=(
   cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgtest-dev wine64 wine bsdutils
-  python3 cmark-gfm
+  python3 cmark-gfm nsis
 )
 
 # tools/windows-deps: Qt, libxlsxwriter and libcurl for Windows, built from Debian's source

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/form_style.h"
 #include "ui/window_text.h"
 
 namespace kestrova {
@@ -69,6 +70,10 @@ class SaveFileDialog : public QFileDialog {
             setDirectory(proposed.absolutePath());
         }
         selectFile(proposed.fileName());
+        // The window's Gothic face, not the platform's dialog font: under Wine "MS Shell Dlg"
+        // falls back to a math face whose line ascent puts the name field's text above its box,
+        // so the proposed name and what the user typed were never drawn.
+        setFont(form::GothicFont(form::kFormFontPixels));
     }
 
     int ChosenFilter() const {

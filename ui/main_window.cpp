@@ -98,6 +98,7 @@ MainWindow::MainWindow(ResolvedSettings settings, RunRequest run, Dialogs& dialo
     ApplySiteSettings(settings.site);
     if (savedChecks_) {
         savedFormat_ = savedChecks_->format;
+        lastFolder_ = QString::fromStdString(savedChecks_->lastFolder);
     }
 }
 
@@ -215,7 +216,8 @@ void MainWindow::SaveSettingsTellingErrors() {
 }
 
 SavedChecks MainWindow::CurrentChecks() const {
-    return {ChecksText(*categoryList_), ChecksText(*prefectureList_), savedFormat_};
+    return {ChecksText(*categoryList_), ChecksText(*prefectureList_), savedFormat_,
+            lastFolder_.toStdString()};
 }
 
 void MainWindow::SetSelectionEnabled(bool enabled) {

@@ -111,6 +111,7 @@ class MainWindow : public QWidget {
     // The kind of file chosen last, as tvr.ini keeps it: empty until the user has chosen the
     // workbook once (or tvr.ini names one), so a CSV user's tvr.ini gets no new line.
     std::string savedFormat_;
+    QString lastFolder_;  // where the save dialog opens next (LastFolder in tvr.ini)
     std::optional<BusyCursor> busyCursor_;  // over the program while a run goes
 };
 

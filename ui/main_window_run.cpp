@@ -12,6 +12,7 @@
 #include "ui/path_qstring.h"
 #include "ui/run_controller.h"
 #include "ui/run_status_line.h"
+#include "ui/save_folder.h"
 #include "ui/status_label.h"
 #include "ui/window_text.h"
 
@@ -43,12 +44,13 @@ bool MainWindow::OutputReady() {
                                          QDir::toNativeSeparators(QDir::tempPath())));
         return false;
     }
-    // The dialog opens on the kind of file chosen last; the proposed name has its suffix.
+    // The dialog opens on the kind of file chosen last, in the folder chosen last; the proposed
+    // name has its suffix.
     SaveDialogSettings dialog = saveDialog_;
     dialog.chosenFilter =
         FormatNamed(savedFormat_).value_or(OutputFormat::Csv) == OutputFormat::Workbook ? 1 : 0;
-    outputPath_ =
-        words::ProposedFileStem() + QLatin1Char('.') + dialog.suffixes.at(dialog.chosenFilter);
+    outputPath_ = SaveDialogFolder(lastFolder_) + QLatin1Char('/') + words::ProposedFileStem() +
+                  QLatin1Char('.') + dialog.suffixes.at(dialog.chosenFilter);
     PageFile page = std::move(pageFile).Value();
     for (;;) {
         const std::optional<SaveDialogAnswer> chosen =
@@ -58,6 +60,7 @@ bool MainWindow::OutputReady() {
         }
         // The name's suffix decides the kind of file.
         outputPath_ = PathWithSuffix(chosen->path, dialog.suffixes, chosen->filter);
+        lastFolder_ = FolderToRemember(outputPath_);
         dialog.chosenFilter = chosen->filter;
         RunRequest request = request_;
         request.outputPath = PathFromQString(outputPath_);

@@ -1,6 +1,7 @@
 #include "ui/status_label.h"
 
 #include <QPalette>
+#include <algorithm>
 
 namespace kestrova {
 
@@ -12,8 +13,10 @@ StatusLabel::StatusLabel(int rightEdge, int top, int height, QWidget* parent)
 
 void StatusLabel::SetText(const QString& text) {
     setText(text);
+    // Sized to the text both ways: a face taller than the stored height would lose its
+    // descenders (IPA P Gothic at 12 px is 13 px high).
     const int width = fontMetrics().horizontalAdvance(text);
-    setGeometry(rightEdge_ - width, top_, width, height_);
+    setGeometry(rightEdge_ - width, top_, width, std::max(height_, fontMetrics().height()));
 }
 
 void StatusLabel::SetTextColor(const QColor& color) {

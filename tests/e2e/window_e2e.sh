@@ -175,8 +175,11 @@ question_gone() { [[ -z "$(visible_window '^処理確認$')" ]]; }
 wait_for 10 question_gone || fail "the completion question stayed open"
 [[ ! -e "$work/opened.txt" ]] || fail "answering No opened the file: $(cat "$work/opened.txt")"
 close_window
-[[ "$(cat "$program_dir/tvr.ini")" == "$settings_before" ]] ||
+# The run adds one line: the folder of the file chosen, where the next save dialog opens.
+[[ "$(grep -v '^LastFolder=' "$program_dir/tvr.ini")" == "$settings_before" ]] ||
   fail "tvr.ini changed over a run with the restored ticks"
+tr -d '\r' <"$program_dir/tvr.ini" | grep -qxF "LastFolder=$work/out" ||
+  fail "tvr.ini does not remember the folder $work/out: $(grep LastFolder "$program_dir/tvr.ini")"
 [[ ! -e "$program_dir/tmp.dat" ]] || fail "tmp.dat was left in the program folder"
 
 csv="$work/out/list.csv"

@@ -50,13 +50,14 @@ TEST(ResolvedSettingsTest, TheFileBesideTheProgramGivesSiteProxyAndSelection) {
          "",
          {"Host=a b", "Proxy=https://gate:8443"},
          SavedChecks{"", "1"}},
-        {"workbook chosen last",
-         "[Config]\r\nCategory=1\r\nArea=01\r\nFormat=xlsx\r\n",
+        {"workbook chosen last, in a folder of its own",
+         "[Config]\r\nCategory=1\r\nArea=01\r\nFormat=xlsx\r\n"
+         "LastFolder=C:\\Users\\田中\\Documents\\代理店\r\n",
          "default.example:8470",
          false,
          "",
          {},
-         SavedChecks{"1", "01", "xlsx"}},
+         SavedChecks{"1", "01", "xlsx", "C:\\Users\\田中\\Documents\\代理店"}},
         {"an address that is no IPv6 address",
          "[Config]\r\nHost=[1::2::3]:8080\r\nProxy=http://[::g]:3128\r\n",
          "default.example:8470",
@@ -82,6 +83,7 @@ TEST(ResolvedSettingsTest, TheFileBesideTheProgramGivesSiteProxyAndSelection) {
             EXPECT_EQ(settings.checks->categories, c.checks->categories) << c.name;
             EXPECT_EQ(settings.checks->prefectures, c.checks->prefectures) << c.name;
             EXPECT_EQ(settings.checks->format, c.checks->format) << c.name;
+            EXPECT_EQ(settings.checks->lastFolder, c.checks->lastFolder) << c.name;
         }
     }
 }
@@ -100,6 +102,14 @@ TEST(ResolvedSettingsTest, SavingTheSelectionKeepsEveryOtherLine) {
     EXPECT_EQ(ReadFileBytes(program / "tvr.ini"),
               "[Config]\r\nHost=a b\r\nProxy=http://gate\r\nArea=00\r\nCategory=11\r\n"
               "Format=xlsx\r\n");
+    // So does the folder chosen last; one whose name would break the line is not remembered.
+    SaveChecks(settings.place, {"11", "00", "xlsx", "/home/田中/出力"});
+    const std::string withFolder =
+        "[Config]\r\nHost=a b\r\nProxy=http://gate\r\nArea=00\r\nCategory=11\r\n"
+        "Format=xlsx\r\nLastFolder=/home/田中/出力\r\n";
+    EXPECT_EQ(ReadFileBytes(program / "tvr.ini"), withFolder);
+    SaveChecks(settings.place, {"11", "00", "xlsx", "/home/a\nb"});
+    EXPECT_EQ(ReadFileBytes(program / "tvr.ini"), withFolder);
 }
 
 // A value far longer than any host or proxy is refused unread, and told shortened; Host and

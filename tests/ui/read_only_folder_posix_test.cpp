@@ -70,7 +70,8 @@ TEST_F(WindowRunTest, AReadOnlyProgramFolderKeepsSettingsAndPageFileElsewhere) {
     savedCategories[pair.category == 0 ? 1 : 0] = '1';
     EXPECT_EQ(ReadFileBytes(config.Path() / "kestrova" / "tvr.ini"),
               "; shipped with the program\r\n[Config]\r\nHost=" + server_.Host() +
-                  "\r\nCategory=" + savedCategories + "\r\nArea=" + prefectures + "\r\n");
+                  "\r\nCategory=" + savedCategories + "\r\nArea=" + prefectures + "\r\n" +
+                  LastFolderLine(output.Path()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A main window harvesting the simulated site on loopback, and what its runs must produce.
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QProgressBar>
 #include <chrono>
@@ -41,6 +42,11 @@ class WindowRunTest : public WindowTest {
     }
 
     // The first pair whose search lists exactly `hits` spots.
+    // The tvr.ini line that remembers `folder` as the save dialog's next one.
+    static std::string LastFolderLine(const std::filesystem::path& folder) {
+        return "LastFolder=" + QDir::toNativeSeparators(QStringFromPath(folder)).toStdString() +
+               "\r\n";
+    }
     static Pair PairWithHits(std::size_t hits) {
         for (int prefecture = 0; prefecture < 47; ++prefecture) {
             for (int category = 0; category < 9; ++category) {

@@ -1,6 +1,9 @@
 // Runs of the real window and worker against the simulated site: start, Cancel, close, and the
 // completion messages.
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -86,7 +89,8 @@ TEST_F(WindowRunTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("処理確認"));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::QuestionNoDefault);
     EXPECT_EQ(dialogs_.opened, std::vector<QString>{QStringFromPath(path)});
-    EXPECT_EQ(dialogs_.proposedNames, std::vector<QString>{Utf8("保険代理店一覧.csv")});
+    ASSERT_EQ(dialogs_.proposedNames.size(), 1u);
+    EXPECT_EQ(QFileInfo(dialogs_.proposedNames[0]).fileName(), Utf8("保険代理店一覧.csv"));
     ASSERT_EQ(dialogs_.saveDialogs.size(), 1u);
     EXPECT_EQ(dialogs_.saveDialogs[0].title, Utf8("取得情報の保存先を指定してください"));
     EXPECT_EQ(dialogs_.saveDialogs[0].filters,
@@ -290,6 +294,59 @@ TEST_F(WindowRunTest, NothingStartsWhenTheSaveDialogIsCancelled) {
     EXPECT_TRUE(dialogs_.messages.empty());
     ExpectIdle(Utf8("\u3000\u3000"));
     EXPECT_EQ(Ends(), 0);
+}
+
+// Where the save dialog opens before anything was chosen: ドキュメント, or home without one.
+QString FirstSaveFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? QDir::cleanPath(documents) : QDir::homePath();
+}
+
+// The folder of the name the dialog proposed last.
+QString ProposedFolder(const ScriptedDialogs& dialogs) {
+    return dialogs.proposedNames.empty() ? QString()
+                                         : QFileInfo(dialogs.proposedNames.back()).path();
+}
+
+// The dialog never opens among the program's files unasked: first in ドキュメント, then in the
+// folder of the file chosen last, which tvr.ini keeps for the next window while it exists.
+TEST_F(WindowRunTest, TheSaveDialogOpensInDocumentsThenWhereTheLastFileWent) {
+    const std::filesystem::path chosenFolder = Folder() / PathFromText("出力 先");
+    std::filesystem::create_directory(chosenFolder);
+    ShownWindow();
+    Tick({PairWithHits(1)});
+    dialogs_.saveNames.push_back(std::nullopt);
+    QTest::mouseClick(&StartButton(), Qt::LeftButton);
+    EXPECT_EQ(ProposedFolder(dialogs_), FirstSaveFolder());
+    EXPECT_NE(ProposedFolder(dialogs_), QDir::fromNativeSeparators(QStringFromPath(Folder())));
+    dialogs_.answers = {MessageAnswer::No};
+    Start(chosenFolder / "list.csv");
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ProposedFolder(dialogs_), FirstSaveFolder());  // a cancelled dialog chose nothing
+    dialogs_.saveNames.push_back(std::nullopt);
+    QTest::mouseClick(&StartButton(), Qt::LeftButton);
+    const QString chosen = QDir::fromNativeSeparators(QStringFromPath(chosenFolder));
+    EXPECT_EQ(ProposedFolder(dialogs_), chosen);
+    EXPECT_TRUE(Window().close());
+    CloseWindow();
+    const std::string remembered =
+        "LastFolder=" + QDir::toNativeSeparators(chosen).toStdString() + "\r\n";
+    EXPECT_NE(ReadSettings().find(remembered), std::string::npos) << ReadSettings();
+
+    ShownWindow();
+    dialogs_.saveNames.push_back(std::nullopt);
+    QTest::mouseClick(&StartButton(), Qt::LeftButton);
+    EXPECT_EQ(ProposedFolder(dialogs_), chosen);
+    EXPECT_TRUE(Window().close());
+    CloseWindow();
+
+    // A folder that is gone is not offered again.
+    std::filesystem::remove_all(chosenFolder);
+    ShownWindow();
+    dialogs_.saveNames.push_back(std::nullopt);
+    QTest::mouseClick(&StartButton(), Qt::LeftButton);
+    EXPECT_EQ(ProposedFolder(dialogs_), FirstSaveFolder());
+    EXPECT_EQ(dialogs_.unexpected, 0);
 }
 
 // A file another run holds, by the file's lock or by its journal (a run of another selection
@@ -539,8 +596,8 @@ TEST_P(CloseDuringRunTest, ClosingDuringARunAnsweredYesEndsOnceTheWorkerHasStopp
         std::string prefectures(47, '0');
         categories[static_cast<std::size_t>(pair.category)] = '1';
         prefectures[static_cast<std::size_t>(pair.prefecture)] = '1';
-        EXPECT_EQ(ReadSettings(),
-                  "[Config]\r\nCategory=" + categories + "\r\nArea=" + prefectures + "\r\n");
+        EXPECT_EQ(ReadSettings(), "[Config]\r\nCategory=" + categories + "\r\nArea=" + prefectures +
+                                      "\r\n" + LastFolderLine(Folder()));
     }
 }
 

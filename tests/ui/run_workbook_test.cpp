@@ -1,5 +1,6 @@
 // The save dialog's two kinds of file: the chosen filter or the typed suffix makes the run write
 // a workbook, and tvr.ini remembers the kind once the user has chosen the workbook.
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include "run_fixture.h"
@@ -36,7 +37,8 @@ TEST_F(WindowRunTest, TheWorkbookFilterMakesAWorkbookAndTvrIniRemembersIt) {
     EXPECT_EQ(static_cast<std::size_t>(LastResult().rowsWritten), SpotIds(pair).size());
     EXPECT_FALSE(std::filesystem::exists(OutputFile("list")));
     EXPECT_FALSE(std::filesystem::exists(OutputFile("list.csv")));
-    EXPECT_EQ(dialogs_.proposedNames, std::vector<QString>{Utf8("保険代理店一覧.csv")});
+    ASSERT_EQ(dialogs_.proposedNames.size(), 1u);
+    EXPECT_EQ(QFileInfo(dialogs_.proposedNames[0]).fileName(), Utf8("保険代理店一覧.csv"));
     EXPECT_TRUE(Window().close());  // an idle close saves
     CloseWindow();
     EXPECT_NE(ReadSettings().find("Format=xlsx\r\n"), std::string::npos) << ReadSettings();
@@ -49,7 +51,8 @@ TEST_F(WindowRunTest, TheWorkbookFilterMakesAWorkbookAndTvrIniRemembersIt) {
     dialogs_.answers = {MessageAnswer::No};
     Start(OutputFile("list.CSV"));
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(dialogs_.proposedNames, std::vector<QString>{Utf8("保険代理店一覧.xlsx")});
+    ASSERT_EQ(dialogs_.proposedNames.size(), 1u);
+    EXPECT_EQ(QFileInfo(dialogs_.proposedNames[0]).fileName(), Utf8("保険代理店一覧.xlsx"));
     ASSERT_EQ(dialogs_.saveDialogs.size(), 1u);
     EXPECT_EQ(dialogs_.saveDialogs[0].chosenFilter, 1);
     EXPECT_EQ(ReadFile(OutputFile("list.CSV")), ExpectedCsv({pair.prefecture}, {pair.category}));
@@ -58,7 +61,7 @@ TEST_F(WindowRunTest, TheWorkbookFilterMakesAWorkbookAndTvrIniRemembersIt) {
     EXPECT_EQ(dialogs_.unexpected, 0);
 }
 
-// tvr.ini gains no line for a user who never chose the workbook.
+// tvr.ini gains no Format line for a user who never chose the workbook; only the folder chosen.
 TEST_F(WindowRunTest, ACsvUserGetsNoFormatLineInTvrIni) {
     const std::string original =
         "[Config]\r\nCategory=100000000\r\nArea=1" + std::string(46, '0') + "\r\n";
@@ -69,7 +72,7 @@ TEST_F(WindowRunTest, ACsvUserGetsNoFormatLineInTvrIni) {
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(ReadFile(OutputFile("list.csv")), ExpectedCsv({0}, {0}));
     EXPECT_TRUE(Window().close());
-    EXPECT_EQ(ReadSettings(), original);
+    EXPECT_EQ(ReadSettings(), original + LastFolderLine(Folder()));
 }
 
 }  // namespace

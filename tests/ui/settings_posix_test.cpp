@@ -1,10 +1,14 @@
 // A tvr.ini that cannot be opened, as Linux refuses it (no read permission); Wine lets every
 // read through whatever a file's permissions say.
+#include <QDir>
 #include <filesystem>
 #include <string>
 
 #include "not_readable_text.h"
 #include "tests/support/file_rights.h"
+#include "tests/support/scoped_env.h"
+#include "ui/path_qstring.h"
+#include "ui/save_folder.h"
 #include "window_fixture.h"
 
 namespace kestrova::test {
@@ -29,6 +33,21 @@ TEST_F(SettingsTest, AFileThatCannotBeOpenedIsToldAndLeftAsItWas) {
     }
     std::filesystem::permissions(SettingsFile(), std::filesystem::perms::owner_all);
     EXPECT_EQ(ReadSettings(), bytes);
+}
+
+// The save dialog's first folder is the desktop's own documents folder (xdg-user-dirs), whatever
+// its name; without one, the home folder.
+TEST(SaveFolderTest, TheFirstFolderIsTheDesktopsDocumentsFolder) {
+    const TempFolder config;
+    const std::filesystem::path documents = config / "ドキュメント";
+    std::filesystem::create_directory(documents);
+    WriteFileBytes(config / "user-dirs.dirs",
+                   "XDG_DOCUMENTS_DIR=\"" + PathText(documents) + "\"\n");
+    const ScopedEnv configHome("XDG_CONFIG_HOME", PathText(config.Path()));
+    EXPECT_EQ(SaveDialogFolder({}), QStringFromPath(documents));
+    EXPECT_EQ(SaveDialogFolder(QStringLiteral("/no/such/folder")), QStringFromPath(documents));
+    std::filesystem::remove(documents);
+    EXPECT_EQ(SaveDialogFolder({}), QDir::homePath());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <QFontInfo>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <algorithm>
 #include <vector>
 
 #include "site/item_lists.h"
@@ -90,7 +91,8 @@ TEST_F(WindowLayoutTest, StatusLineKeepsItsRightEdgeAndGrowsToTheLeft) {
         EXPECT_EQ(status.text(), text);
         EXPECT_EQ(status.x() + status.width(), 316);
         EXPECT_EQ(status.y(), 259);
-        EXPECT_EQ(status.height(), 12);
+        // 12 high, or the face's own height where that is more (its descenders stay whole).
+        EXPECT_EQ(status.height(), std::max(12, status.fontMetrics().height()));
         EXPECT_EQ(status.width(), status.fontMetrics().horizontalAdvance(text));
     }
     EXPECT_TRUE(status.alignment() & Qt::AlignRight);

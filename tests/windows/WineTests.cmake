@@ -130,6 +130,14 @@ add_test(NAME windows_window COMMAND ${KESTROVA_WINE_PROGRAM} ${kestrova_qt_test
 
 add_test(NAME windows_window_run
   COMMAND site_service ${KESTROVA_WINE_PROGRAM} ${kestrova_qt_tests}/test_window_run.exe)
+# The window at 125 % and 150 % (the scale set before Qt starts, one run each).
+foreach(scale 1.25 1.5)
+  add_test(NAME windows_window_scale_${scale}
+    COMMAND ${KESTROVA_WINE_PROGRAM} ${kestrova_qt_tests}/test_window_scale.exe)
+  set_tests_properties(windows_window_scale_${scale} PROPERTIES
+    LABELS windows FIXTURES_REQUIRED "wine_prefix;windows_programs" TIMEOUT 300
+    ENVIRONMENT "${kestrova_window_env};QT_SCALE_FACTOR=${scale}")
+endforeach()
 # kestrova.exe itself, installed: --version and the single instance.
 add_executable(test_windows_window_exe window_exe_test.cpp)
 target_link_libraries(test_windows_window_exe PRIVATE
@@ -171,3 +179,22 @@ set_tests_properties(windows_window_e2e PROPERTIES
   LABELS windows TIMEOUT 600 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED windows_programs
   RESOURCE_LOCK wine_display)
 kestrova_label_needs(windows kestrova-demo-site e2e_expected_csv)
+# The setup program made with nsis, under Wine in a prefix of its own: a silent install, the Start
+# menu entry's kestrova.exe harvesting through real X input, the Uninstall key, an update refused
+# while the window runs and then kept tvr.ini and the journals, a silent uninstall.
+find_program(KESTROVA_MAKENSIS_FOR_TESTS makensis)
+if(KESTROVA_MAKENSIS_FOR_TESTS)
+  add_test(NAME windows_installer
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/installer_wine.sh
+            --windows-build ${kestrova_windows_dir}
+            --site $<TARGET_FILE:kestrova-demo-site>
+            --expected $<TARGET_FILE:e2e_expected_csv>
+            --wine-prefix ${CMAKE_BINARY_DIR}/wineprefix-installer)
+  set_tests_properties(windows_installer PROPERTIES
+    LABELS windows TIMEOUT 600 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED windows_programs
+    RESOURCE_LOCK wine_display)
+else()
+  add_test(NAME windows_installer
+    COMMAND sh -c "echo 'Windows setup program not tried: makensis (Debian package nsis) is missing.'; exit 77")
+  set_tests_properties(windows_installer PROPERTIES LABELS windows SKIP_RETURN_CODE 77)
+endif()

@@ -71,8 +71,10 @@ host=$(site_address)
 # 代理店 and 保険関係・取扱い法人, 北海道 and 群馬県.
 categories="100100000"
 prefectures="1000000001$(printf '0%.0s' $(seq 37))"
-printf '; Kestrova\r\n[Config]\r\nHost=%s\r\nCategory=%s\r\nArea=%s\r\n' \
-  "$host" "$categories" "$prefectures" >"$program_dir/tvr.ini"
+# The save dialog opens in the folder of the file chosen last: the output folder.
+printf '; Kestrova\r\n[Config]\r\nHost=%s\r\nCategory=%s\r\nArea=%s\r\nLastFolder=%s\r\n' \
+  "$host" "$categories" "$prefectures" "$(winepath -w "$output_dir" 2>/dev/null | tr -d '\r')" \
+  >"$program_dir/tvr.ini"
 settings_written=$(cat "$program_dir/tvr.ini")
 "$expected" "$host" 0,9 0,3 >"$work/expected.csv"
 expected_rows=$(($(wc -l <"$work/expected.csv") - 1))
@@ -82,9 +84,9 @@ window_pid="" window=""
 # A search can hang on a window that goes while it looks: give up after a few seconds.
 visible_window() { timeout 5 xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 start_window() {
-  # The save dialog opens in the folder the program starts in: the output folder. Wine's shell
-  # names the first taskbar calls of each kind that reach it (they draw nothing under Wine).
-  (cd "$output_dir" && WINEDEBUG=-all,fixme+explorerframe exec wine "$program_dir/kestrova.exe") \
+  # Started in the user's profile folder, as from the Start menu. Wine's shell names the first
+  # taskbar calls of each kind that reach it (they draw nothing under Wine).
+  (cd "$WINEPREFIX/drive_c/users" && WINEDEBUG=-all,fixme+explorerframe exec wine "$program_dir/kestrova.exe") \
     >>"$work/window.log" 2>&1 &
   window_pid=$!
   background+=("$window_pid")
