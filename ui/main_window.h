@@ -77,6 +77,7 @@ class MainWindow : public QWidget {
     void ApplySiteSettings(const SiteSettings& site);
     void CreateSiteAction();
     void ShowUnreachable(const RunResult& result);
+    std::optional<SiteSettings> UsableSite(const SiteDialogValues& values);
     void RememberFormat(OutputFormat format);
 
     const std::filesystem::path programFolder_;

@@ -55,40 +55,49 @@ void MainWindow::EditSiteSettings() {
                             QString::fromStdString(request_.proxy)};
     const SiteDialogSettings dialog{QString::fromStdString(defaultHost_),
                                     QStringFromPath(settingsPlace_.file)};
-    for (;;) {
+    std::optional<SiteSettings> site;
+    while (!site) {
         const std::optional<SiteDialogValues> typed = dialogs_.AskSiteSettings(values, dialog);
         if (!typed) {
             return;
         }
         values = *typed;
-        const std::string hostText = values.host.toStdString();
-        const std::string proxyText = values.proxy.toStdString();
-        const std::optional<std::string> host =
-            hostText.empty() ? std::optional<std::string>("") : HostOfAddress(hostText);
-        const std::optional<std::string> proxy =
-            proxyText.empty() ? std::optional<std::string>("") : ProxyOfAddress(proxyText);
-        if (!host) {
-            ShowError(words::HostNotUsableMessage(values.host));
-            continue;
-        }
-        if (!proxy) {
-            ShowError(words::ProxyNotUsableMessage(values.proxy));
-            continue;
-        }
-        try {
-            SaveSiteSettings(settingsPlace_, *host, *proxy);
-        } catch (const std::exception& error) {
-            ShowError(words::SiteNotSavedMessage(QString::fromUtf8(error.what())));
-            return;
-        }
-        SiteSettings site;
-        site.host = host->empty() ? defaultHost_ : *host;
-        site.hostFromFile = !host->empty();
-        site.proxy = *proxy;
-        site.defaultHost = defaultHost_;
-        ApplySiteSettings(site);
+        site = UsableSite(values);
+    }
+    try {
+        SaveSiteSettings(settingsPlace_, site->hostFromFile ? site->host : std::string(),
+                         site->proxy);
+    } catch (const std::exception& error) {
+        ShowError(words::SiteNotSavedMessage(QString::fromUtf8(error.what())));
         return;
     }
+    ApplySiteSettings(*site);
+}
+
+// The site and proxy the dialog's values name (empty: the default, direct access); nothing, with
+// the right form told, when one of them cannot be used.
+std::optional<SiteSettings> MainWindow::UsableSite(const SiteDialogValues& values) {
+    SiteSettings site;
+    site.defaultHost = defaultHost_;
+    site.host = defaultHost_;
+    if (!values.host.isEmpty()) {
+        const std::optional<std::string> host = HostOfAddress(values.host.toStdString());
+        if (!host) {
+            ShowError(words::HostNotUsableMessage(values.host));
+            return std::nullopt;
+        }
+        site.host = *host;
+        site.hostFromFile = true;
+    }
+    if (!values.proxy.isEmpty()) {
+        const std::optional<std::string> proxy = ProxyOfAddress(values.proxy.toStdString());
+        if (!proxy) {
+            ShowError(words::ProxyNotUsableMessage(values.proxy));
+            return std::nullopt;
+        }
+        site.proxy = *proxy;
+    }
+    return site;
 }
 
 // The specified words, then the site that was tried; when the build's default never answered,
