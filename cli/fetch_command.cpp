@@ -143,6 +143,7 @@ int Run(const FetchArgs& args, const CommandSite& site, std::span<const std::str
     run.outputName = args.outputToStdout ? "standard output" : PathText(args.output);
     run.host = site.host;
     run.proxy = site.proxy;
+    run.defaultSite = site.hostSource == SettingSource::Default;
     run.quiet = args.quiet;
     run.workbook = args.format == OutputFormat::Workbook;
     run.stopCause = StopCauseOfRun();

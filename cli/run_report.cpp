@@ -28,6 +28,14 @@ std::string ShortPages(const RunResult& result) {
     return text;
 }
 
+// What to do when the site tried was only the build's default: no site was ever named.
+std::string NoSiteNamed(const RunDescription& run) {
+    return run.defaultSite ? "; no site is set, so this copy's default was tried: name the "
+                             "directory site with --host HOST or a Host= line in tvr.ini "
+                             "(kestrova-fetch --version names the file)"
+                           : std::string();
+}
+
 std::string Site(const RunDescription& run) {
     return run.proxy.empty() ? run.host : run.host + " (through the proxy " + run.proxy + ")";
 }
@@ -88,7 +96,7 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
                        "within the outage limit: " + result.problem.text + "; " + rows +
                        " kept in " + run.outputName + told;
             return "the site " + Site(run) +
-                   " could not be reached: " + result.failures.front().reason;
+                   " could not be reached: " + result.failures.front().reason + NoSiteNamed(run);
         case RunOutcome::SearchesFailed:
             return "the site " + Site(run) + " answered, but no search could be fetched: " +
                    result.FirstAnsweredFailure()->reason;

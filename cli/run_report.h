@@ -14,7 +14,8 @@ namespace kestrova {
 struct RunDescription {
     std::string outputName;  // the CSV file's path, or "standard output"
     std::string host;
-    std::string proxy;  // empty: direct access
+    std::string proxy;         // empty: direct access
+    bool defaultSite = false;  // neither --host nor a Host= line named the site: the build's own
     bool quiet = false;
     bool workbook = false;  // the output is a workbook, which holds every character of the site
     StopCause stopCause = StopCause::None;  // the first stop signal that came, if any
