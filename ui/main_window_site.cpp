@@ -100,7 +100,7 @@ std::optional<SiteSettings> MainWindow::UsableSite(const SiteDialogValues& value
     return site;
 }
 
-// The specified words, then the site that was tried; when the build's default never answered,
+// The box's two fixed lines, then the site that was tried; when the build's default never answered,
 // how to set a site. The box offers the dialog itself.
 void MainWindow::ShowUnreachable(const RunResult& result) {
     QString text = words::UnreachableMessage(result, outputPath_) + QLatin1Char('\n') +
