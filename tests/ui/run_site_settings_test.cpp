@@ -127,6 +127,23 @@ TEST_F(FirstDaySiteTest, TheDialogRefusesWhatCannotBeUsedAndKeepsTheRestOfTheFil
     EXPECT_EQ(dialogs_.unexpected, 0);
 }
 
+// A tvr.ini the window could not understand is never written over, from the dialog either: the
+// user is told, and the site stays as it was.
+TEST_F(FirstDaySiteTest, AFileThatCouldNotBeReadIsNotWrittenOverByTheDialog) {
+    const std::string unreadable = std::string("[Config]\r\nHost=old.example.jp\r\n") + '\0';
+    WriteSettings(unreadable);
+    ShownWindow();
+    dialogs_.messages.clear();  // the start's message about the file
+    dialogs_.siteAnswers = {SiteDialogValues{Utf8("directory.example.jp"), QString()}};
+    QTest::keyClick(&Window(), Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, Utf8("取得先の設定を保存できませんでした。\n") +
+                                             QStringFromPath(SettingsFile()) +
+                                             Utf8(" を読み取れないため、書き換えません"));
+    EXPECT_EQ(ReadSettings(), unreadable);
+    EXPECT_EQ(StartButton().toolTip().indexOf(Utf8("directory.example.jp")), -1);
+}
+
 // A mouse user finds the dialog on the window's context menu, with its key beside it.
 TEST_F(FirstDaySiteTest, TheWindowsContextMenuOffersTheDialog) {
     ShownWindow();
