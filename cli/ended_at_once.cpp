@@ -13,18 +13,20 @@ std::size_t lineLength = 0;
 
 }  // namespace
 
-void SetEndedAtOnceCommand(std::string_view command) {
-    constexpr std::string_view kStart =
-        "kestrova-fetch: interrupted at once; the rows written so far are kept; to continue, "
-        "run: ";
-    if (command.empty() || kStart.size() + command.size() + 1 > sizeof line) {
+void SetEndedAtOnceCommand(std::string_view command, bool workbook) {
+    std::string_view fixed = workbook ? kWorkbookEndedAtOnceLine : kEndedAtOnceLine;
+    fixed.remove_suffix(1);  // its line end
+    constexpr std::string_view kContinue = "; to continue, run: ";
+    const std::size_t length = fixed.size() + kContinue.size() + command.size() + 1;
+    if (command.empty() || length > sizeof line) {
         lineLength = 0;
         return;
     }
-    std::memcpy(line, kStart.data(), kStart.size());
-    std::memcpy(line + kStart.size(), command.data(), command.size());
-    line[kStart.size() + command.size()] = '\n';
-    lineLength = kStart.size() + command.size() + 1;
+    std::memcpy(line, fixed.data(), fixed.size());
+    std::memcpy(line + fixed.size(), kContinue.data(), kContinue.size());
+    std::memcpy(line + fixed.size() + kContinue.size(), command.data(), command.size());
+    line[length - 1] = '\n';
+    lineLength = length;
 }
 
 std::string_view EndedAtOnceLine() {

@@ -7,9 +7,9 @@
 
 namespace kestrova {
 
-// The command that continues the run; empty for none. Call before the stop handlers are
-// installed.
-void SetEndedAtOnceCommand(std::string_view command);
+// The command that continues the run (empty for none), after the fixed line for a CSV run or for
+// a workbook run. Call before the stop handlers are installed.
+void SetEndedAtOnceCommand(std::string_view command, bool workbook);
 
 // The whole line, with its line end; safe to call from a signal handler.
 std::string_view EndedAtOnceLine();

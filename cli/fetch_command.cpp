@@ -1,5 +1,8 @@
 #include "cli/fetch_command.h"
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,13 +25,37 @@
 namespace kestrova {
 namespace {
 
+// "; its rows date from 2027-01-04 14:05 (3 h ago), when it began", or nothing for a journal
+// that does not say. The command has one thread, so localtime's shared buffer is safe here.
+std::string RowsAgeText(const std::optional<std::chrono::system_clock::time_point>& started) {
+    if (!started)
+        return {};
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(*started);
+    char when[32] = {};
+    if (const std::tm* local = std::localtime(&seconds))
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", local);
+    const auto minutes = std::max<long long>(0, std::chrono::duration_cast<std::chrono::minutes>(
+                                                    std::chrono::system_clock::now() - *started)
+                                                    .count());
+    const std::string ago = minutes < 60     ? std::to_string(minutes) + " min"
+                            : minutes < 2880 ? std::to_string(minutes / 60) + " h"
+                                             : std::to_string(minutes / 1440) + " days";
+    return std::string("; its rows date from ") + when + " (" + ago + " ago), when it began";
+}
+
 // A resume needs the interrupted run's journal for the same file, selection, site and format.
 // With none at all the run starts afresh, as `wget -c` does on a missing file, so a crontab can
-// always say --resume; a journal of another run is refused (told on `err`), and one that a run
-// is writing now goes on to be refused as in use by the run itself.
+// always say --resume; a journal of another run, or something else at the journal's path, is
+// refused (told on `err`), and one that a run is writing now goes on to be refused as in use by
+// the run itself.
 enum class ResumeAnswer { Resume, Fresh, Refused };
 
 ResumeAnswer CheckResume(const FetchArgs& args, const ResumeCheck& check, std::FILE* err) {
+    // Something else at the journal's path: said as it is, never read.
+    if (check.state == ResumeCheck::State::Nothing && !check.notOwn.empty()) {
+        std::fprintf(err, "kestrova-fetch: --resume: %s\n", check.reason.c_str());
+        return ResumeAnswer::Refused;
+    }
     if (check.state == ResumeCheck::State::Nothing) {
         if (!args.quiet)
             std::fprintf(err,
@@ -50,9 +77,9 @@ ResumeAnswer CheckResume(const FetchArgs& args, const ResumeCheck& check, std::F
                                                 : std::string();
         std::fprintf(err,
                      "kestrova-fetch: resuming: %d entries fetched before, %s%d not yet or "
-                     "failed%s\n",
+                     "failed%s%s\n",
                      check.spotsFetched, check.someSearchesUnread ? "at least " : "",
-                     check.spotsLeft, searches.c_str());
+                     check.spotsLeft, searches.c_str(), RowsAgeText(check.started).c_str());
     }
     return ResumeAnswer::Resume;
 }
@@ -130,7 +157,8 @@ int Run(const FetchArgs& args, const CommandSite& site, std::span<const std::str
     std::error_code ignored;
     const bool newOutput = !args.outputToStdout && !prepared.earlierHarvest;
     if (!args.outputToStdout)
-        SetEndedAtOnceCommand(ContinueCommand(arguments, programFolder));
+        SetEndedAtOnceCommand(ContinueCommand(arguments, programFolder),
+                              args.format == OutputFormat::Workbook);
     const RunStop& stop = InstallStopSignals(
         prepared.pageFile.PrivateFolder(),
         newOutput ? std::filesystem::absolute(args.output, ignored) : std::filesystem::path(),

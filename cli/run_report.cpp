@@ -1,5 +1,7 @@
 #include "cli/run_report.h"
 
+#include "common/path_text.h"
+
 namespace kestrova {
 namespace {
 
@@ -26,6 +28,23 @@ std::string ShortPages(const RunResult& result) {
         text +=
             "; " + Count(result.NotEntryPages(), "page was", "pages were") + " not an entry page";
     return text;
+}
+
+// "; the site's lists changed since the interrupted run: 2 entries newly listed, 1 no longer".
+std::string ListChangesText(const RunResult& result) {
+    if (!result.listChanges.Any())
+        return {};
+    return "; the site's lists changed since the interrupted run: " +
+           Count(result.listChanges.added, "entry", "entries") + " newly listed, " +
+           std::to_string(result.listChanges.gone) + " no longer listed";
+}
+
+// "; 2 texts were longer than a workbook cell holds and were cut to 32,767 characters".
+std::string TextsCutText(const RunResult& result) {
+    if (result.textsCut == 0)
+        return {};
+    return "; " + Count(result.textsCut, "text was", "texts were") +
+           " longer than a workbook cell holds and cut to 32,767 characters";
 }
 
 // What to do when the site tried was only the build's default: no site was ever named.
@@ -67,13 +86,21 @@ int ExitStatusOf(RunOutcome outcome, StopCause stopCause) {
 
 std::string ClosingLine(const RunResult& result, const RunDescription& run) {
     const std::string rows = Count(result.rowsWritten, "row", "rows");
-    const std::string told = FailedPages(result) + ShortPages(result);
+    const std::string told =
+        FailedPages(result) + ShortPages(result) + TextsCutText(result) + ListChangesText(result);
     switch (result.Outcome()) {
         case RunOutcome::OutputNotWritable:
             return "cannot write " + run.outputName + ": " +
                    (result.problem.text.empty() ? "it cannot be opened for writing"
                                                 : result.problem.text);
         case RunOutcome::Failed:
+            // The workbook is written whole at the end: none of its rows reached the file.
+            if (result.problem.kind == RunError::OutputNotKept)
+                return "the new workbook could not be saved (" + result.problem.text + "); " +
+                       run.outputName + " is unchanged, and its " + rows +
+                       " are kept in the run's journal: --resume saves them without fetching "
+                       "their pages again" +
+                       told;
             return "the run ended on an error: " + result.problem.text + "; " + rows +
                    " written to " + run.outputName + told;
         case RunOutcome::Stopped:
@@ -112,6 +139,15 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
     return "nothing found" + told;
 }
 
+std::string SetAsideLine(const RunResult& result) {
+    if (!result.journalSetAside)
+        return {};
+    const JournalSetAside& aside = *result.journalSetAside;
+    return "the run's journal " + PathText(aside.journal) + " was " + aside.what +
+           ", not a journal file: it was moved aside to " + PathText(aside.movedTo) +
+           ", never followed or read, and the run started afresh";
+}
+
 std::string Cp932LossLine(const RunResult& result, const RunDescription& run) {
     if (result.fieldsCp932Changed == 0 || run.workbook)
         return {};
@@ -121,7 +157,9 @@ std::string Cp932LossLine(const RunResult& result, const RunDescription& run) {
 }
 
 int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err) {
-    for (const std::string& line : {ClosingLine(result, run), Cp932LossLine(result, run)}) {
+    // Also under --quiet: something else stood in the state folder.
+    for (const std::string& line :
+         {SetAsideLine(result), ClosingLine(result, run), Cp932LossLine(result, run)}) {
         if (!line.empty())
             std::fprintf(err, "kestrova-fetch: %s\n", line.c_str());
     }

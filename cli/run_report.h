@@ -33,12 +33,15 @@ int ExitStatusOf(RunOutcome outcome, StopCause stopCause);
 // (a run that went well under --quiet and printed nothing before).
 std::string ClosingLine(const RunResult& result, const RunDescription& run);
 
+// The line that tells what stood at the journal's path and where it went; empty when nothing.
+std::string SetAsideLine(const RunResult& result);
+
 // For a CSV run whose fields lost characters to CP932, the line that says how many and that a
 // workbook keeps them (also under --quiet: the file is not what the site shows); else empty.
 std::string Cp932LossLine(const RunResult& result, const RunDescription& run);
 
-// Writes the closing line and the CP932 line to `err`, then how to continue when the run left a
-// journal, and gives the exit status.
+// Writes the set-aside line, the closing line and the CP932 line to `err`, then how to continue
+// when the run left a journal, and gives the exit status.
 int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* err);
 
 }  // namespace kestrova

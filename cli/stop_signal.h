@@ -18,6 +18,20 @@ inline constexpr std::string_view kEndedAtOnceLine =
     "kestrova-fetch: interrupted at once; the rows written so far are kept, and --resume "
     "continues the run\n";
 
+// The same for a workbook run: its rows are kept in the journal, and the old workbook as it was.
+inline constexpr std::string_view kWorkbookEndedAtOnceLine =
+    "kestrova-fetch: interrupted at once; the new workbook was not saved and the old one is kept "
+    "as it was; --resume continues the run from the rows in its journal\n";
+
+// What a first stop signal during the workbook's save says at once: the save is not cut off.
+inline constexpr std::string_view kStopAfterTheSaveLine =
+    "kestrova-fetch: stopping once the workbook is saved (it is being written now); a second "
+    "stop keeps the old workbook instead\n";
+
+// From here on the workbook is being saved: a first stop signal says so at once
+// (kStopAfterTheSaveLine). Whether a stop signal has come already.
+bool SaveUnderway();
+
 // Raises the run's stop on the first stop signal; `tempFolder` is what a second one removes,
 // `newOutput` (empty when the output file existed before the run) the file it removes while empty,
 // and `staged` (empty for a CSV run) the workbook being assembled beside the output. The stop is

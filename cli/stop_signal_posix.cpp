@@ -17,6 +17,7 @@ namespace {
 
 volatile std::sig_atomic_t stopSignals = 0;  // how many have come
 volatile std::sig_atomic_t firstSignal = 0;  // the number of the first one
+volatile std::sig_atomic_t saving = 0;       // the workbook is being saved
 RunStop* runStop = nullptr;                  // set before the handlers are installed
 
 // Copied before the handler is installed: a handler may only call async-signal-safe functions.
@@ -72,6 +73,9 @@ extern "C" void OnStopSignal(int signalNumber) {
         stopSignals = 1;
         firstSignal = signalNumber;
         runStop->Raise();  // an atomic store and one write(): async-signal-safe
+        if (saving != 0)
+            (void)!::write(STDERR_FILENO, kStopAfterTheSaveLine.data(),
+                           kStopAfterTheSaveLine.size());
         return;
     }
     // A second signal: the run may be stuck in a download, so end now and leave nothing behind.
@@ -111,6 +115,11 @@ const RunStop& InstallStopSignals(const std::filesystem::path& tempFolder,
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
         ::sigaction(signalNumber, &action, nullptr);
     return stop;
+}
+
+bool SaveUnderway() {
+    saving = 1;
+    return stopSignals != 0;
 }
 
 void IgnoreBrokenPipes() {

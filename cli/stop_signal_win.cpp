@@ -77,6 +77,8 @@ StopCause CauseOf(DWORD event) {
     }
 }
 
+std::atomic<bool> saving{false};  // the workbook is being saved
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     const StopCause cause = CauseOf(event);
     if (cause == StopCause::None)
@@ -95,6 +97,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     }
     firstCause = cause;
     runStop->Raise();
+    if (saving.load()) {
+        DWORD written = 0;
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), kStopAfterTheSaveLine.data(),
+                  static_cast<DWORD>(kStopAfterTheSaveLine.size()), &written, nullptr);
+    }
     if (closing) {
         for (DWORD waited = 0; waited < kCloseGraceMs && !TempFolderGone(); waited += kPollMs)
             Sleep(kPollMs);
@@ -119,6 +126,11 @@ const RunStop& InstallStopSignals(const std::filesystem::path& tempFolder,
 
 // Windows has no SIGPIPE: a write to a closed pipe already fails with an error.
 void IgnoreBrokenPipes() {}
+
+bool SaveUnderway() {
+    saving = true;
+    return events.load() > 0;
+}
 
 StopCause StopCauseOfRun() {
     return firstCause;

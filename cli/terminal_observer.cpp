@@ -1,6 +1,7 @@
 #include "cli/terminal_observer.h"
 
 #include "cli/display_width.h"
+#include "cli/stop_signal.h"
 #include "run/run_pace.h"
 
 #include <algorithm>
@@ -92,6 +93,11 @@ std::string WaitLine(const RunWait& wait) {
            LocalClockTime(wait.nextTry);
 }
 
+std::string SilentSiteLine(std::chrono::system_clock::time_point since) {
+    return "kestrova-fetch: the site is not answering (no answer since " + LocalClockTime(since) +
+           "); still waiting";
+}
+
 std::string PaceText(const RunProgress& progress) {
     std::string text = std::to_string(progress.spotsDone) + "/" +
                        std::to_string(progress.spotsKnown) + " entries, " +
@@ -153,6 +159,15 @@ void TerminalObserver::Progressed(RunFact fact, const RunSnapshot& run) {
             return;
         case RunFact::BusyWait:
             PrintMessage(WaitLine(*run.wait));
+            return;
+        case RunFact::SiteSilent:
+            PrintMessage(SilentSiteLine(*run.silentSince));
+            return;
+        case RunFact::WorkbookSaving:
+            // A stop that came during the walk waits for the save too: say so now.
+            if (SaveUnderway())
+                PrintMessage(
+                    std::string(kStopAfterTheSaveLine.substr(0, kStopAfterTheSaveLine.size() - 1)));
             return;
     }
 }

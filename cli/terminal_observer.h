@@ -63,5 +63,7 @@ std::string ShortPageLine(const ShortPage& page);
 // The line telling an outage wait or a wait a busy site asked for: why, how long, and the local
 // time of the next try.
 std::string WaitLine(const RunWait& wait);
+// The line telling a request has had no answer for a while, and since when (local time).
+std::string SilentSiteLine(std::chrono::system_clock::time_point since);
 
 }  // namespace kestrova

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,10 @@ struct DownloadLimits {
     std::int64_t lowSpeedBytesPerSecond = 100;         //   over this window fails (headers count)
     std::int64_t maxBodyBytes = std::int64_t{64} << 20;
     int maxRedirects = 10;  // http and https only
+    // Told once per attempt that has had no byte at all this long, with the time of the last
+    // byte (or of the request): a wait the user would otherwise take for a hang.
+    std::chrono::milliseconds silenceNotice{10'000};
+    std::function<void(std::chrono::steady_clock::time_point lastHeard)> silenceTold{};
 };
 
 struct DownloadRequest {

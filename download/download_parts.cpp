@@ -1,6 +1,8 @@
 #include "download/download_parts.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <system_error>
 
 #include "download/download_reason.h"
@@ -50,9 +52,8 @@ void BlockFileWriter::FinishComplete() {
 }
 
 void BlockFileWriter::Close() {
-    if (file_.is_open()) {
-        file_.close();
-        failed_ = failed_ || file_.fail();
+    if (file_) {
+        failed_ = std::fclose(file_.release()) != 0 || failed_;
     }
 }
 
@@ -66,8 +67,12 @@ void BlockFileWriter::Discard() {
 
 void BlockFileWriter::Open() {
     opened_ = true;
-    file_.open(path_, std::ios::binary | std::ios::trunc);
-    failed_ = failed_ || !file_.is_open();
+    std::error_code ec;
+    const std::filesystem::file_status there = std::filesystem::symlink_status(path_, ec);
+    if (std::filesystem::is_regular_file(there) || std::filesystem::is_symlink(there))
+        std::filesystem::remove(path_, ec);
+    file_ = OpenOwnFile(path_, OwnFileMode::CreateNew).file;
+    failed_ = failed_ || !file_;
 }
 
 // Writes the bytes up to the first NUL; a NUL drops the rest of the current block.
@@ -77,10 +82,9 @@ void BlockFileWriter::Store(std::string_view part) {
         part = part.substr(0, nul);
         blockCut_ = true;
     }
-    if (!file_.is_open() || part.empty())
+    if (!file_ || part.empty())
         return;
-    file_.write(part.data(), static_cast<std::streamsize>(part.size()));
-    failed_ = failed_ || file_.fail();
+    failed_ = std::fwrite(part.data(), 1, part.size(), file_.get()) != part.size() || failed_;
 }
 
 std::optional<DownloadResult> RefusedHead(const AnswerHead& head) {
@@ -106,6 +110,10 @@ void TransferWatch::Arrived(std::size_t bytes) {
 
 std::optional<DownloadResult> TransferWatch::Exceeded() {
     const Clock::time_point now = Clock::now();
+    if (!silenceTold_ && limits_.silenceTold && now - lastByte_ >= limits_.silenceNotice) {
+        silenceTold_ = true;
+        limits_.silenceTold(lastByte_);
+    }
     if (now - start_ >= limits_.totalTimeout)
         return failed::TotalTime(limits_);
     if (now - lastByte_ >= limits_.stallTimeout)

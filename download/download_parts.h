@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/own_file.h"
 #include "download/download.h"
 
 namespace kestrova {
@@ -49,7 +49,9 @@ std::optional<DownloadResult> RefusedHead(const AnswerHead& head);
 bool IsFollowedRedirect(int status);
 
 // Stores the body as the site's text: in 1000-byte blocks counted from the body's start, each
-// block cut at its first NUL byte. The file is created when the first body byte arrives.
+// block cut at its first NUL byte. The file is created when the first body byte arrives, as a new
+// file of the program's own: whatever was at the path goes first, a link itself, never what it
+// leads to.
 class BlockFileWriter {
   public:
     explicit BlockFileWriter(std::filesystem::path path) : path_(std::move(path)) {}
@@ -70,7 +72,7 @@ class BlockFileWriter {
     void Store(std::string_view part);
 
     std::filesystem::path path_;
-    std::ofstream file_;
+    OwnStream file_;  // made new, never through a link (common/own_file.h)
     std::int64_t received_ = 0;
     bool blockCut_ = false;
     bool opened_ = false;
@@ -95,6 +97,7 @@ class TransferWatch {
     Clock::time_point lastByte_ = Clock::now();
     Clock::time_point windowStart_ = lastByte_;
     std::int64_t windowBytes_ = 0;
+    bool silenceTold_ = false;
 };
 
 }  // namespace kestrova

@@ -18,7 +18,8 @@ std::chrono::milliseconds WaitBeforeRetry(const DownloadResult& failed,
 DownloadResult DownloadWithRetries(const DownloadRequest& request,
                                    const std::filesystem::path& path, const RunStop& stop,
                                    const RetryWaits& waits, const LongWaitTold& longWaitTold,
-                                   std::chrono::steady_clock::time_point* lastAttemptStarted) {
+                                   std::chrono::steady_clock::time_point* lastAttemptStarted,
+                                   const RetryAllowed& retryAllowed) {
     const std::chrono::milliseconds scheduled[] = {waits.beforeSecond, waits.beforeThird};
     const StopCheck stopRequested = [&stop] { return stop.IsRaised(); };
     const auto attempt = [&] {
@@ -28,7 +29,8 @@ DownloadResult DownloadWithRetries(const DownloadRequest& request,
     };
     DownloadResult result = attempt();
     for (const std::chrono::milliseconds next : scheduled) {
-        if (result.status != DownloadStatus::Failed || !result.retryable)
+        if (result.status != DownloadStatus::Failed || !result.retryable ||
+            (retryAllowed && !retryAllowed(result)))
             return result;
         const std::chrono::milliseconds wait = WaitBeforeRetry(result, next, waits);
         // The scheduled waits pass unseen; a longer one the site asked for is told.

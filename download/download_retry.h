@@ -23,6 +23,10 @@ struct RetryWaits {
 using LongWaitTold =
     std::function<void(const DownloadResult& answer, std::chrono::milliseconds wait)>;
 
+// Asked before each further attempt after `failed`: false gives up with that failure (an outage
+// that has outlasted its limit).
+using RetryAllowed = std::function<bool(const DownloadResult& failed)>;
+
 // Three attempts in all for a retryable failure, waiting 1 s then 2 s (or what the site's
 // Retry-After asks, up to the bound); a stop ends a wait at once and the attempts within 100 ms.
 // Each attempt is a fresh request exactly like the first. `lastAttemptStarted`, when given, gets
@@ -30,7 +34,8 @@ using LongWaitTold =
 DownloadResult DownloadWithRetries(
     const DownloadRequest& request, const std::filesystem::path& path, const RunStop& stop,
     const RetryWaits& waits = {}, const LongWaitTold& longWaitTold = {},
-    std::chrono::steady_clock::time_point* lastAttemptStarted = nullptr);
+    std::chrono::steady_clock::time_point* lastAttemptStarted = nullptr,
+    const RetryAllowed& retryAllowed = {});
 
 // The wait before the next attempt after `failed`: the scheduled one, or the answer's own.
 std::chrono::milliseconds WaitBeforeRetry(const DownloadResult& failed,

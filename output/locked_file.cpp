@@ -60,12 +60,37 @@ Result<LockedFile> LockedFile::OpenOnce(const std::filesystem::path& path) {
     }
     if (file == nullptr)
         return OpenProblem(errno != 0 ? errno : EACCES, created);
-    LockedFile locked(file, path, created);
-    if (!LockForThisRun(file))
+    return Held(LockedFile(file, path, created));
+}
+
+Result<LockedFile> LockedFile::Held(LockedFile file) {
+    if (!LockForThisRun(file.Stream()))
         return Problem{RunError::OutputBusy, kOutputBusyError};  // the file is another run's:
                                                                  // it must not be removed here
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    return locked;
+    std::setvbuf(file.Stream(), nullptr, _IONBF, 0);
+    return file;
+}
+
+Result<LockedFile> LockedFile::OpenOwn(const std::filesystem::path& path, bool create,
+                                       NotOwn* notOwn) {
+    for (int attempt = 0;; ++attempt) {
+        Result<LockedFile> file = OpenOwnOnce(path, create, notOwn);
+        if (!file || attempt == 3 || StillAtPath(file->Stream(), path))
+            return file;
+    }
+}
+
+Result<LockedFile> LockedFile::OpenOwnOnce(const std::filesystem::path& path, bool create,
+                                           NotOwn* notOwn) {
+    OwnFileOpen opened =
+        OpenOwnFile(path, create ? OwnFileMode::OpenOrCreate : OwnFileMode::ReadWrite);
+    if (notOwn != nullptr)
+        *notOwn = opened.notOwnKind;
+    if (opened.notOwnKind != NotOwn::None)
+        return Problem{RunError::OutputNotAFile, opened.notOwn};
+    if (!opened.file)
+        return OpenProblem(opened.error != 0 ? opened.error : EACCES, create);
+    return Held(LockedFile(opened.file.release(), path, opened.created));
 }
 
 Result<void> LockedFile::CreateEmpty(const std::filesystem::path& path) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "common/own_file.h"
 #include "common/result.h"
 
 namespace kestrova {
@@ -23,6 +24,13 @@ class LockedFile {
     // The problem when the file cannot be opened or created (the system's text, and one of the
     // Output... kinds) or another run holds it (kOutputBusyError, OutputBusy).
     static Result<LockedFile> Open(const std::filesystem::path& path);
+    // A file of the program's own (a run's journal in the state folder), opened by
+    // OpenOwnFile: never through a link, never anything but a regular file of this user with
+    // one name, and a missing one made private to the user when `create`. Whatever else is
+    // there fails with OutputNotAFile, the text saying what it is ("a symbolic link"...), and
+    // `notOwn` (when given) its kind.
+    static Result<LockedFile> OpenOwn(const std::filesystem::path& path, bool create = true,
+                                      NotOwn* notOwn = nullptr);
     // Makes an empty file at `path`, never an existing one and never through a link (a file
     // beside the output that the run writes later).
     static Result<void> CreateEmpty(const std::filesystem::path& path);
@@ -53,6 +61,11 @@ class LockedFile {
 
     LockedFile(std::FILE* file, std::filesystem::path path, bool created);
     static Result<LockedFile> OpenOnce(const std::filesystem::path& path);
+    static Result<LockedFile> OpenOwnOnce(const std::filesystem::path& path, bool create,
+                                          NotOwn* notOwn);
+    // The lock and the unbuffered stream of a file just opened; the problem when another run
+    // holds it.
+    static Result<LockedFile> Held(LockedFile file);
 
     // The platform's side (locked_file_posix.cpp, locked_file_win.cpp).
     // Opens for reading and writing, creating the file only when `create` (and only while it is

@@ -4,6 +4,7 @@
 // time, and at the end either keeps what the run wrote or leaves the file as it was.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -36,6 +37,9 @@ class RunOutput {
     // written (OutputNotWritten) or the finished output cannot be written whole or put in the
     // file's place (OutputNotKept: nothing of the run is kept, the old file stays as it was).
     virtual void Finish(OutputEnd end) = 0;
+    // Texts longer than the format holds, cut to its limit (a workbook cell's 32,767
+    // characters); 0 for a format that holds any.
+    virtual std::int64_t TextsCut() const { return 0; }
 };
 
 // Where a run's rows go: a file in its format, or a borrowed stream (CSV only).

@@ -1,6 +1,8 @@
 // A file assembled beside its target under a name of its own and put in the target's place by
-// one rename at the end, so the target is never seen half-written: ".~<name>.kestrova-<pid>.tmp".
-// The process id in the name lets a later run clear away what a killed run left. The platform's
+// one rename at the end, so the target is never seen half-written: ".~kv<pid>-<hash>.tmp", where
+// the hash is 8 hex digits of the target's name, so the staged name is short whatever the
+// target's (any name the folder takes works). The process id in the name lets a later run clear
+// away what a killed run left. The platform's
 // side: staged_file_posix.cpp, staged_file_win.cpp.
 #pragma once
 

@@ -72,6 +72,7 @@ void WorkbookFile::WriteRow(const SpotRecord& record) {
     if (!headerWritten_)
         WriteHeader();
     sheet_->AddRow(record.cells);
+    textsCut_ = sheet_->CellsCut();
 }
 
 void WorkbookFile::Finish(OutputEnd end) {

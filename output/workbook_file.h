@@ -41,6 +41,7 @@ class WorkbookFile : public RunOutput {
     // Keep writes the workbook and puts it in the target's place; Discard removes the staged
     // file and leaves the target as it was.
     void Finish(OutputEnd end) override;
+    std::int64_t TextsCut() const override { return textsCut_; }
 
   private:
     void WriteHeader();
@@ -52,6 +53,7 @@ class WorkbookFile : public RunOutput {
     std::filesystem::path staged_;
     std::optional<WorkbookSheet> sheet_;
     bool headerWritten_ = false;
+    std::int64_t textsCut_ = 0;  // kept when the sheet goes
 };
 
 }  // namespace kestrova

@@ -3,7 +3,9 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "common/path_text.h"
 #include "common/result.h"
@@ -52,9 +54,40 @@ bool IsNarrow(char32_t point) {
     return point < 0x370 || (point >= 0xFF61 && point <= 0xFF9F);  // half-width kana
 }
 
+// Keeps the library's own "[ERROR][./src/packager.c:…]" lines off the user's terminal while it
+// writes the file: its error code says what went wrong, in the run's words. glibc's stderr is a
+// plain variable for this; the run's own messages go to streams taken before (and to fd 2), so
+// they still show. Elsewhere the library's lines stay.
+class LibraryMessagesSilenced {
+  public:
+    LibraryMessagesSilenced() {
+#ifdef __GLIBC__
+        sink_ = std::fopen("/dev/null", "w");
+        if (sink_ != nullptr) {
+            saved_ = stderr;
+            stderr = sink_;
+        }
+#endif
+    }
+    ~LibraryMessagesSilenced() {
+#ifdef __GLIBC__
+        if (sink_ != nullptr) {
+            stderr = saved_;
+            std::fclose(sink_);
+        }
+#endif
+    }
+    LibraryMessagesSilenced(const LibraryMessagesSilenced&) = delete;
+    LibraryMessagesSilenced& operator=(const LibraryMessagesSilenced&) = delete;
+
+  private:
+    std::FILE* sink_ = nullptr;
+    std::FILE* saved_ = nullptr;
+};
+
 }  // namespace
 
-std::string CellText(const std::string& utf8) {
+std::string CellText(const std::string& utf8, bool* cut) {
     static constexpr std::string_view kEscapedUnderscore = "_x005F_";
     std::string text;
     text.reserve(utf8.size());
@@ -63,8 +96,11 @@ std::string CellText(const std::string& utf8) {
         const bool escape = LooksLikeEscape(utf8, i);
         if (!IsContinuation(utf8[i])) {
             characters += escape ? kEscapedUnderscore.size() : 1;
-            if (characters > kCellCharacters)
+            if (characters > kCellCharacters) {
+                if (cut != nullptr)
+                    *cut = true;
                 break;
+            }
         }
         text += escape ? kEscapedUnderscore : std::string_view(&utf8[i], 1);
     }
@@ -136,8 +172,11 @@ void WorkbookSheet::AddRow(std::span<const std::string> texts) {
 
 void WorkbookSheet::WriteText(std::uint32_t row, std::int32_t column, const std::string& text,
                               lxw_format* format) {
-    const lxw_error error = worksheet_write_string(sheet_, row, static_cast<lxw_col_t>(column),
-                                                   CellText(text).c_str(), format);
+    bool cut = false;
+    const std::string cell = CellText(text, &cut);
+    cellsCut_ += cut ? 1 : 0;
+    const lxw_error error =
+        worksheet_write_string(sheet_, row, static_cast<lxw_col_t>(column), cell.c_str(), format);
     if (error != LXW_NO_ERROR)
         throw RunFailure(RunError::OutputNotWritten,
                          std::string("cannot write a workbook cell: ") + lxw_strerror(error));
@@ -185,10 +224,21 @@ void WorkbookSheet::Close() {
         throw RunFailure(RunError::OutputNotWritten,
                          "cannot keep the workbook's rows in a temp file (is the disk full?)");
     const std::string name = workbook_->filename;
-    const lxw_error error = workbook_close(workbook_.release());
+    lxw_error error = LXW_NO_ERROR;
+    int systemError = 0;
+    {
+        const LibraryMessagesSilenced quiet;
+        errno = 0;
+        error = workbook_close(workbook_.release());
+        systemError = errno;
+    }
+    // The library's words name its step; the system's say why ("No space left on device").
     if (error != LXW_NO_ERROR)
-        throw RunFailure(RunError::OutputNotWritten,
-                         "cannot write " + name + ": " + lxw_strerror(error));
+        throw RunFailure(
+            RunError::OutputNotWritten,
+            "cannot write " + name + ": " + lxw_strerror(error) +
+                (systemError != 0 ? std::string(" (") + std::strerror(systemError) + ")"
+                                  : std::string()));
 }
 
 }  // namespace kestrova

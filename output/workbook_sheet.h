@@ -37,6 +37,8 @@ class WorkbookSheet {
     // Sets the column widths and the filter's range and writes the file. Raises RunFailure
     // (OutputNotWritten).
     void Close();
+    // Cells whose text was longer than a cell holds and was cut to its limit.
+    std::int64_t CellsCut() const { return cellsCut_; }
 
   private:
     struct WorkbookFree {
@@ -56,11 +58,13 @@ class WorkbookSheet {
     std::int32_t linkColumn_ = -1;
     std::uint32_t nextRow_ = 0;
     std::vector<std::int32_t> widths_;  // the widest text of each column, in narrow characters
+    std::int64_t cellsCut_ = 0;
 };
 
 // What a text shows as in a cell: at most 32,767 characters, and a text that reads like the
 // file format's escape of a character ("_x0041_") marked so that it shows as it is.
-std::string CellText(const std::string& utf8);
+// `cut` is set when the text was longer than a cell holds.
+std::string CellText(const std::string& utf8, bool* cut = nullptr);
 
 // The width of a UTF-8 text in narrow characters: a wide (Japanese) character counts two.
 std::int32_t DisplayWidth(const std::string& utf8);

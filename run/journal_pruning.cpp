@@ -48,7 +48,9 @@ int PruneJournals(const std::filesystem::path& folder, const std::filesystem::pa
     int removed = 0;
     for (const std::filesystem::directory_entry& entry : entries) {
         const std::filesystem::path& journal = entry.path();
-        if (!entry.is_regular_file(error) || !IsJournalName(journal) || journal == kept)
+        // A link or anything else that is not a plain file is never followed nor removed here.
+        if (!std::filesystem::is_regular_file(entry.symlink_status(error)) ||
+            !IsJournalName(journal) || journal == kept)
             continue;
         if (IsStale(journal, now) && !HeldByARun(journal) &&
             std::filesystem::remove(journal, error))

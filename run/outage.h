@@ -41,6 +41,8 @@ class OutageClock {
     // already runs.
     void Begin(Clock::time_point since);
     bool Running() const { return since_.has_value(); }
+    // When the running outage began; nothing when none runs.
+    std::optional<Clock::time_point> Since() const { return since_; }
     // The next wait from `now`, never past the limit; nothing once the limit is reached.
     std::optional<std::chrono::milliseconds> NextWait(Clock::time_point now);
     std::int32_t WaitsSoFar() const { return waits_; }

@@ -87,6 +87,7 @@ void TakeWalk(const RunFetcher& run, RunResult& result) {
     result.fieldsCp932Changed = run.FieldsCp932Changed();
     result.failures = run.Failures();
     result.shortPages = run.ShortPages();
+    result.listChanges = run.ListChangesSeen();
     if (run.GaveUpOnOutage())
         EndWith(result, RunEnd::GaveUp, {RunError::SiteAway, *run.GaveUpOnOutage()});
 }
@@ -94,7 +95,7 @@ void TakeWalk(const RunFetcher& run, RunResult& result) {
 // Runs the searches; an error inside ends them and lands in the result.
 void RunSearches(const EngineSettings& settings, const Selection& selection, RunObserver& observer,
                  const RunStop& stop, RunOutput& output, RunJournal* journal,
-                 const JournalContent* kept, RunResult& result) {
+                 const JournalContent* kept, RunResult& result, RunSnapshot& last) {
     std::optional<RunFetcher> run;
     try {
         const std::vector<PlannedSearch> searches = PlanSearches(selection);
@@ -103,16 +104,34 @@ void RunSearches(const EngineSettings& settings, const Selection& selection, Run
     } catch (...) {
         EndWith(result, RunEnd::Failed, CurrentProblem());
     }
-    if (run)
+    if (run) {
         TakeWalk(*run, result);
+        last = run->Snapshot();
+    }
 }
 
 // A run keeps what it wrote, even when stopped or cut short by an error; one that found nothing
 // leaves a header-only file; one that could not fetch anything (not one spot page either)
 // leaves the old file as it was.
+bool KeepsOutput(const RunOutput& output, const RunResult& result) {
+    return output.HeaderWritten() || result.Outcome() == RunOutcome::NothingFound;
+}
+
 void FinishOutput(RunOutput& output, const RunResult& result) {
-    const bool keep = output.HeaderWritten() || result.Outcome() == RunOutcome::NothingFound;
-    output.Finish(keep ? OutputEnd::Keep : OutputEnd::Discard);
+    output.Finish(KeepsOutput(output, result) ? OutputEnd::Keep : OutputEnd::Discard);
+}
+
+// The state folder's problem, from the journal file's: the window names that folder.
+RunError JournalErrorOf(RunError fileError) {
+    switch (fileError) {
+        case RunError::OutputFolderMissing:
+            return RunError::JournalFolderMissing;
+        case RunError::OutputFolderDenied:
+        case RunError::OutputFileDenied:
+            return RunError::JournalFolderDenied;
+        default:
+            return RunError::JournalNotOpened;
+    }
 }
 
 // The journal of a run on a file: locked for the run (the run's lock) and read back, which a
@@ -133,8 +152,9 @@ Result<JournalAtStart> OpenJournal(const EngineSettings& settings, const Selecti
         const Problem& problem = journal.Error();
         if (problem.kind == RunError::OutputBusy)
             return problem;
-        return Problem{problem.kind, "cannot keep the run's journal in " +
-                                         PathText(settings.journalFolder) + ": " + problem.text};
+        return Problem{JournalErrorOf(problem.kind),
+                       "cannot keep the run's journal in the state folder " +
+                           PathText(settings.journalFolder) + ": " + problem.text};
     }
     at.journal = std::move(journal).Value();
     at.kept = at.journal->Previous();
@@ -229,6 +249,8 @@ RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection
             RemoveTempFile(settings);
             return result;
         }
+        if (journal->journal)
+            result.journalSetAside = journal->journal->SetAsideAtStart();
         if (!settings.journalFolder.empty())
             PruneJournals(settings.journalFolder, settings.outputPath);
         Result<std::unique_ptr<RunOutput>> output = OpenRunOutput(OutputTargetOf(settings));
@@ -241,11 +263,20 @@ RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection
             // A fresh run's journal starts once the output is its own; a resumed run adds to it.
             if (journal->journal && !settings.resume)
                 journal->journal->StartAfresh();
+            if (settings.resume && journal->kept)
+                result.resumedFrom = journal->kept->started;
+            RunSnapshot last;
             RunSearches(settings, selection, observer, stop, **output,
                         journal->journal ? &*journal->journal : nullptr,
-                        settings.resume && journal->kept ? &*journal->kept : nullptr, result);
+                        settings.resume && journal->kept ? &*journal->kept : nullptr, result, last);
             if (stop.IsRaised())
                 result.CountStopRequest();
+            result.textsCut = (*output)->TextsCut();
+            if (settings.outputFormat == OutputFormat::Workbook && KeepsOutput(**output, result)) {
+                last.wait.reset();
+                last.savingWorkbook = true;
+                observer.Progressed(RunFact::WorkbookSaving, last);
+            }
             FinishOutput(**output, result);
         }
         if (output && journal->journal)

@@ -10,6 +10,7 @@
 // Failures have one form: a Problem (common/result.h), a RunError kind with its English text.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "common/run_stop.h"
 #include "run/engine_settings.h"
 #include "run/page_failure.h"
+#include "run/run_journal.h"
 #include "run/run_observer.h"
 #include "run/short_page.h"
 #include "site/selection.h"
@@ -91,6 +93,12 @@ struct ResumeCheck {
     // The stopped run had not read every search: more spots may be left than spotsLeft.
     bool someSearchesUnread = false;
     std::int32_t searchesUnread = 0;  // how many searches it never read
+    // When the stopped run began: the rows it kept are that old. Nothing when the journal does
+    // not say.
+    std::optional<std::chrono::system_clock::time_point> started;
+    // Nothing: what stands at the journal's path instead of a journal file ("a symbolic link",
+    // "a named pipe", "a folder"...), which a run moves aside; empty otherwise.
+    std::string notOwn;
 };
 
 // A run ready to be carried out. It owns its page file.
@@ -157,6 +165,14 @@ struct RunResult {
     std::vector<PageFailure> failures{};
     // Pages that arrived with less than they should hold; the run went on.
     std::vector<ShortPage> shortPages{};
+    // What stood at the journal's path instead of a journal, moved aside before the run began.
+    std::optional<JournalSetAside> journalSetAside{};
+    // A resumed run: when the run it resumes began (its rows are that old; nothing for a journal
+    // that does not say), and how the site's lists have changed since.
+    std::optional<std::chrono::system_clock::time_point> resumedFrom{};
+    ListChanges listChanges{};
+    // Texts longer than a workbook cell holds, cut to its 32,767 characters.
+    std::int64_t textsCut = 0;
 
     // NotStarted gives OutputNotWritable, Failed gives Failed, Stopped gives Stopped, GaveUp gives
     // SiteUnreachable; a walked run's outcome follows from its rows and failures.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include "common/page_text.h"
@@ -89,12 +90,17 @@ std::optional<RunFetcher::Place> RunFetcher::FetchSpot(const Place& place) {
     if (fetched.load == Load::Stopped)
         return std::nullopt;
     // Keeps the site's load to at most two spot pages a second, whatever the page gave; a stop
-    // ends the pause, and a page that has arrived still gives its row.
-    RestAfter(fetched);
-    if (fetched.load == Load::SiteAway)
+    // ends the pause.
+    if (fetched.load == Load::SiteAway) {
+        RestAfter(fetched);
         return HoldBack(place, std::move(fetched.failure), fetched.asked);
+    }
     SiteAnswers();
-    return WriteSpot(place, fetched);
+    // The row and its journal record come first: a run killed during the pause does not fetch
+    // the page again when it is resumed.
+    const Place next = WriteSpot(place, fetched);
+    RestAfter(fetched);
+    return next;
 }
 
 RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind) {
@@ -102,10 +108,16 @@ RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind) 
     std::error_code ignored;
     std::filesystem::remove(settings_.tempFile, ignored);
 
-    const DownloadRequest request{url, settings_.proxy, settings_.downloadLimits};
+    DownloadRequest request{url, settings_.proxy, settings_.downloadLimits};
+    request.limits.silenceTold = [this](Clock::time_point lastHeard) { TellSilence(lastHeard); };
     Fetched fetched;
     fetched.asked = Clock::now();
     fetched.timing.started = fetched.asked;
+    // An unanswered request counts toward the outage like a refused one: once the site has
+    // been away for the limit, no further attempt is made.
+    const auto retryAllowed = [this, began = fetched.asked](const DownloadResult& failed) {
+        return !IsOutageFailure(failed) || !OutageLimitReached(began);
+    };
     const DownloadResult result = DownloadWithRetries(
         request, settings_.tempFile, stop_, settings_.retryWaits,
         [this](const DownloadResult& answer, std::chrono::milliseconds wait) {
@@ -117,9 +129,11 @@ RunFetcher::Fetched RunFetcher::LoadPage(const std::string& url, PageKind kind) 
                                      std::chrono::system_clock::now() + wait};
             Tell(RunFact::BusyWait);
         },
-        &fetched.timing.started);
+        &fetched.timing.started, retryAllowed);
     fetched.timing.ended = Clock::now();
     fetched.timing.answered = !result.unreachable;
+    if (!result.unreachable)
+        snapshot_.silentSince.reset();
     switch (result.status) {
         case DownloadStatus::Complete:
             LoadPageLines(fetched.page, settings_.tempFile);
@@ -165,9 +179,16 @@ std::optional<RunFetcher::Place> RunFetcher::ReadResults(const Place& place, Fet
     hits_ = hits;
     nextPage_ =
         fetched.load == Load::Loaded && links < hits ? NextPageToRead(fetched.page) : std::nullopt;
-    if (journal_ != nullptr && fetched.load == Load::Loaded)
-        journal_->SearchListed(static_cast<std::int32_t>(place.search), links,
-                               nextPage_.has_value());
+    if (fetched.load == Load::Loaded) {
+        listedNow_ = SpotUrlsListed(fetched.page, links);
+        if (journal_ != nullptr) {
+            journal_->SearchListed(static_cast<std::int32_t>(place.search), links,
+                                   nextPage_.has_value());
+            journal_->PageListed(static_cast<std::int32_t>(place.search), 0, listedNow_);
+        }
+        if (!nextPage_)
+            CompareWithJournal(place.search, listedNow_);
+    }
     // Until a search's later pages are over, the pace counts on its hit count.
     spotsListed_ = nextPage_ ? hits : links;
     pace_.SearchListed(Clock::now(), spotsListed_);
@@ -196,9 +217,16 @@ std::optional<RunFetcher::Place> RunFetcher::ReadLaterPage(const Place& place, F
         links = CountSpotLinks(fetched.page, hits_ - place.done);
         if (links > 0 && place.done + links < hits_)
             nextPage_ = NextPageToRead(fetched.page);
-        if (journal_ != nullptr)
+        const std::vector<std::string> listed = SpotUrlsListed(fetched.page, links);
+        listedNow_.insert(listedNow_.end(), listed.begin(), listed.end());
+        if (journal_ != nullptr) {
             journal_->SearchListed(static_cast<std::int32_t>(place.search), place.done + links,
                                    nextPage_.has_value());
+            journal_->PageListed(static_cast<std::int32_t>(place.search), place.done, listed);
+        }
+        // A list read whole, to its last page, says what the site lists now.
+        if (!nextPage_)
+            CompareWithJournal(place.search, listedNow_);
     }
     if (!nextPage_)
         EndPages(place.done + links);
@@ -239,6 +267,55 @@ RunFetcher::Place RunFetcher::FirstOnPage(std::size_t search, std::int32_t done)
     if (nextPage_)
         return LaterPagePlace(search, done, *nextPage_);
     return SearchPlace(search + 1);
+}
+
+bool RunFetcher::OutageLimitReached(Clock::time_point began) const {
+    Clock::time_point since = began;
+    if (const std::optional<Clock::time_point> outage = outage_.Since())
+        since = *outage;
+    else if (!held_.empty())
+        since = held_.front().began;
+    return Clock::now() - since >= settings_.outage.limit;
+}
+
+void RunFetcher::TellSilence(Clock::time_point lastHeard) {
+    if (!snapshot_.silentSince) {
+        snapshot_.silentSince = std::chrono::system_clock::now() -
+                                std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                    Clock::now() - lastHeard);
+    }
+    Tell(RunFact::SiteSilent);
+}
+
+std::vector<std::string> RunFetcher::SpotUrlsListed(const PageLines& page,
+                                                    std::int32_t hits) const {
+    std::vector<std::string> urls;
+    for (std::int32_t line = 0;
+         line < page.Count() && static_cast<std::int32_t>(urls.size()) < hits; ++line) {
+        if (const std::optional<std::string> path = SpotPathOfLink(page.Line(line)))
+            urls.push_back(SpotUrl(settings_.siteHost, *path));
+    }
+    return urls;
+}
+
+void RunFetcher::CompareWithJournal(std::size_t search, const std::vector<std::string>& listed) {
+    if (kept_ == nullptr)
+        return;
+    const auto key = static_cast<std::int32_t>(search);
+    const auto before = kept_->searchLists.find(key);
+    // A search the stopped run never read, or did not read to its last results page, or one
+    // its journal kept only the count of.
+    const auto count = kept_->searchSpots.find(key);
+    if (before == kept_->searchLists.end() || count == kept_->searchSpots.end() ||
+        kept_->searchesPartlyRead.contains(key) ||
+        static_cast<std::size_t>(count->second) != before->second.size())
+        return;
+    const std::unordered_set<std::string> then(before->second.begin(), before->second.end());
+    const std::unordered_set<std::string> now(listed.begin(), listed.end());
+    for (const std::string& url : now)
+        listChanges_.added += then.contains(url) ? 0 : 1;
+    for (const std::string& url : then)
+        listChanges_.gone += now.contains(url) ? 0 : 1;
 }
 
 RunFetcher::Place RunFetcher::WriteSpot(const Place& place, const Fetched& fetched) {
@@ -318,8 +395,10 @@ std::size_t RunFetcher::HeldFailures() const {
 std::optional<RunFetcher::Place> RunFetcher::HoldBack(const Place& place, PageFailure failure,
                                                       Clock::time_point began) {
     held_.push_back({place, std::move(failure), began});
+    // Pages that time out take minutes each: the limit holds even before enough have failed.
     if (!outage_.Running() &&
-        HeldFailures() < static_cast<std::size_t>(settings_.outage.pagesInARow))
+        HeldFailures() < static_cast<std::size_t>(settings_.outage.pagesInARow) &&
+        !OutageLimitReached(began))
         return NextPlace(place);
 
     outage_.Begin(held_.front().began);

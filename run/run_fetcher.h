@@ -62,6 +62,10 @@ class RunFetcher {
     const std::vector<PageFailure>& Failures() const { return failures_; }
     const std::vector<ShortPage>& ShortPages() const { return shortPages_; }
     const std::optional<std::string>& GaveUpOnOutage() const { return gaveUpOnOutage_; }
+    // A resumed run: how the results pages read again differ from the journal's.
+    const ListChanges& ListChangesSeen() const { return listChanges_; }
+    // What the run was doing when it was last told.
+    const RunSnapshot& Snapshot() const { return snapshot_; }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -113,6 +117,11 @@ class RunFetcher {
     Fetched LoadPage(const std::string& url, PageKind kind);
     // Waits before the next request as the site's pace asks; false on a stop.
     bool RestAfter(const Fetched& fetched);
+    // Whether the site has been away for the outage limit by now, counted from the first page
+    // of the outage (or of the pages held, or `began`, when this page was first asked for).
+    bool OutageLimitReached(Clock::time_point began) const;
+    // A request has been silent: told with the time since the site has not answered.
+    void TellSilence(Clock::time_point lastHeard);
     std::optional<Place> ReadResults(const Place& place, Fetched& fetched);
     std::optional<Place> ReadLaterPage(const Place& place, Fetched& fetched);
     // The next-page link of `page`, when it leads to a page this search has not asked for.
@@ -124,6 +133,10 @@ class RunFetcher {
     // the next search.
     Place FirstOnPage(std::size_t search, std::int32_t done) const;
     Place WriteSpot(const Place& place, const Fetched& fetched);
+    // The spot URLs a results page lists for its first `hits` spots, as the walk visits them.
+    std::vector<std::string> SpotUrlsListed(const PageLines& page, std::int32_t hits) const;
+    // A resumed run's results page against the journal's list for the same search.
+    void CompareWithJournal(std::size_t search, const std::vector<std::string>& listed);
     // The journal's row for the spot at `place`; null when it has none to give.
     const JournalSpot* KeptSpot(const Place& place) const;
     Place WriteKept(const Place& place, const JournalSpot& kept);
@@ -168,6 +181,8 @@ class RunFetcher {
     std::optional<std::string> nextPage_;
     std::vector<std::string> pagesAsked_;
     std::int32_t spotsListed_ = 0;
+    // The spot URLs the search's results pages read so far list, in page order.
+    std::vector<std::string> listedNow_;
 
     std::int32_t rowsWritten_ = 0;
     std::int32_t rowsFromJournal_ = 0;
@@ -177,6 +192,7 @@ class RunFetcher {
     std::vector<PageFailure> failures_;
     std::vector<ShortPage> shortPages_;
     std::optional<std::string> gaveUpOnOutage_;
+    ListChanges listChanges_;
     RunSnapshot snapshot_;  // what the run is doing, as told to the observer
 };
 

@@ -1,18 +1,20 @@
 #include "run/run_journal.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
+#include "common/own_file.h"
 #include "common/path_text.h"
 #include "output/run_output.h"
+#include "site/item_lists.h"
 #include "site/selection.h"
+#include "site/site_urls.h"
 
 namespace kestrova {
 namespace {
@@ -84,6 +86,35 @@ std::string JoinNumbers(const std::vector<std::int32_t>& numbers) {
     for (const std::int32_t number : numbers)
         text += (text.empty() ? "" : ",") + std::to_string(number);
     return text;
+}
+
+// A selection as --area and --category take it: the prefectures' numbers and names, the
+// categories' codes and names ("13 東京都,14 神奈川県"); "all" when every item is selected.
+template <std::size_t N>
+std::string ItemsAsTyped(const std::vector<std::int32_t>& positions,
+                         const std::array<std::string_view, N>& items,
+                         std::string (*codeOf)(std::int32_t)) {
+    if (positions.size() == N)
+        return "all";
+    std::string text;
+    for (const std::int32_t position : positions) {
+        text += text.empty() ? "" : ",";
+        text += codeOf(position);
+        if (position >= 0 && static_cast<std::size_t>(position) < N)
+            text += " " + std::string(items[static_cast<std::size_t>(position)]);
+    }
+    return text;
+}
+
+std::string PrefecturesAsTyped(const std::vector<std::int32_t>& positions) {
+    return ItemsAsTyped(positions, kPrefectureItems,
+                        [](std::int32_t position) { return std::to_string(position + 1); });
+}
+
+std::string CategoriesAsTyped(const std::vector<std::int32_t>& positions) {
+    return ItemsAsTyped(positions, kCategoryItems, [](std::int32_t position) {
+        return position >= 0 ? CategoryCode(position) : std::to_string(position + 1);
+    });
 }
 
 std::optional<std::int32_t> NumberOf(std::string_view text) {
@@ -159,6 +190,20 @@ void TakeRecord(JournalContent& content, const std::vector<std::string>& fields)
             else
                 content.searchesPartlyRead.erase(*search);
         }
+    } else if (kind == "listed" && fields.size() >= 3) {
+        // A first page starts the search's list afresh (a resumed run lists it again).
+        if (const auto search = NumberOf(fields[1]), before = NumberOf(fields[2]);
+            search && before) {
+            std::vector<std::string>& list = content.searchLists[*search];
+            if (*before == 0)
+                list.clear();
+            list.insert(list.end(), fields.begin() + 3, fields.end());
+        }
+    } else if (kind == "started" && fields.size() == 2) {
+        if (std::int64_t seconds = 0;
+            std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), seconds).ec ==
+            std::errc())
+            content.started = std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
     } else if (kind == "failed" && fields.size() == 2) {
         content.spots[fields[1]] = JournalSpot{};
     } else if (kind == "entry" || kind == "other") {
@@ -273,34 +318,34 @@ std::filesystem::path JournalPathFor(const std::filesystem::path& folder,
 
 std::optional<JournalContent> ReadJournal(const std::filesystem::path& folder,
                                           const std::filesystem::path& outputPath) {
-    std::ifstream in(JournalPathFor(folder, outputPath), std::ios::binary);
-    if (!in)
+    const OwnFileOpen in = OpenOwnFile(JournalPathFor(folder, outputPath), OwnFileMode::Read);
+    if (!in.file)
         return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::optional<JournalContent> content = ParseJournal(text);
+    std::optional<JournalContent> content = ParseJournal(ReadAll(in.file.get()));
     if (content && content->key.outputPath != AbsoluteText(outputPath))
         return std::nullopt;
     return content;
 }
 
 std::optional<std::string> JournalOutputPath(const std::filesystem::path& journalFile) {
-    std::ifstream in(journalFile, std::ios::binary);
-    if (!in)
+    // Never through a link, nor anything but a file of this user's own.
+    const OwnFileOpen in = OpenOwnFile(journalFile, OwnFileMode::Read);
+    if (!in.file)
         return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::optional<JournalContent> content = ParseJournal(text);
+    const std::optional<JournalContent> content = ParseJournal(ReadAll(in.file.get()));
     if (!content)
         return std::nullopt;
     return content->key.outputPath;
 }
 
+std::string JournalNotOwn(const std::filesystem::path& folder,
+                          const std::filesystem::path& outputPath) {
+    return OpenOwnFile(JournalPathFor(folder, outputPath), OwnFileMode::Read).notOwn;
+}
+
 bool JournalInUse(const std::filesystem::path& folder, const std::filesystem::path& outputPath) {
-    const std::filesystem::path journal = JournalPathFor(folder, outputPath);
-    std::error_code unknown;
-    if (!std::filesystem::is_regular_file(journal, unknown))
-        return false;
     // Held for a moment only: the lock goes with the file when this returns.
-    const Result<LockedFile> file = LockedFile::Open(journal);
+    const Result<LockedFile> file = LockedFile::OpenOwn(JournalPathFor(folder, outputPath), false);
     return !file && file.Error().kind == RunError::OutputBusy;
 }
 
@@ -313,11 +358,13 @@ std::string JournalDifference(const JournalContent& content, const JournalKey& k
         return "the interrupted run wrote " + std::string(FormatName(content.key.format)) +
                ", not " + std::string(FormatName(key.format));
     if (content.key.prefectures != key.prefectures)
-        return "the interrupted run had other prefectures (" +
-               JoinNumbers(content.key.prefectures) + " in list positions from 0)";
+        return "the interrupted run had other prefectures: --area " +
+               PrefecturesAsTyped(content.key.prefectures) + ", not " +
+               PrefecturesAsTyped(key.prefectures);
     if (content.key.categories != key.categories)
-        return "the interrupted run had other categories (" + JoinNumbers(content.key.categories) +
-               " in list positions from 0)";
+        return "the interrupted run had other categories: --category " +
+               CategoriesAsTyped(content.key.categories) + ", not " +
+               CategoriesAsTyped(key.categories);
     return "";
 }
 
@@ -325,11 +372,25 @@ Result<RunJournal> RunJournal::Lock(const std::filesystem::path& folder, const J
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, made);
-    Result<LockedFile> file =
-        LockedFile::Open(JournalPathFor(folder, PathFromText(key.outputPath)));
+    const std::filesystem::path path = JournalPathFor(folder, PathFromText(key.outputPath));
+    NotOwn notOwn = NotOwn::None;
+    Result<LockedFile> file = LockedFile::OpenOwn(path, true, &notOwn);
+    std::optional<JournalSetAside> setAside;
+    if (!file && notOwn != NotOwn::None) {
+        std::string why;
+        const std::filesystem::path aside = SetAside(path, why);
+        if (aside.empty())
+            return Problem{RunError::OutputNotAFile, "the journal " + PathText(path) + " is " +
+                                                         file.Error().text +
+                                                         " and cannot be moved aside: " + why};
+        setAside = JournalSetAside{notOwn, file.Error().text, path, aside};
+        file = LockedFile::OpenOwn(path);
+    }
     if (!file)
         return file.Error();
-    return RunJournal(std::move(file).Value(), key);
+    RunJournal journal(std::move(file).Value(), key);
+    journal.setAside_ = std::move(setAside);
+    return journal;
 }
 
 RunJournal::RunJournal(LockedFile file, JournalKey key)
@@ -350,13 +411,23 @@ void RunJournal::StartAfresh() {
     Append(
         {kMagic, kJournalVersion, key_.outputPath, key_.host, std::string(FormatName(key_.format)),
          JoinNumbers(key_.categories), JoinNumbers(key_.prefectures)},
-        true);
+        false);
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    Append({"started", std::to_string(now.count())}, true);
 }
 
 void RunJournal::SearchListed(std::int32_t search, std::int32_t spotLinks, bool morePages) {
     std::vector<std::string> fields{"search", std::to_string(search), std::to_string(spotLinks)};
     if (morePages)
         fields.emplace_back("more");
+    Append(fields, false);
+}
+
+void RunJournal::PageListed(std::int32_t search, std::int32_t before,
+                            const std::vector<std::string>& urls) {
+    std::vector<std::string> fields{"listed", std::to_string(search), std::to_string(before)};
+    fields.insert(fields.end(), urls.begin(), urls.end());
     Append(fields, false);
 }
 

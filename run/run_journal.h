@@ -51,6 +51,11 @@ struct JournalContent {
     // Searches whose later results pages were not all read: they may list more spots.
     std::unordered_set<std::int32_t> searchesPartlyRead;
     bool finished = false;  // the run walked every search (some pages may have failed)
+    // The spot URLs each search's results pages listed, in page order.
+    std::unordered_map<std::int32_t, std::vector<std::string>> searchLists;
+    // When the run that began the journal started: its rows are that old. Nothing in a journal
+    // from before this was kept.
+    std::optional<std::chrono::system_clock::time_point> started;
 
     // Spots with a row from their page (the site answered them).
     std::int32_t SpotsFetched() const;
@@ -64,21 +69,43 @@ struct JournalContent {
     bool HasFailures() const;
 };
 
+// Something at a journal's path that is not a journal file of the program's own (a link, a named
+// pipe, a folder, another user's file, a file with a second name): never followed or read, but
+// moved aside, and the run goes on as if there were no journal.
+struct JournalSetAside {
+    NotOwn kind = NotOwn::Unknown;
+    std::string what;               // "a symbolic link"
+    std::filesystem::path journal;  // where it was
+    std::filesystem::path movedTo;  // where it is now
+};
+
 // The journal's file for `outputPath` in `folder`.
 std::filesystem::path JournalPathFor(const std::filesystem::path& folder,
                                      const std::filesystem::path& outputPath);
 
 // The journal for `outputPath`, or nothing when there is none (or it belongs to another path,
-// or cannot be read).
+// or cannot be read, or is not a file of ours: JournalNotOwn). Never throws, never blocks.
 std::optional<JournalContent> ReadJournal(const std::filesystem::path& folder,
                                           const std::filesystem::path& outputPath);
 
 // The output path (UTF-8, absolute) a journal file belongs to; nothing when it cannot be read.
 std::optional<std::string> JournalOutputPath(const std::filesystem::path& journalFile);
+// What is at the journal's path for `outputPath` instead of a journal file of ours ("a
+// symbolic link", "a folder"...); empty when there is a file of ours there or nothing at all.
+std::string JournalNotOwn(const std::filesystem::path& folder,
+                          const std::filesystem::path& outputPath);
 
 // Whether a run, in this process or another, is writing the journal for `outputPath` now (and
 // so the output file too): a start on that file will be refused, and nothing is to be resumed.
 bool JournalInUse(const std::filesystem::path& folder, const std::filesystem::path& outputPath);
+
+// How the results pages a resumed run reads again differ from what the journal's run read: the
+// site changed its lists in between.
+struct ListChanges {
+    std::int32_t added = 0;  // spots listed now that the journal's run did not see listed
+    std::int32_t gone = 0;   // spots the journal's run saw listed that are listed no more
+    bool Any() const { return added > 0 || gone > 0; }
+};
 
 // What makes `content` another run's than `key`, in a few words; empty when they match.
 std::string JournalDifference(const JournalContent& content, const JournalKey& key);
@@ -87,17 +114,23 @@ std::string JournalDifference(const JournalContent& content, const JournalKey& k
 class RunJournal {
   public:
     // Locks the journal for `key`'s output in `folder` (made when missing, private to the user).
-    // The problem when another run holds it (kOutputBusyError, OutputBusy) or it cannot be made.
+    // Whatever else is at its path is moved aside first (SetAsideAtStart). The problem when
+    // another run holds it (kOutputBusyError, OutputBusy) or it cannot be made.
     static Result<RunJournal> Lock(const std::filesystem::path& folder, const JournalKey& key);
 
     // What the journal held when it was locked; nothing when it was empty or unreadable.
     std::optional<JournalContent> Previous() const;
+    // What was at the journal's path instead of a journal, moved aside by Lock.
+    const std::optional<JournalSetAside>& SetAsideAtStart() const { return setAside_; }
     // Starts the journal afresh for this run: the old records go.
     void StartAfresh();
 
     // The search's results pages read so far hold `spotLinks` links; `morePages`: its pager
     // leads on to a page not read yet.
     void SearchListed(std::int32_t search, std::int32_t spotLinks, bool morePages = false);
+    // The spot URLs one results page of the search lists, `before` spots listed by its earlier
+    // pages.
+    void PageListed(std::int32_t search, std::int32_t before, const std::vector<std::string>& urls);
     void SpotRead(const std::string& url, SpotState state, const SpotRecord& record);
     void Finished();
     // Removes the journal: the run left nothing to resume.
@@ -109,6 +142,7 @@ class RunJournal {
 
     std::optional<LockedFile> file_;
     JournalKey key_;
+    std::optional<JournalSetAside> setAside_;
     std::chrono::steady_clock::time_point lastSync_{};
 };
 

@@ -52,19 +52,28 @@ struct RunSnapshot {
     std::optional<RunWait> wait;  // the current wait; nothing while the run fetches
     // Once the site answers again after an outage (SiteAnswered): how long it lasted.
     std::chrono::milliseconds outageLasted{0};
+    // A request has had no byte of an answer for a while (10 s): since when the site has not
+    // answered (the first silent request's time, until an answer). Nothing while it answers.
+    std::optional<std::chrono::system_clock::time_point> silentSince;
+    // The rows are written and the workbook is being saved whole, which takes seconds for
+    // thousands of rows; a stop now comes after the save, which keeps them.
+    bool savingWorkbook = false;
 };
 
 // The fact after which the snapshot is told.
 enum class RunFact {
-    SearchStarted,  // a search begins: its page is fetched next (or, when the run was finding
-                    // out whether the site is away, has just answered)
-    HitsCounted,    // its hit count is read, and the progress measured; spots follow only for a
-                    // count above 0
-    SpotDone,       // one more spot of the search is done, and the progress measured
-    OutageWait,     // the site cannot be reached: the run waits (the progress measured) before
-                    // it tries the same page again
-    SiteAnswered,   // the site answers again after an outage; the run carries on
-    BusyWait,       // a busy site asked for a wait before the page is asked again
+    SearchStarted,   // a search begins: its page is fetched next (or, when the run was finding
+                     // out whether the site is away, has just answered)
+    HitsCounted,     // its hit count is read, and the progress measured; spots follow only for a
+                     // count above 0
+    SpotDone,        // one more spot of the search is done, and the progress measured
+    OutageWait,      // the site cannot be reached: the run waits (the progress measured) before
+                     // it tries the same page again
+    SiteAnswered,    // the site answers again after an outage; the run carries on
+    BusyWait,        // a busy site asked for a wait before the page is asked again
+    SiteSilent,      // a request has had no answer for a while; the run still waits for it
+                     // (until its bound)
+    WorkbookSaving,  // the workbook's save begins
 };
 
 class RunObserver {

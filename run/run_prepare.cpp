@@ -33,6 +33,15 @@ ResumeCheck CheckResume(const EngineSettings& settings, const Selection& selecti
         check.reason = "no journal is kept for this output";
         return check;
     }
+    check.notOwn = JournalNotOwn(settings.journalFolder, settings.outputPath);
+    if (!check.notOwn.empty()) {
+        check.reason = "the run's journal " +
+                       PathText(JournalPathFor(settings.journalFolder, settings.outputPath)) +
+                       " is " + check.notOwn +
+                       ", not a journal file: it was not read; a run without --resume moves it "
+                       "aside and starts afresh";
+        return check;
+    }
     const std::optional<JournalContent> journal =
         ReadJournal(settings.journalFolder, settings.outputPath);
     if (!journal) {
@@ -52,6 +61,7 @@ ResumeCheck CheckResume(const EngineSettings& settings, const Selection& selecti
     check.spotsLeft = journal->SpotsLeft();
     check.someSearchesUnread = journal->SomeSearchesUnread();
     check.searchesUnread = journal->SearchesUnread();
+    check.started = journal->started;
     return check;
 }
 

@@ -1,6 +1,7 @@
 #include "settings/profile_file.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/own_file.h"
 #include "common/path_text.h"
 
 namespace kestrova {
@@ -309,10 +311,11 @@ void ProfileFile::Save() const {
         ProfileText text{encoding_, {}};
         for (const std::string& line : lines_)
             text.utf8 += line;
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << EncodeProfile(text);
-        out.close();
-        if (!out)
+        // A new file of our own, never one already there or a link planted at its name.
+        OwnStream out = OpenOwnFile(temp, OwnFileMode::CreateNew).file;
+        const std::string bytes = EncodeProfile(text);
+        if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size() ||
+            std::fclose(out.release()) != 0)
             throw ProfileWriteError(failure);
     }
     if (fs::exists(existing))

@@ -84,6 +84,10 @@ HostileScript Trickle(const std::string& body, std::chrono::milliseconds interva
     return script;
 }
 
+HostileScript Silence() {
+    return {Pause(std::chrono::hours(24))};
+}
+
 HostileScript EndlessHeaders(std::chrono::milliseconds interval) {
     HostileScript script = {Send("HTTP/1.1 200 OK\r\n")};
     for (int i = 0; i < 10'000; ++i) {

@@ -41,6 +41,8 @@ HostileScript ResetAfter(const std::string& body, std::size_t sentBytes);
 HostileScript ResetBeforeAnswer();
 // Announces the body, then sends it one byte every `interval`.
 HostileScript Trickle(const std::string& body, std::chrono::milliseconds interval);
+// Accepts the request and never sends a byte, holding the connection open until the server goes.
+HostileScript Silence();
 // A status line, then one more header line every `interval`, never ending the headers.
 HostileScript EndlessHeaders(std::chrono::milliseconds interval);
 

@@ -2,6 +2,7 @@
 // 127.0.0.1 with the given pages misbehaving, until SIGINT or SIGTERM. Faults:
 //   --trickle PATH          the page, one byte a second
 //   --endless-headers PATH  one more header line every 20 s, never a body
+//   --silent PATH           the request accepted, never a byte of an answer
 //   --busy-twice PATH       503 twice, then the page
 //   --status CODE PATH      that status with a plain body, every time
 //   --reset-at BYTES PATH   the page announced whole, reset after BYTES bytes
@@ -78,6 +79,8 @@ bool ApplyFaults(int argc, char** argv, HostileServer* server) {
             script(path, {Trickle(SitePage(path), 1s)});
         } else if (option == "--endless-headers") {
             script(next(), {EndlessHeaders(20s)});
+        } else if (option == "--silent") {
+            script(next(), {Silence()});
         } else if (option == "--busy-twice") {
             const HostileScript busy = PlainAnswer(503, "Service Unavailable");
             script(next(), {busy, busy, SiteAnswer()});
@@ -127,11 +130,12 @@ int PortOf(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (!ApplyFaults(argc, argv, nullptr)) {
-        std::cerr << "usage: kestrova-hostile-site [--port N] [--trickle PATH] "
-                     "[--endless-headers PATH] [--busy-twice PATH] [--status CODE PATH] "
-                     "[--reset-at BYTES PATH] [--reset PATH] [--chunk-trunc PATH] "
-                     "[--chunk-bad PATH] [--huge-header PATH] [--no-status PATH] "
-                     "[--gzip PATH]...\n";
+        std::cerr
+            << "usage: kestrova-hostile-site [--port N] [--trickle PATH] "
+               "[--endless-headers PATH] [--silent PATH] [--busy-twice PATH] [--status CODE PATH] "
+               "[--reset-at BYTES PATH] [--reset PATH] [--chunk-trunc PATH] "
+               "[--chunk-bad PATH] [--huge-header PATH] [--no-status PATH] "
+               "[--gzip PATH]...\n";
         return 2;
     }
     return ServeUntilStopped("kestrova-hostile-site", [&] {

@@ -105,6 +105,7 @@ class MainWindow : public QWidget {
     std::string defaultHost_;
 
     RunStatusLine statusLine_;             // the current run's
+    bool workbookSaving_ = false;          // the run's workbook is being saved: a stop waits for it
     QString outputPath_;                   // the output file of the current or last run
     QString pageFilePath_;                 // the page file of the current or last run
     std::optional<PreparedRun> prepared_;  // the run being started, once its questions are asked

@@ -123,6 +123,7 @@ void MainWindow::StartRun() {
         return;
     }
     busyCursor_.emplace();
+    workbookSaving_ = false;
 
     startButton_->setEnabled(false);
     cancelButton_->setEnabled(true);
@@ -149,6 +150,10 @@ void MainWindow::CancelRun() {
     // The run may have ended while the question was open.
     if (answer == MessageAnswer::Yes) {
         controller_->Stop();
+        // The save is not cut off: it keeps the rows, and the run ends right after it.
+        if (workbookSaving_) {
+            statusLabel_->SetText(words::WorkbookSavingStatus(true));
+        }
     }
 }
 
@@ -172,6 +177,10 @@ void MainWindow::ShowProgress(RunFact fact, const RunSnapshot& run) {
             taskbar_.SetState(TaskbarState::Normal);
             break;
         case RunFact::BusyWait:
+        case RunFact::SiteSilent:
+            break;
+        case RunFact::WorkbookSaving:
+            workbookSaving_ = true;
             break;
     }
     if (const std::optional<QString> line = statusLine_.Line(fact, run)) {
@@ -192,6 +201,10 @@ void MainWindow::CompleteRun(const RunResult& result) {
         SaveSettingsIgnoringErrors();
         close();
         return;
+    }
+    if (result.journalSetAside) {
+        ShowInformation(words::JournalSetAsideMessage(*result.journalSetAside),
+                        words::SetAsideCaption());
     }
     ShowOutcome(result);
     taskbar_.SetState(TaskbarState::None);
@@ -236,7 +249,12 @@ void MainWindow::ShowOutcome(const RunResult& result) {
             ShowError(words::SpotsFailedMessage(result, outputPath_));
             break;
         case RunOutcome::OutputNotWritable:
-            ShowError(words::OutputErrorMessage(result.problem.kind, outputPath_));
+            if (IsJournalError(result.problem.kind)) {
+                ShowError(words::JournalErrorMessage(result.problem.kind,
+                                                     QStringFromPath(request_.journalFolder)));
+            } else {
+                ShowError(words::OutputErrorMessage(result.problem.kind, outputPath_));
+            }
             break;
         case RunOutcome::Failed:
             ShowError(words::RunErrorMessage(result, outputPath_, pageFilePath_));

@@ -27,6 +27,13 @@ std::optional<QString> RunStatusLine::Line(RunFact fact, const RunSnapshot& run)
             return words::WaitStatus(*run.wait);
         case RunFact::SiteAnswered:
             return shown_;
+        case RunFact::SiteSilent:
+            if (!run.silentSince) {
+                return std::nullopt;
+            }
+            return words::SilentStatus(*run.silentSince);
+        case RunFact::WorkbookSaving:
+            return words::WorkbookSavingStatus(false);
     }
     return std::nullopt;
 }

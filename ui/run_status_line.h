@@ -1,7 +1,8 @@
 // When the window's status line changes during a run, from the engine's snapshot: a search's
 // line comes with its count when no spot follows, else after each spot; a wait shows when the
 // run tries again; once the site answers after an outage, the line from before the wait comes
-// back. Its words are the window's (ui/window_text.h).
+// back; a request the site has not answered for a while, and the workbook's save, show as they
+// begin. Its words are the window's (ui/window_text.h).
 #pragma once
 
 #include <QString>

@@ -88,6 +88,29 @@ QString ShortPagesLines(const RunResult& result) {
     return text;
 }
 
+QString NotOwnText(NotOwn kind) {
+    switch (kind) {
+        case NotOwn::Link:
+            return u"シンボリックリンク"_s;
+        case NotOwn::Folder:
+            return u"フォルダー"_s;
+        case NotOwn::Pipe:
+            return u"名前付きパイプ"_s;
+        case NotOwn::Socket:
+            return u"ソケット"_s;
+        case NotOwn::Device:
+            return u"デバイス"_s;
+        case NotOwn::OtherUser:
+            return u"別のユーザーのファイル"_s;
+        case NotOwn::SecondName:
+            return u"ハードリンクのあるファイル"_s;
+        case NotOwn::None:
+        case NotOwn::Unknown:
+            break;
+    }
+    return u"通常のファイルでないもの"_s;
+}
+
 // A CSV run's fields that lost a character to CP932; a workbook would keep them.
 QString Cp932LossLines(const RunResult& result, const QString& outputPath) {
     if (result.fieldsCp932Changed == 0 ||
@@ -226,6 +249,10 @@ QString CompletionCaption() {
     return u"処理確認"_s;
 }
 
+QString SetAsideCaption() {
+    return u"確認"_s;
+}
+
 QString NothingFoundCaption() {
     return u"検索終了"_s;
 }
@@ -253,9 +280,19 @@ QString ResumeQuestion(const ResumeCheck& check) {
             ? u"未取得 %1件以上（まだ読んでいない検索 %2件）"_s.arg(check.spotsLeft)
                   .arg(check.searchesUnread)
             : u"未取得または失敗 %1件"_s.arg(check.spotsLeft);
+    // The rows kept are as old as the run that began the journal.
+    const QString age =
+        check.started
+            ? u"取得済みの情報は %1 に始めた取得のものです。\n"_s.arg(
+                  QDateTime::fromSecsSinceEpoch(std::chrono::duration_cast<std::chrono::seconds>(
+                                                    check.started->time_since_epoch())
+                                                    .count())
+                      .toString(u"yyyy/MM/dd HH:mm"_s))
+            : QString();
     return u"前回の取得は途中で終了しています（取得済み %1件、%2）。\n"
-           u"続きから取得しますか？"_s.arg(check.spotsFetched)
-               .arg(left);
+           u"%3続きから取得しますか？"_s.arg(check.spotsFetched)
+               .arg(left)
+               .arg(age);
 }
 
 QString ReplaceQuestion(const QString& fileName) {
@@ -296,6 +333,15 @@ QString WaitStatus(const RunWait& wait) {
            ClockTime(wait.nextTry);
 }
 
+QString SilentStatus(std::chrono::system_clock::time_point since) {
+    return u"サイトが応答しません（%1 から応答を待っています）"_s.arg(ClockTime(since));
+}
+
+QString WorkbookSavingStatus(bool stopRequested) {
+    return stopRequested ? u"Excelブックを保存しています。保存が終わってから中断します。"_s
+                         : u"Excelブックを保存しています。しばらくお待ちください。"_s;
+}
+
 QString TimeLeftText(const RunProgress& progress) {
     return u"取得済み %1件（判明分 %2件中）\n経過時間 %3\n残り時間 %4"_s.arg(progress.spotsDone)
         .arg(progress.spotsKnown)
@@ -314,6 +360,17 @@ QString CompletionQuestion(const RunResult& result, const QString& outputPath) {
     }
     text += ShortPagesLines(result);
     text += Cp932LossLines(result, outputPath);
+    if (result.textsCut > 0) {
+        text +=
+            u"Excelのセルに入りきらない長さの項目がありました（%1件）。\n"
+            u"32,767文字までを保存しています。\n"_s.arg(result.textsCut);
+    }
+    if (result.listChanges.Any()) {
+        text +=
+            u"前回の取得の後にサイトの掲載が変わっていました（新しい掲載 %1件、"
+            u"なくなった掲載 %2件）。\n"_s.arg(result.listChanges.added)
+                .arg(result.listChanges.gone);
+    }
     return text + u"保存したファイルを開きますか？"_s;
 }
 
@@ -382,6 +439,31 @@ QString OutputErrorMessage(RunError kind, const QString& outputPath) {
     }
 }
 
+QString JournalErrorMessage(RunError kind, const QString& stateFolder) {
+    QString problem;
+    switch (kind) {
+        case RunError::JournalFolderMissing:
+            problem = u"フォルダーを作成できません（同じ名前のファイルがあります）"_s;
+            break;
+        case RunError::JournalFolderDenied:
+            problem = u"書き込みの権限がないか、読み取り専用です"_s;
+            break;
+        default:
+            problem = u"記録ファイルを作成できません"_s;
+            break;
+    }
+    return u"取得の記録を保存するフォルダーを使えません（%1）。\n%2\n"
+           u"このフォルダーを確かめてから、もう一度実行してください。"_s.arg(problem,
+                                                                             Native(stateFolder));
+}
+
+QString JournalSetAsideMessage(const JournalSetAside& aside) {
+    return u"取得の記録ファイルの場所に%1がありました。\n%2\n"
+           u"これは開かずに次の名前に移し、新しく記録を始めました。\n%3"_s.arg(
+               NotOwnText(aside.kind), Native(QStringFromPath(aside.journal)),
+               Native(QStringFromPath(aside.movedTo)));
+}
+
 QString RunErrorMessage(const RunResult& result, const QString& outputPath,
                         const QString& pageFile) {
     const QString text = u"取得処理中にエラーが発生しました。\n"_s;
@@ -396,7 +478,8 @@ QString RunErrorMessage(const RunResult& result, const QString& outputPath,
             return text +
                    u"ファイルを保存できませんでした。"
                    u"ディスクの空き容量と保存先のフォルダーを確かめてください。\n%1\n"
-                   u"元のファイルはそのままです。"_s.arg(Native(outputPath));
+                   u"元のファイルはそのままです。取得した行は記録に残っているので、"
+                   u"同じ条件でもう一度実行すると続きから保存できます。"_s.arg(Native(outputPath));
         case RunError::OutputNotWritten:
             return text +
                    u"ファイルに書き込めませんでした。"

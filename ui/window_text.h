@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -50,6 +51,7 @@ QString CancelCaption();
 QString CloseCaption();
 QString CompletionCaption();
 QString NothingFoundCaption();
+QString SetAsideCaption();  // "確認"
 
 // Before a run.
 QString NoCategoryMessage();
@@ -73,6 +75,12 @@ QString SearchStatus(const RunSnapshot& run);
 // "サイトに接続できません。次の再試行 14:05:30", "サイトが混雑しています。次の再試行 14:05:30"
 // (the local time of the next try).
 QString WaitStatus(const RunWait& wait);
+// "サイトが応答しません（14:05:30 から応答を待っています）": a request has had no answer for a
+// while (the local time since which the site has not answered).
+QString SilentStatus(std::chrono::system_clock::time_point since);
+// "Excelブックを保存しています。…", and with a stop requested, that the run ends once it is
+// saved.
+QString WorkbookSavingStatus(bool stopRequested);
 // The progress bar's tooltip (and the taskbar button's):
 //   取得済み 120件（判明分 480件中）
 //   経過時間 4分10秒
@@ -98,6 +106,11 @@ QString SpotsFailedMessage(const RunResult& result, const QString& outputPath);
 QString OpenFailedMessage(const QString& outputPath);
 // An output the run could not open: in use, folder missing, no permission, or otherwise.
 QString OutputErrorMessage(RunError kind, const QString& outputPath);
+// A run kept from starting because its journal cannot be kept in the state folder
+// (RunError::Journal...): names that folder and what is wrong with it.
+QString JournalErrorMessage(RunError kind, const QString& stateFolder);
+// A journal path that held something else (a link, a pipe, a folder...), moved aside.
+QString JournalSetAsideMessage(const JournalSetAside& aside);
 // A run an error ended (RunOutcome::Failed); `pageFile` is the run's page file.
 QString RunErrorMessage(const RunResult& result, const QString& outputPath,
                         const QString& pageFile);

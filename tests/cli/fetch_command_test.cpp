@@ -712,7 +712,7 @@ TEST_F(FetchCommandTest, AnInterruptedRunResumesToTheUninterruptedBytes) {
         EXPECT_NE(process->Stderr().find("resuming: 5 entries fetched before, at least "),
                   std::string::npos)
             << process->Stderr();
-        EXPECT_NE(process->Stderr().find(" not yet or failed (1 search not read yet)\n"),
+        EXPECT_NE(process->Stderr().find(" not yet or failed (1 search not read yet); its rows "),
                   std::string::npos)
             << process->Stderr();
         EXPECT_EQ(ReadFileBytes(Output()), expected);
@@ -778,8 +778,11 @@ TEST_F(FetchCommandTest, AResumeWithoutAMatchingJournalIsAUsageErrorThatSaysWhat
         std::vector<std::string> arguments;
         std::string says;
     } cases[] = {
+        // In the words --area and --category take, not the lists' positions.
         {{"--area", "2", "--category", "1", "-o", Output(), "--host", site.Host()},
-         "other prefectures"},
+         "other prefectures: --area 1 北海道, not 2 青森県"},
+        {{"--area", "1", "--category", "1,3", "-o", Output(), "--host", site.Host()},
+         "other categories: --category 01 代理店, not 01 代理店,03 保険金請求先"},
         {{"--area", "1", "--category", "1", "-o", Output(), "--host", "127.0.0.1:9"},
          "on the site " + site.Host() + ", not 127.0.0.1:9"},
     };
@@ -802,7 +805,7 @@ TEST_F(FetchCommandTest, AKilledWorkbookRunLeavesTheOldFileAndNoStagedFileStays)
     const auto stagedFiles = [&] {
         std::size_t count = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-            count += entry.path().filename().string().starts_with(".~out.xlsx.kestrova-");
+            count += entry.path().filename().string().starts_with(".~kv");
         return count;
     };
     const struct {

@@ -1,12 +1,9 @@
 // The disk fills up in the middle of a run: a 64 KiB tmpfs holds the CSV file (and in one case
 // the temp file too), and the run's rows need more. The run must end with an error, and the
 // file must hold the header and whole rows only, each the row a clean run writes.
-#include <sys/mount.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <numeric>
 #include <optional>
@@ -18,32 +15,11 @@
 #include "run/run.h"
 #include "site/item_lists.h"
 #include "tests/fault/fault_world.h"
+#include "tests/fault/small_disk.h"
 #include "testsite/site_model.h"
 
 namespace kestrova::test {
 namespace {
-
-// A small tmpfs mounted on a folder for the lifetime of the object.
-class SmallDisk {
-  public:
-    explicit SmallDisk(std::filesystem::path where) : where_(std::move(where)) {
-        std::filesystem::create_directory(where_);
-        if (::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=64k") != 0)
-            error_ = std::strerror(errno);
-    }
-    ~SmallDisk() {
-        if (error_.empty())
-            ::umount2(where_.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    const std::string& Error() const { return error_; }  // empty when mounted
-
-  private:
-    std::filesystem::path where_;
-    std::string error_;
-};
 
 // 北海道, 青森県 and 岩手県 with every category: far more rows than 64 KiB hold.
 constexpr std::int32_t kPrefectureCount = 3;
@@ -74,7 +50,7 @@ void ExpectWholeRows(const World& world, std::int32_t rows) {
 class DiskFull : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
-        disk_.emplace(world_.dir / "disk");
+        disk_.emplace(world_.dir / "disk", "64k");
         if (!disk_->Error().empty())
             GTEST_SKIP() << "cannot mount a tmpfs here (" << disk_->Error() << ")";
         world_.output = world_.dir / "disk" / "out.csv";

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -182,26 +184,31 @@ TEST_F(WorkbookFileTest, ThroughALinkTheFileBehindItIsReplacedWithItsPermissions
 TEST_F(WorkbookFileTest, StagedFilesOfEndedRunsAreClearedAwayByTheNextRun) {
     const auto path = dir_ / "list.xlsx";
     const auto ended = StagedPathFor(path, kEndedProcess);
-    EXPECT_EQ(ended.filename().string(), ".~list.xlsx.kestrova-99999999.tmp");
+    // Short whatever the target's name: a few characters, the process and a hash of the name.
+    EXPECT_TRUE(ended.filename().string().starts_with(".~kv99999999-")) << ended;
+    EXPECT_EQ(ended.filename().string().size(), std::string(".~kv99999999-12345678.tmp").size());
+    EXPECT_EQ(StagedPathFor(dir_ / std::string(239, 'a'), 1).filename().string().size(),
+              std::string(".~kv1-12345678.tmp").size());
     const auto ownOld = StagedPathFor(path, CurrentProcessId());
     const auto otherTarget = StagedPathFor(dir_ / "other.xlsx", kEndedProcess);
-    const auto notOurs = dir_ / ".~list.xlsx.kestrova-x.tmp";
-    for (const auto& leftover : {ended, ownOld, otherTarget, notOurs})
+    std::string notOurs = ended.filename().string();
+    notOurs.replace(4, 8, "x");
+    for (const auto& leftover : {ended, ownOld, otherTarget, dir_ / notOurs})
         WriteFileBytes(leftover, "half a workbook");
     std::filesystem::create_directory(StagedPathFor(path, kEndedProcess - 1));
-    std::vector<std::string> kept = {".~list.xlsx.kestrova-99999998.tmp",
-                                     ".~list.xlsx.kestrova-x.tmp",
-                                     ".~other.xlsx.kestrova-99999999.tmp"};
+    std::vector<std::string> kept = {StagedPathFor(path, kEndedProcess - 1).filename().string(),
+                                     notOurs, otherTarget.filename().string()};
 #ifndef _WIN32
     // A link is never followed: the file it leads to stays too.
     WriteFileBytes(dir_ / "precious", "keep me");
     std::filesystem::create_symlink(dir_ / "precious", StagedPathFor(path, kEndedProcess - 2));
-    kept.insert(kept.begin(), ".~list.xlsx.kestrova-99999997.tmp");
+    kept.push_back(StagedPathFor(path, kEndedProcess - 2).filename().string());
     kept.push_back("precious");
     // A live process's staged file stays: its run is still putting it in place.
     WriteFileBytes(StagedPathFor(path, 1), "a live run's workbook");
-    kept.insert(kept.begin(), ".~list.xlsx.kestrova-1.tmp");
+    kept.push_back(StagedPathFor(path, 1).filename().string());
 #endif
+    std::sort(kept.begin(), kept.end());
 
     auto workbook = Open(path);
     ASSERT_TRUE(workbook);

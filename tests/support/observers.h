@@ -54,6 +54,13 @@ class RecordingObserver : public RunObserver {
                 busyWaits.push_back(*run.wait);
                 Record("busy wait");
                 return;
+            case RunFact::SiteSilent:
+                silences.push_back(*run.silentSince);
+                Record("site silent");
+                return;
+            case RunFact::WorkbookSaving:
+                Record("workbook saving");
+                return;
         }
     }
     void PageFailed(const PageFailure& failure) override { failures.push_back(failure); }
@@ -63,14 +70,16 @@ class RecordingObserver : public RunObserver {
     }
 
     // "search 2/4 01 北海道 09 その他" ("search 1/1 whole site"), "hits N", "spot N",
-    // "short search", "not an entry page", "outage wait N", "site answered", "busy wait"
+    // "short search", "not an entry page", "outage wait N", "site answered", "busy wait",
+    // "site silent", "workbook saving"
     std::vector<std::string> calls;
     std::vector<PageFailure> failures;
     std::vector<ShortPage> shortPages;
     std::vector<RunProgress> progress;  // as measured after each count, spot and outage wait
     std::vector<RunWait> outageWaits;
     std::vector<RunWait> busyWaits;
-    std::vector<RunSnapshot> snapshots;  // every one told
+    std::vector<std::chrono::system_clock::time_point> silences;  // since when, as told
+    std::vector<RunSnapshot> snapshots;                           // every one told
     // Called with each call as it is recorded: a test raises the run's stop, or changes the
     // site, at an exact point of the run.
     std::function<void(const std::string& call)> onCall;

@@ -38,7 +38,9 @@ TEST(RunErrorTextTest, EachKindHasItsOwnSentence) {
          failed +
              Utf8("ファイルを保存できませんでした。"
                   "ディスクの空き容量と保存先のフォルダーを確かめてください。\n") +
-             shownOutput + Utf8("\n元のファイルはそのままです。")},
+             shownOutput +
+             Utf8("\n元のファイルはそのままです。取得した行は記録に残っているので、"
+                  "同じ条件でもう一度実行すると続きから保存できます。")},
         {RunError::Unexpected, failed + Utf8("予期しないエラーです。\n詳細: the reason")},
     };
     for (const auto& c : cases) {
@@ -47,6 +49,22 @@ TEST(RunErrorTextTest, EachKindHasItsOwnSentence) {
         result.problem = {c.kind, "the reason"};
         EXPECT_EQ(words::RunErrorMessage(result, output, pageFile), c.message);
     }
+}
+
+// A resumed run whose results pages list other entries than the journal's run saw.
+TEST(RunErrorTextTest, TheCompletionTellsListsTheSiteChanged) {
+    RunResult result;
+    result.rowsWritten = 5;
+    result.listChanges = {1, 2};
+    const QString question =
+        words::CompletionQuestion(result, QStringLiteral("/home/user/list.csv"));
+    EXPECT_TRUE(question.contains(Utf8(
+        "前回の取得の後にサイトの掲載が変わっていました（新しい掲載 1件、なくなった掲載 2件）。"
+        "\n保存したファイルを開きますか？")))
+        << question.toStdString();
+    result.listChanges = {};
+    EXPECT_FALSE(
+        words::CompletionQuestion(result, QStringLiteral("/l.csv")).contains(Utf8("掲載が変わ")));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // What the window tells when the site goes away for longer than the outage limit. Linux only: the
 // Windows test programs' sites run on the Linux side, which cannot take one down mid-run.
+#include <QDateTime>
 #include <chrono>
+#include <cstdlib>
 
 #include "run_fixture.h"
+#include "testsite/hostile_server.h"
 #include "testsite/site_server.h"
 
 namespace kestrova::test {
@@ -41,6 +44,35 @@ TEST_F(WindowRunTest, AnOutageLongerThanTheLimitKeepsTheRowsAndSaysSo) {
                   .arg(QStringFromPath(OutputFile()))
                   .arg(QString::fromStdString(engine_.siteHost)));
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
+    ExpectIdle();
+}
+
+// A site that accepts and never answers: the status line says so, with the time since it has not
+// answered, while the run still waits; Cancel ends the wait.
+TEST_F(WindowRunTest, ASilentSiteIsToldOnTheStatusLine) {
+    testsite::HostileServer silent(&Model());
+    silent.Script("/search/spots", {testsite::Silence()});
+    engine_.siteHost = silent.Host();
+    engine_.downloadLimits.silenceNotice = std::chrono::milliseconds(200);
+    engine_.downloadLimits.stallTimeout = std::chrono::seconds(20);
+    ShownWindow();
+    Tick({{0, 0}});
+    const QDateTime asked = QDateTime::currentDateTime();
+    Start(OutputFile());
+    const QString told = Utf8("サイトが応答しません（");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status().text().startsWith(told); }, 10000))
+        << Status().text().toStdString();
+    // The time the request was sent, to the second.
+    const QString since = Status().text().mid(told.size(), 8);
+    const QTime sinceTime = QTime::fromString(since, QStringLiteral("HH:mm:ss"));
+    ASSERT_TRUE(sinceTime.isValid()) << since.toStdString();
+    EXPECT_LE(std::abs(sinceTime.secsTo(asked.time())), 1) << since.toStdString();
+    EXPECT_TRUE(Status().text().endsWith(Utf8(" から応答を待っています）")));
+
+    dialogs_.answers = {MessageAnswer::Yes};
+    QTest::mouseClick(&CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(LastResult().Outcome(), RunOutcome::Stopped);
     ExpectIdle();
 }
 

@@ -5,15 +5,23 @@
 #include <algorithm>
 #include <set>
 
+#include <QDir>
+
 #include "run/run_journal.h"
 #include "run_fixture.h"
+#include "ui/path_qstring.h"
 
 namespace kestrova::test {
 namespace {
 
 // `left` is at least one, and the searches never read are named, when the stopped run had not
-// read every search's results page.
-QString ResumeQuestion(std::int32_t fetched, std::int32_t left, std::int32_t searchesUnread) {
+// read every search's results page; the rows are as old as the stopped run's start.
+QString ResumeQuestion(std::int32_t fetched, std::int32_t left, std::int32_t searchesUnread,
+                       std::chrono::system_clock::time_point started) {
+    const QString when =
+        QDateTime::fromSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::seconds>(started.time_since_epoch()).count())
+            .toString(QStringLiteral("yyyy/MM/dd HH:mm"));
     const QString rest = searchesUnread > 0
                              ? QString::fromUtf8("未取得 %1件以上（まだ読んでいない検索 %2件）")
                                    .arg(left)
@@ -21,9 +29,11 @@ QString ResumeQuestion(std::int32_t fetched, std::int32_t left, std::int32_t sea
                              : QString::fromUtf8("未取得または失敗 %1件").arg(left);
     return QString::fromUtf8(
                "前回の取得は途中で終了しています（取得済み %1件、%2）。\n"
+               "取得済みの情報は %3 に始めた取得のものです。\n"
                "続きから取得しますか？")
         .arg(fetched)
-        .arg(rest);
+        .arg(rest)
+        .arg(when);
 }
 
 struct ResumeCase {
@@ -61,6 +71,7 @@ TEST_P(WindowResumeTest, AStoppedRunIsContinuedOnlyWhenTheUserSaysSo) {
         Prefectures().SetChecked(prefecture, true);
     }
     Categories().SetChecked(pair.category, true);
+    const auto started = std::chrono::system_clock::now();
     Start(OutputFile());
     // The header and three rows.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Lines(ReadFile(OutputFile())).size() >= 4; }, 10000));
@@ -79,6 +90,8 @@ TEST_P(WindowResumeTest, AStoppedRunIsContinuedOnlyWhenTheUserSaysSo) {
     const std::optional<JournalContent> journal = ReadJournal(Folder() / "state", OutputFile());
     ASSERT_TRUE(journal);
     EXPECT_EQ(journal->SpotsFetched(), static_cast<std::int32_t>(rowsBefore));
+    ASSERT_TRUE(journal->started);
+    EXPECT_LT(std::chrono::abs(*journal->started - started), std::chrono::seconds(2));
     server_.ClearRequests();
     dialogs_.messages.clear();
 
@@ -88,9 +101,9 @@ TEST_P(WindowResumeTest, AStoppedRunIsContinuedOnlyWhenTheUserSaysSo) {
 
     EXPECT_EQ(ReadFile(OutputFile()), all);
     ASSERT_EQ(dialogs_.messages.size(), 2u);
-    EXPECT_EQ(
-        dialogs_.messages[0].text,
-        ResumeQuestion(journal->SpotsFetched(), journal->SpotsLeft(), journal->SearchesUnread()));
+    EXPECT_EQ(dialogs_.messages[0].text,
+              ResumeQuestion(journal->SpotsFetched(), journal->SpotsLeft(),
+                             journal->SearchesUnread(), *journal->started));
     EXPECT_GT(journal->SearchesUnread(), 0);
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Question);
     // Asked instead of whether to replace the file: いいえ starts over and replaces it.
@@ -179,6 +192,51 @@ TEST_F(WindowRunTest, AJournalAnotherRunHoldsAsksNothing) {
     EXPECT_TRUE(dialogs_.replaceAsked.empty());
     EXPECT_EQ(Ends(), endsBefore);
     ExpectIdle();
+    EXPECT_EQ(dialogs_.unexpected, 0);
+}
+
+// A folder where the journal should be: nothing is asked or read from it; it is moved aside,
+// told in Japanese, and the run completes as a fresh one.
+TEST_F(WindowRunTest, SomethingElseAtTheJournalsPathIsMovedAsideAndTold) {
+    engine_.journalFolder = Folder() / "state";
+    const std::filesystem::path journal = JournalPathFor(engine_.journalFolder, OutputFile());
+    std::filesystem::create_directories(journal);
+    ShownWindow();
+    Tick({PairWithHits(2)});
+    dialogs_.answers = {MessageAnswer::No};
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForEnd());
+
+    ASSERT_EQ(dialogs_.messages.size(), 2u);
+    std::filesystem::path aside = journal;
+    aside += ".set-aside-1";
+    EXPECT_EQ(dialogs_.messages[0].text,
+              QString::fromUtf8("取得の記録ファイルの場所にフォルダーがありました。\n") +
+                  QDir::toNativeSeparators(QStringFromPath(journal)) +
+                  QString::fromUtf8("\nこれは開かずに次の名前に移し、新しく記録を始めました。\n") +
+                  QDir::toNativeSeparators(QStringFromPath(aside)));
+    EXPECT_TRUE(dialogs_.messages[1].text.startsWith(QString::fromUtf8("代理店情報の取得が完了")));
+    EXPECT_TRUE(std::filesystem::is_directory(aside));
+    EXPECT_EQ(dialogs_.unexpected, 0);
+}
+
+// A state folder that cannot be made: the message names it, not the output's folder.
+TEST_F(WindowRunTest, AnUnusableStateFolderIsNamed) {
+    WriteFileBytes(Folder() / "state", "a file where the folder should be");
+    engine_.journalFolder = Folder() / "state" / "kestrova";
+    ShownWindow();
+    Tick({PairWithHits(2)});
+    Start(OutputFile());
+    ASSERT_TRUE(WaitForEnd());
+
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(
+        dialogs_.messages[0].text,
+        QString::fromUtf8("取得の記録を保存するフォルダーを使えません"
+                          "（フォルダーを作成できません（同じ名前のファイルがあります））。\n") +
+            QDir::toNativeSeparators(QStringFromPath(engine_.journalFolder)) +
+            QString::fromUtf8("\nこのフォルダーを確かめてから、もう一度実行してください。"));
+    EXPECT_FALSE(std::filesystem::exists(OutputFile()));
     EXPECT_EQ(dialogs_.unexpected, 0);
 }
 

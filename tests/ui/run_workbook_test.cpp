@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 
 #include "run_fixture.h"
+#include "ui/run_controller.h"
 
 namespace kestrova::test {
 namespace {
@@ -73,6 +74,34 @@ TEST_F(WindowRunTest, ACsvUserGetsNoFormatLineInTvrIni) {
     EXPECT_EQ(ReadFile(OutputFile("list.csv")), ExpectedCsv({0}, {0}));
     EXPECT_TRUE(Window().close());
     EXPECT_EQ(ReadSettings(), original + LastFolderLine(Folder()));
+}
+
+// The workbook's save is told on the status line; a Cancel confirmed during it is told to wait
+// for it, and the saved workbook keeps every row.
+TEST_F(WindowRunTest, ACancelDuringTheWorkbooksSaveWaitsForIt) {
+    const Pair pair = PairWithHits(3);
+    ShownWindow();
+    Tick({pair});
+    QStringList shown;
+    QObject::connect(&Controller(), &RunController::progressed, &Window(), [&](RunFact fact) {
+        if (fact != RunFact::WorkbookSaving) {
+            return;
+        }
+        shown.push_back(Status().text());
+        dialogs_.answers.push_back(MessageAnswer::Yes);  // to the Cancel question
+        QTest::mouseClick(&CancelButton(), Qt::LeftButton);
+        shown.push_back(Status().text());
+    });
+    dialogs_.answers = {};
+    Start(OutputFile("list.xlsx"));
+    ASSERT_TRUE(WaitForEnd());
+
+    EXPECT_EQ(shown,
+              (QStringList{Utf8("Excelブックを保存しています。しばらくお待ちください。"),
+                           Utf8("Excelブックを保存しています。保存が終わってから中断します。")}));
+    EXPECT_TRUE(IsWorkbook(OutputFile("list.xlsx")));
+    EXPECT_EQ(static_cast<std::size_t>(LastResult().rowsWritten), SpotIds(pair).size());
+    EXPECT_EQ(dialogs_.unexpected, 0);
 }
 
 }  // namespace
