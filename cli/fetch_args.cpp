@@ -175,16 +175,19 @@ void SetFormat(std::optional<OutputFormat> asked, FetchArgs& args) {
         throw UsageFailure{"--format xlsx: a workbook cannot go to standard output; name a file"};
 }
 
+// The same forms as tvr.ini's Host: HOST, HOST:PORT or a pasted http:// address.
 void SetHost(std::string_view host, FetchArgs& args) {
-    if (!IsHostAndPort(host))
+    const std::optional<std::string> inUse = HostOfAddress(host);
+    if (!inUse)
         throw UsageFailure{"--host: '" + std::string(host) +
-                           "' is not HOST or HOST:PORT with a port from 1 to 65535"};
-    args.host = std::string(host);
+                           "' is not HOST or HOST:PORT with a port from 1 to 65535 (e.g. "
+                           "--host directory.example.jp or --host http://directory.example.jp/)"};
+    args.host = *inUse;
 }
 
 // "none" reaches the site directly, whatever the settings file names.
 void SetProxy(std::string_view url, FetchArgs& args) {
-    const std::optional<std::string> proxy = url == "none" ? "" : ProxyUrlOf(url);
+    const std::optional<std::string> proxy = url == "none" ? "" : ProxyOfAddress(url);
     if (!proxy)
         throw UsageFailure{"--proxy: '" + std::string(url) +
                            "' is not an http://HOST[:PORT] proxy URL or none"};

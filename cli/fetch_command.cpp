@@ -9,9 +9,11 @@
 #include <system_error>
 
 #include "cli/command_site.h"
+#include "cli/ended_at_once.h"
 #include "cli/fetch_args.h"
 #include "cli/help_text.h"
 #include "cli/run_report.h"
+#include "cli/shell_word.h"
 #include "cli/stop_signal.h"
 #include "cli/terminal.h"
 #include "cli/terminal_observer.h"
@@ -19,6 +21,7 @@
 #include "kestrova_config.h"
 #include "output/change_report.h"
 #include "run/run.h"
+#include "run/run_journal.h"
 #include "settings/settings_place.h"
 
 namespace kestrova {
@@ -42,32 +45,65 @@ std::string RowsAgeText(const std::optional<std::chrono::system_clock::time_poin
     return std::string("; its rows date from ") + when + " (" + ago + " ago), when it began";
 }
 
-// A resume needs the interrupted run's journal for the same file, selection, site and format;
-// false (told on `err`) when there is none that matches. One that a run is writing now goes on
-// to be refused as in use by the run itself.
-bool CanResume(const FetchArgs& args, const ResumeCheck& check, std::FILE* err) {
+// A resume needs the interrupted run's journal for the same file, selection, site and format.
+// With none at all the run starts afresh, as `wget -c` does on a missing file, so a crontab can
+// always say --resume; a journal of another run, or something else at the journal's path, is
+// refused (told on `err`), and one that a run is writing now goes on to be refused as in use by
+// the run itself.
+enum class ResumeAnswer { Resume, Fresh, Refused };
+
+ResumeAnswer CheckResume(const FetchArgs& args, const ResumeCheck& check, std::FILE* err) {
     // Something else at the journal's path: said as it is, never read.
     if (check.state == ResumeCheck::State::Nothing && !check.notOwn.empty()) {
         std::fprintf(err, "kestrova-fetch: --resume: %s\n", check.reason.c_str());
-        return false;
+        return ResumeAnswer::Refused;
     }
     if (check.state == ResumeCheck::State::Nothing) {
-        std::fprintf(err,
-                     "kestrova-fetch: --resume: there is no interrupted run to resume for %s\n",
-                     PathText(args.output).c_str());
-        return false;
+        if (!args.quiet)
+            std::fprintf(err,
+                         "kestrova-fetch: --resume: there is no stopped run to continue for %s; "
+                         "starting a fresh run\n",
+                         PathText(args.output).c_str());
+        return ResumeAnswer::Fresh;
     }
     if (check.state == ResumeCheck::State::Differs) {
         std::fprintf(err, "kestrova-fetch: --resume: %s\n", check.reason.c_str());
-        return false;
+        return ResumeAnswer::Refused;
     }
     // Searches the run never read may list more spots: the count left is then a least.
-    if (!args.quiet)
-        std::fprintf(
-            err, "kestrova-fetch: resuming: %d entries fetched before, %s%d not yet or failed%s\n",
-            check.spotsFetched, check.someSearchesUnread ? "at least " : "", check.spotsLeft,
-            RowsAgeText(check.started).c_str());
-    return true;
+    if (!args.quiet) {
+        const std::int32_t unread = check.searchesUnread;
+        const std::string searches = unread > 0 ? " (" + std::to_string(unread) +
+                                                      (unread == 1 ? " search" : " searches") +
+                                                      " not read yet)"
+                                                : std::string();
+        std::fprintf(err,
+                     "kestrova-fetch: resuming: %d entries fetched before, %s%d not yet or "
+                     "failed%s%s\n",
+                     check.spotsFetched, check.someSearchesUnread ? "at least " : "",
+                     check.spotsLeft, searches.c_str(), RowsAgeText(check.started).c_str());
+    }
+    return ResumeAnswer::Resume;
+}
+
+// The command that continues a run which left its journal: the same arguments, with --resume.
+std::string ContinueCommand(std::span<const std::string_view> arguments,
+                            const std::filesystem::path& programFolder) {
+    std::string command = ShellWord(PathText(programFolder / kFetchProgramName));
+    bool resume = false;
+    for (const std::string_view argument : arguments) {
+        command += " " + ShellWord(std::string(argument));
+        resume = resume || argument == "--resume";
+    }
+    return resume ? command : command + " --resume";
+}
+
+// Whether the run left a journal to continue from: a file's run that was cut short or ended with
+// pages it could not fetch. A file another run holds keeps that run's journal.
+bool JournalLeft(const FetchArgs& args, const RunResult& result) {
+    std::error_code unknown;
+    return !args.outputToStdout && result.Outcome() != RunOutcome::OutputNotWritable &&
+           std::filesystem::exists(JournalPathFor(UserStateFolder(), args.output), unknown);
 }
 
 RunRequest RequestOf(const FetchArgs& args, const CommandSite& site, std::FILE* standardOutput) {
@@ -135,19 +171,26 @@ int Compare(const FetchArgs& args, std::FILE* err) {
     return exit_status::kOutputNotWritable;
 }
 
-int Run(const FetchArgs& args, const CommandSite& site, std::FILE* out, std::FILE* err) {
+int Run(const FetchArgs& args, const CommandSite& site, std::span<const std::string_view> arguments,
+        const std::filesystem::path& programFolder, std::FILE* out, std::FILE* err) {
     // The command has no folder of its own for the page file: always a private one.
     Result<PageFile> pageFile = PreparePageFile({}, "kestrova-fetch");
     if (!pageFile) {
         std::fprintf(err, "kestrova-fetch: %s\n", pageFile.Error().text.c_str());
         return exit_status::kRunError;
     }
-    const PreparedRun prepared =
-        PrepareRun(RequestOf(args, site, out), std::move(pageFile).Value());
-    if (args.resume && !CanResume(args, prepared.resume, err))
-        return exit_status::kUsage;
+    PreparedRun prepared = PrepareRun(RequestOf(args, site, out), std::move(pageFile).Value());
+    if (args.resume) {
+        const ResumeAnswer answer = CheckResume(args, prepared.resume, err);
+        if (answer == ResumeAnswer::Refused)
+            return exit_status::kUsage;
+        prepared.settings.resume = answer == ResumeAnswer::Resume;
+    }
     std::error_code ignored;
     const bool newOutput = !args.outputToStdout && !prepared.earlierHarvest;
+    if (!args.outputToStdout)
+        SetEndedAtOnceCommand(ContinueCommand(arguments, programFolder),
+                              args.format == OutputFormat::Workbook);
     const RunStop& stop = InstallStopSignals(
         prepared.pageFile.PrivateFolder(),
         newOutput ? std::filesystem::absolute(args.output, ignored) : std::filesystem::path(),
@@ -160,9 +203,13 @@ int Run(const FetchArgs& args, const CommandSite& site, std::FILE* out, std::FIL
     run.outputName = args.outputToStdout ? "standard output" : PathText(args.output);
     run.host = site.host;
     run.proxy = site.proxy;
+    run.defaultSite = site.hostSource == SettingSource::Default;
     run.quiet = args.quiet;
     run.workbook = args.format == OutputFormat::Workbook;
     run.stopCause = StopCauseOfRun();
+    run.printedBefore = observer.Printed();
+    if (JournalLeft(args, result))
+        run.continueCommand = ContinueCommand(arguments, programFolder);
     return ReportRunEnd(result, run, err);
 }
 
@@ -196,7 +243,7 @@ int RunFetchCommand(std::span<const std::string_view> arguments,
     }
     if (!SettingsAllowTheRun(site, parsed.args.quiet, err))
         return exit_status::kUsage;
-    return Run(parsed.args, site, out, err);
+    return Run(parsed.args, site, arguments, programFolder, out, err);
 }
 
 }  // namespace kestrova

@@ -33,7 +33,10 @@ std::string ExitStatusSection() {
         {kSiteUnreachable, "the site could not be reached"},
         {kOutputNotWritable, "the output file could not be written (or another run is writing it)"},
         {kRunError, "the run ended on an error"},
-        {kRowsWithFailures, "rows written, but some pages could not be fetched"},
+        {kRowsWithFailures,
+         "some pages could not be fetched: rows written (those pages' rows hold\n"
+         "       only the code and URL), or none when no entry page could be\n"
+         "       fetched (the file is left as it was); --resume tries them again"},
         {kSearchesFailed,
          "the site answered, but no search could be fetched (an error status,\n"
          "       a page too large...)"},
@@ -98,7 +101,8 @@ The run:
                            entries it fetched are taken from its journal, not
                            fetched again, and the file is written whole again
                            in the site's order; the other options must be as
-                           they were (an error else)
+                           they were (an error else); with no interrupted run
+                           to continue, a fresh run starts
   -q, --quiet              print only errors and the pages that could not be
                            fetched
   -h, --help               show this text and exit
@@ -132,8 +136,10 @@ makes none; --resume compares with the harvest the interrupted run found.
            R"( stops the run;
 every row fetched so far stays in the file, the exit status tells what
 stopped it, and the run's journal (in $XDG_STATE_HOME/kestrova, else
-~/.local/state/kestrova) keeps what --resume needs. A second one ends the
-program at once; --resume still continues it.
+~/.local/state/kestrova) keeps what --resume needs; the last line names the
+command that continues it. A second one ends the program at once; --resume
+still continues it. Each run removes the journals whose file is gone and those
+older than 90 days.
 
 )" + ExitStatusSection() +
            R"(

@@ -47,6 +47,14 @@ std::string TextsCutText(const RunResult& result) {
            " longer than a workbook cell holds and cut to 32,767 characters";
 }
 
+// What to do when the site tried was only the build's default: no site was ever named.
+std::string NoSiteNamed(const RunDescription& run) {
+    return run.defaultSite ? "; no site is set, so this copy's default was tried: name the "
+                             "directory site with --host HOST or a Host= line in tvr.ini "
+                             "(kestrova-fetch --version names the file)"
+                           : std::string();
+}
+
 std::string Site(const RunDescription& run) {
     return run.proxy.empty() ? run.host : run.host + " (through the proxy " + run.proxy + ")";
 }
@@ -100,8 +108,9 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
                 return "interrupted before any row was written" + told;
             return "interrupted; " + rows + " kept in " + run.outputName + told;
         case RunOutcome::RowsWritten:
-            return run.quiet && told.empty() ? std::string()
-                                             : rows + " written to " + run.outputName + told;
+            return run.quiet && told.empty() && !run.printedBefore
+                       ? std::string()
+                       : rows + " written to " + run.outputName + told;
         case RunOutcome::RowsWithFailures:
             return rows + " written to " + run.outputName + told;
         case RunOutcome::SiteUnreachable:
@@ -114,7 +123,7 @@ std::string ClosingLine(const RunResult& result, const RunDescription& run) {
                        "within the outage limit: " + result.problem.text + "; " + rows +
                        " kept in " + run.outputName + told;
             return "the site " + Site(run) +
-                   " could not be reached: " + result.failures.front().reason;
+                   " could not be reached: " + result.failures.front().reason + NoSiteNamed(run);
         case RunOutcome::SearchesFailed:
             return "the site " + Site(run) + " answered, but no search could be fetched: " +
                    result.FirstAnsweredFailure()->reason;
@@ -162,6 +171,9 @@ int ReportRunEnd(const RunResult& result, const RunDescription& run, std::FILE* 
         if (!line.empty())
             std::fprintf(err, "kestrova-fetch: %s\n", line.c_str());
     }
+    if (!run.continueCommand.empty())
+        std::fprintf(err, "kestrova-fetch: to continue where this run ended, run: %s\n",
+                     run.continueCommand.c_str());
     std::fflush(err);
     return ExitStatusOf(result.Outcome(), run.stopCause);
 }

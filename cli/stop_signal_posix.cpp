@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "cli/ended_at_once.h"
 #include "cli/stop_signal.h"
 
 #include "cli/run_report_status.h"
@@ -91,9 +92,8 @@ extern "C" void OnStopSignal(int signalNumber) {
     struct stat staged {};
     if (stagedPath[0] != '\0' && ::lstat(stagedPath, &staged) == 0 && S_ISREG(staged.st_mode))
         ::unlink(stagedPath);
-    const std::string_view line =
-        stagedPath[0] != '\0' ? kWorkbookEndedAtOnceLine : kEndedAtOnceLine;
-    (void)!::write(STDERR_FILENO, line.data(), line.size());
+    const std::string_view ended = EndedAtOnceLine();
+    (void)!::write(STDERR_FILENO, ended.data(), ended.size());
     ::_exit(ExitStatusOfStop(CauseOf(signalNumber)));
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "cli/ended_at_once.h"
 #include "cli/stop_signal.h"
 
 #include "cli/run_report_status.h"
@@ -89,9 +90,8 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
         RemoveNewOutputWhileEmpty();
         RemoveStagedFile();
         DWORD written = 0;
-        const std::string_view line =
-            stagedPath.empty() ? kEndedAtOnceLine : kWorkbookEndedAtOnceLine;
-        WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()),
+        const std::string_view ended = EndedAtOnceLine();
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), ended.data(), static_cast<DWORD>(ended.size()),
                   &written, nullptr);
         ExitProcess(static_cast<UINT>(ExitStatusOfStop(cause)));
     }

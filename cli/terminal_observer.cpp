@@ -100,7 +100,7 @@ std::string SilentSiteLine(std::chrono::system_clock::time_point since) {
 
 std::string PaceText(const RunProgress& progress) {
     std::string text = std::to_string(progress.spotsDone) + "/" +
-                       std::to_string(progress.spotsKnown) + " spots, " +
+                       std::to_string(progress.spotsKnown) + " entries, " +
                        ClockText(progress.elapsed) + " elapsed";
     if (progress.timeLeft)
         text += ", " + AboutText(*progress.timeLeft) + " left";
@@ -180,11 +180,12 @@ void TerminalObserver::ShowProgress() {
         Redraw();
     } else if (searchLineDue_ && run_.counted) {
         // A log keeps one line per search, once its count is known:
-        // "[3/10] 東京都 - 代理店 5件  12/20 spots, 0:09 elapsed, about 40 s left".
+        // "[3/10] 東京都 - 代理店 5件  12/20 entries, 0:09 elapsed, about 40 s left".
         std::fprintf(out_, "[%d/%d] %s %d件  %s\n", run_.search.number, run_.search.total,
                      SearchName(run_.search).c_str(), run_.hits, pace_.c_str());
         std::fflush(out_);
         searchLineDue_ = false;
+        printed_ = true;
     }
 }
 
@@ -203,6 +204,7 @@ void TerminalObserver::PrintMessage(const std::string& line) {
     }
     std::fprintf(out_, "%s\n", line.c_str());
     std::fflush(out_);
+    printed_ = true;
 }
 
 void TerminalObserver::Redraw() {
@@ -217,6 +219,7 @@ void TerminalObserver::Redraw() {
     std::fprintf(out_, "\r\x1b[K%s", line.c_str());
     std::fflush(out_);
     barShown_ = true;
+    printed_ = true;
 }
 
 void TerminalObserver::Finish() {

@@ -25,6 +25,8 @@ class TerminalObserver : public RunObserver {
 
     // Ends the line the bar was drawn on, so later messages start on their own line.
     void Finish();
+    // Whether a line has been written (a bar drawn, a search's line, a message).
+    bool Printed() const { return printed_; }
 
   private:
     // The bar, or the search's log line once its count is known, with the progress measured.
@@ -37,9 +39,10 @@ class TerminalObserver : public RunObserver {
     bool quiet_;
     int barColumns_;
     bool barShown_ = false;
+    bool printed_ = false;
     bool searchLineDue_ = false;  // the current search's log line waits for its count
     RunSnapshot run_;             // as last told
-    std::string pace_;            // "120/480 spots, 4:10 elapsed, about 12 min left"
+    std::string pace_;            // "120/480 entries, 4:10 elapsed, about 12 min left"
 };
 
 // The bar line, "[####----------------] 3/10  <status>  <pace>", at most `columns` - 1 wide
@@ -49,7 +52,7 @@ std::string ProgressLine(std::int32_t stepsDone, std::int32_t totalSteps, std::i
                          std::int32_t hits, const std::string& statusUtf8,
                          const std::string& paceText, int columns);
 
-// "120/480 spots, 4:10 elapsed, about 12 min left": the spots done of those known so far, the
+// "120/480 entries, 4:10 elapsed, about 12 min left": the spots done of those known so far, the
 // time since the start and the estimate, when there is one.
 std::string PaceText(const RunProgress& progress);
 

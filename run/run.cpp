@@ -11,6 +11,7 @@
 #include "output/comparing_output.h"
 #include "output/run_output.h"
 #include "run/earlier_harvest.h"
+#include "run/journal_pruning.h"
 #include "run/run_fetcher.h"
 #include "run/run_journal.h"
 #include "site/item_lists.h"
@@ -280,6 +281,8 @@ RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection
         }
         if (journal->journal)
             result.journalSetAside = journal->journal->SetAsideAtStart();
+        if (!settings.journalFolder.empty())
+            PruneJournals(settings.journalFolder, settings.outputPath);
         Result<std::unique_ptr<RunOutput>> output = OpenRunOutput(OutputTargetOf(settings));
         if (!output) {
             EndWith(result, RunEnd::NotStarted, output.Error());

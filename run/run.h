@@ -95,6 +95,7 @@ struct ResumeCheck {
     std::int32_t spotsLeft = 0;
     // The stopped run had not read every search: more spots may be left than spotsLeft.
     bool someSearchesUnread = false;
+    std::int32_t searchesUnread = 0;  // how many searches it never read
     // When the stopped run began: the rows it kept are that old. Nothing when the journal does
     // not say.
     std::optional<std::chrono::system_clock::time_point> started;
@@ -115,6 +116,10 @@ struct PreparedRun {
     // The workbook's staged file beside the output for this process (staged_file.h); empty for
     // CSV. What a process killed during the run must clear away.
     std::filesystem::path stagedFile;
+    // Another run, or another program holding the file's lock, has the output now: the start
+    // would be refused as in use (and still is, under the run's own lock, for a file taken in
+    // between).
+    bool outputBusy = false;
 };
 
 // Assembles the run's settings and reads the output file's journal; changes nothing.

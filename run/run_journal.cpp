@@ -289,6 +289,14 @@ bool JournalContent::SomeSearchesUnread() const {
             !searchesPartlyRead.empty());
 }
 
+std::int32_t JournalContent::SearchesUnread() const {
+    if (finished)
+        return 0;
+    const std::int64_t searches = SearchCount(key.categories.size(), key.prefectures.size());
+    return static_cast<std::int32_t>(
+        std::max<std::int64_t>(0, searches - static_cast<std::int64_t>(searchSpots.size())));
+}
+
 bool JournalContent::HasFailures() const {
     for (const auto& [url, spot] : spots) {
         if (spot.state == SpotState::Failed)
@@ -317,6 +325,17 @@ std::optional<JournalContent> ReadJournal(const std::filesystem::path& folder,
     if (content && content->key.outputPath != AbsoluteText(outputPath))
         return std::nullopt;
     return content;
+}
+
+std::optional<std::string> JournalOutputPath(const std::filesystem::path& journalFile) {
+    // Never through a link, nor anything but a file of this user's own.
+    const OwnFileOpen in = OpenOwnFile(journalFile, OwnFileMode::Read);
+    if (!in.file)
+        return std::nullopt;
+    const std::optional<JournalContent> content = ParseJournal(ReadAll(in.file.get()));
+    if (!content)
+        return std::nullopt;
+    return content->key.outputPath;
 }
 
 std::string JournalNotOwn(const std::filesystem::path& folder,

@@ -64,6 +64,8 @@ struct JournalContent {
     // The run ended before it read every search's results pages: more spots may be left than
     // SpotsLeft() knows of.
     bool SomeSearchesUnread() const;
+    // How many searches' results pages the run never read (0 once it walked them all).
+    std::int32_t SearchesUnread() const;
     bool HasFailures() const;
 };
 
@@ -86,6 +88,8 @@ std::filesystem::path JournalPathFor(const std::filesystem::path& folder,
 std::optional<JournalContent> ReadJournal(const std::filesystem::path& folder,
                                           const std::filesystem::path& outputPath);
 
+// The output path (UTF-8, absolute) a journal file belongs to; nothing when it cannot be read.
+std::optional<std::string> JournalOutputPath(const std::filesystem::path& journalFile);
 // What is at the journal's path for `outputPath` instead of a journal file of ours ("a
 // symbolic link", "a folder"...); empty when there is a file of ours there or nothing at all.
 std::string JournalNotOwn(const std::filesystem::path& folder,

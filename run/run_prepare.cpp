@@ -7,6 +7,7 @@
 #include "common/path_text.h"
 #include "common/private_temp_dir.h"
 #include "common/process_state.h"
+#include "output/locked_file.h"
 #include "output/staged_file.h"
 #include "run/run.h"
 #include "run/run_journal.h"
@@ -59,8 +60,25 @@ ResumeCheck CheckResume(const EngineSettings& settings, const Selection& selecti
     check.spotsFetched = journal->SpotsFetched();
     check.spotsLeft = journal->SpotsLeft();
     check.someSearchesUnread = journal->SomeSearchesUnread();
+    check.searchesUnread = journal->SearchesUnread();
     check.started = journal->started;
     return check;
+}
+
+// Whether another run (its journal for the path is locked), or another program holding the
+// existing file's lock, would make the start refuse the output now. The file is only opened
+// and closed again, never made.
+bool OutputBusy(const EngineSettings& settings) {
+    if (settings.outputStream != nullptr)
+        return false;
+    if (!settings.journalFolder.empty() &&
+        JournalInUse(settings.journalFolder, settings.outputPath))
+        return true;
+    std::error_code unknown;
+    if (!std::filesystem::is_regular_file(settings.outputPath, unknown))
+        return false;
+    const Result<LockedFile> file = LockedFile::Open(settings.outputPath);
+    return !file && file.Error().kind == RunError::OutputBusy;
 }
 
 EngineSettings SettingsFor(const RunRequest& request, const std::filesystem::path& pageFile) {
@@ -126,8 +144,14 @@ PreparedRun PrepareRun(const RunRequest& request, PageFile pageFile) {
                 std::filesystem::absolute(FileBehindLinks(settings.outputPath), ignored),
                 CurrentProcessId());
     }
-    return {std::move(settings), request.selection,  std::move(pageFile),
-            std::move(resume),   std::move(earlier), std::move(staged)};
+    const bool busy = OutputBusy(settings);
+    return {std::move(settings),
+            request.selection,
+            std::move(pageFile),
+            std::move(resume),
+            std::move(earlier),
+            std::move(staged),
+            busy};
 }
 
 }  // namespace kestrova

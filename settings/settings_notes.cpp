@@ -19,6 +19,12 @@ std::string ProblemText(ProfileProblem problem) {
     return {};
 }
 
+// The right form of a value, shown beside one that is not valid.
+std::string ExampleOf(const std::string& key) {
+    return key == "Proxy" ? "e.g. Proxy=http://proxy.example.jp:8080"
+                          : "e.g. Host=directory.example.jp or Host=http://directory.example.jp/";
+}
+
 }  // namespace
 
 std::vector<SettingsNote> SettingsNotes(const std::filesystem::path& file, ProfileProblem problem,
@@ -29,7 +35,8 @@ std::vector<SettingsNote> SettingsNotes(const std::filesystem::path& file, Profi
     std::vector<SettingsNote> notes;
     for (const InvalidSetting& invalid : site.invalid)
         notes.push_back({NoteKind::NotValid, invalid.key,
-                         name + ": " + invalid.key + "=" + invalid.value + " is not valid"});
+                         name + ": " + invalid.key + "=" + invalid.value + " is not valid (" +
+                             ExampleOf(invalid.key) + ")"});
     for (const MisplacedSetting& misplaced : site.misplaced)
         notes.push_back({NoteKind::OutsideSection, misplaced.key,
                          name + ": " + misplaced.line + " is outside [Config]"});

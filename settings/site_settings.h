@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "settings/profile_file.h"
+#include "settings/settings_place.h"
 
 namespace kestrova {
 
@@ -33,9 +34,18 @@ struct SiteSettings {
     std::string proxy;          // "http://host:port" (normalised once, here), empty for direct
     std::vector<InvalidSetting> invalid;
     std::vector<MisplacedSetting> misplaced;
+    std::string defaultHost{};  // the build's site, used while the file names none
 };
 
+// Host accepts what people paste for a site (site_address.h: HostOfAddress), Proxy a proxy
+// with or without "http://" (ProxyOfAddress).
 SiteSettings ReadSiteSettings(const ProfileFile& file, std::string_view defaultHost);
+
+// Writes Host and Proxy (as given: empty keeps the default and direct access) into the tvr.ini
+// of `place`, keeping every other line of the file it starts from. Throws ProfileWriteError when
+// the file cannot be written, or when the file to start from could not be understood (it is kept
+// as it is).
+void SaveSiteSettings(const SettingsPlace& place, std::string_view host, std::string_view proxy);
 
 // `text` (UTF-8) cut to its first few dozen characters, with "…" in place of the rest, so that
 // a message tells a value without growing with it.

@@ -96,6 +96,29 @@ bool IsPort(std::string_view text) {
     return port >= 1 && port <= 65535;
 }
 
+std::string_view WithoutBlanks(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == text.npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// Whether `text` starts with `scheme` ("http://"), letters in any case.
+bool StartsWithScheme(std::string_view text, std::string_view scheme) {
+    if (text.size() < scheme.size())
+        return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+        const char lower =
+            (text[i] >= 'A' && text[i] <= 'Z') ? static_cast<char>(text[i] + 32) : text[i];
+        if (lower != scheme[i])
+            return false;
+    }
+    return true;
+}
+
+constexpr std::string_view kHttp = "http://";
+
 }  // namespace
 
 bool IsHostAndPort(std::string_view text) {
@@ -110,23 +133,41 @@ bool IsHostAndPort(std::string_view text) {
 }
 
 std::optional<std::string> ProxyUrlOf(std::string_view text) {
-    constexpr std::string_view kScheme = "http://";
-    if (text.size() <= kScheme.size())
+    if (text.size() <= kHttp.size() || !StartsWithScheme(text, kHttp))
         return std::nullopt;
-    for (std::size_t i = 0; i < kScheme.size(); ++i) {
-        const char lower =
-            (text[i] >= 'A' && text[i] <= 'Z') ? static_cast<char>(text[i] + 32) : text[i];
-        if (lower != kScheme[i])
-            return std::nullopt;
-    }
-    std::string_view authority = text.substr(kScheme.size());
+    std::string_view authority = text.substr(kHttp.size());
     if (authority.ends_with('/'))
         authority.remove_suffix(1);
     if (!IsHostAndPort(authority))
         return std::nullopt;
     const bool hasPort =
         authority.find(':', authority.starts_with('[') ? authority.find(']') : 0) != authority.npos;
-    return std::string(kScheme) + std::string(authority) + (hasPort ? "" : ":80");
+    return std::string(kHttp) + std::string(authority) + (hasPort ? "" : ":80");
+}
+
+std::optional<std::string> HostOfAddress(std::string_view text) {
+    text = WithoutBlanks(text);
+    if (StartsWithScheme(text, kHttp))
+        text.remove_prefix(kHttp.size());
+    // The site's pages come from the paths the run builds; whatever path was pasted goes.
+    text = text.substr(0, text.find_first_of("/?#"));
+    if (!IsHostAndPort(text))
+        return std::nullopt;
+    return std::string(text);
+}
+
+std::optional<std::string> ProxyOfAddress(std::string_view text) {
+    text = WithoutBlanks(text);
+    // Without its scheme a proxy is written with its port: a lone word ("None") is no proxy.
+    if (text.find("://") == text.npos) {
+        const std::string_view hostAndPort =
+            text.ends_with('/') ? text.substr(0, text.size() - 1) : text;
+        const std::size_t bracketEnd = hostAndPort.starts_with('[') ? hostAndPort.find(']') : 0;
+        if (bracketEnd == text.npos || hostAndPort.find(':', bracketEnd) == text.npos)
+            return std::nullopt;
+        return ProxyUrlOf(std::string(kHttp) + std::string(text));
+    }
+    return ProxyUrlOf(text);
 }
 
 }  // namespace kestrova

@@ -15,4 +15,13 @@ bool IsHostAndPort(std::string_view text);
 // none is given); nothing for any other form (another scheme, a user name, a path).
 std::optional<std::string> ProxyUrlOf(std::string_view text);
 
+// The site's HOST[:PORT] in what people paste for it: a bare host or host:port, or a web
+// address "http://HOST[:PORT]/..." (the scheme in any case), each perhaps with a path, a query
+// and blanks around it. Nothing for any other form (https://, a user name, no host).
+std::optional<std::string> HostOfAddress(std::string_view text);
+
+// A proxy as people paste it: ProxyUrlOf's forms, or HOST:PORT without "http://"; blanks
+// around it and a trailing "/" are dropped.
+std::optional<std::string> ProxyOfAddress(std::string_view text);
+
 }  // namespace kestrova

@@ -16,7 +16,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   clang-format clang libclang-rt-14-dev libfuzzer-14-dev
   dbus xvfb xdotool x11-utils imagemagick iproute2 graphviz
-  desktop-file-utils ccache lintian man-db
+  desktop-file-utils ccache lintian man-db xdg-utils
   g++-mingw-w64-x86-64-posix wine64 wine bsdutils nsis
   python3 python3-requests python3-bs4 python3-lxml
   python3-openpyxl libreoffice-calc-nogui

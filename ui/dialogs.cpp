@@ -1,16 +1,17 @@
 #include "ui/dialogs.h"
+#include "ui/document_opener.h"
+#include "ui/site_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QUrl>
 #include <algorithm>
+#include <utility>
 
 #include "ui/form_style.h"
 #include "ui/window_text.h"
@@ -113,9 +114,9 @@ MessageAnswer QtDialogs::ShowMessage(const QString& text, const QString& caption
                                      MessageStyle style) {
     const QString lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (style == MessageStyle::Information || style == MessageStyle::Error) {
-        const QMessageBox::Icon icon =
-            style == MessageStyle::Error ? QMessageBox::Warning : QMessageBox::Information;
-        QMessageBox box(icon, caption, lines, QMessageBox::NoButton, DialogOwner());
+        // The "Error" boxes are information boxes too: they tell what happened and what to do.
+        QMessageBox box(QMessageBox::Information, caption, lines, QMessageBox::NoButton,
+                        DialogOwner());
         box.setWindowModality(Qt::ApplicationModal);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.addButton(QMessageBox::Ok)->setText(words::OkButton());
@@ -145,8 +146,33 @@ std::optional<SaveDialogAnswer> QtDialogs::AskSaveFileName(const SaveDialogSetti
     return SaveDialogAnswer{dialog.selectedFiles().constFirst(), dialog.ChosenFilter()};
 }
 
-bool QtDialogs::OpenDocument(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+MessageAnswer QtDialogs::ShowErrorWithAction(const QString& text, const QString& action) {
+    const QString lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Error"), lines, QMessageBox::NoButton,
+                    DialogOwner());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    QPushButton* act = box.addButton(action, QMessageBox::ActionRole);
+    act->setObjectName(QStringLiteral("actionButton"));
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    ok->setText(QStringLiteral("OK"));
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+    return box.clickedButton() == act ? MessageAnswer::Yes : MessageAnswer::Ok;
+}
+
+std::optional<SiteDialogValues> QtDialogs::AskSiteSettings(const SiteDialogValues& current,
+                                                           const SiteDialogSettings& settings) {
+    SiteDialog dialog(current, settings, DialogOwner());
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.Values();
+}
+
+void QtDialogs::OpenDocument(const QString& path, QObject* context, std::function<void()> failed) {
+    OpenInDesktop(path, context, std::move(failed));
 }
 
 }  // namespace kestrova

@@ -32,7 +32,8 @@ SaveDialogSettings MakeSaveDialogSettings() {
     settings.filters = words::SaveDialogFilters();
     settings.suffixes = {QString::fromUtf8(FormatName(OutputFormat::Csv).data()),
                          QString::fromUtf8(FormatName(OutputFormat::Workbook).data())};
-    settings.overwritePrompt = true;
+    // The window asks itself, once it knows whether a stopped run on the file can be continued.
+    settings.overwritePrompt = false;
     settings.resizable = true;
     return settings;
 }
@@ -92,19 +93,13 @@ MainWindow::MainWindow(ResolvedSettings settings, RunRequest run, Dialogs& dialo
     setPalette(colors);
     setAutoFillBackground(true);
     CreateControls();
+    CreateSiteAction();
     ConnectControls();
     ApplySiteSettings(settings.site);
     if (savedChecks_) {
         savedFormat_ = savedChecks_->format;
         lastFolder_ = QString::fromStdString(savedChecks_->lastFolder);
     }
-}
-
-// Which site this copy harvests, and through which proxy: tvr.ini may name both.
-void MainWindow::ApplySiteSettings(const SiteSettings& site) {
-    request_.siteHost = site.host;
-    request_.proxy = site.proxy;
-    startButton_->setToolTip(words::SiteTooltip(request_.siteHost, request_.proxy));
 }
 
 MainWindow::~MainWindow() {
@@ -175,8 +170,9 @@ void MainWindow::ShowUserGuide() {
     const QString guide = UserGuidePath(programFolder_, QLocale());
     if (!QFileInfo::exists(guide)) {
         ShowError(words::GuideMissingMessage(guide));
-    } else if (!dialogs_.OpenDocument(guide)) {
-        ShowError(words::GuideNotOpenedMessage(guide));
+    } else {
+        dialogs_.OpenDocument(guide, this,
+                              [this, guide] { ShowError(words::GuideNotOpenedMessage(guide)); });
     }
 }
 

@@ -16,6 +16,7 @@
 #include "ui/dialogs.h"
 #include "ui/run_status_line.h"
 
+class QAction;
 class QCheckBox;
 class QProgressBar;
 class QPushButton;
@@ -42,6 +43,7 @@ class MainWindow : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private Q_SLOTS:
     void LoadSettings();
@@ -52,6 +54,8 @@ class MainWindow : public QWidget {
     void CompleteRun(const kestrova::RunResult& result);
     // F1: the user guide in the user's language, in the browser.
     void ShowUserGuide();
+    // The dialog 「取得先の設定」: Host and Proxy written into tvr.ini and used from the next run.
+    void EditSiteSettings();
 
   private:
     void CreateControls();
@@ -62,14 +66,18 @@ class MainWindow : public QWidget {
     void SetSelectionEnabled(bool enabled);
     void ShowTimeLeft(const QString& text);
     bool OutputReady();
-    // Whether the chosen file's interrupted run, for the same selection and site, is to be
-    // continued: asked once when its journal is there and free.
-    bool AskToResume(const ResumeCheck& check);
+    // What the user says about the prepared run's file: go ahead (continuing the stopped run on
+    // it or not), choose another file, or nothing (it is in use).
+    enum class FileAnswer { Go, ChooseAgain, Refused };
+    FileAnswer AskAboutChosenFile();
     void ShowOutcome(const RunResult& result);
     void ShowInformation(const QString& text, const QString& caption);
     // A box captioned "Error", with the icon that goes with it.
     void ShowError(const QString& text);
     void ApplySiteSettings(const SiteSettings& site);
+    void CreateSiteAction();
+    void ShowUnreachable(const RunResult& result);
+    std::optional<SiteSettings> UsableSite(const SiteDialogValues& values);
     void RememberFormat(OutputFormat format);
 
     const std::filesystem::path programFolder_;
@@ -91,12 +99,17 @@ class MainWindow : public QWidget {
     QCheckBox* selectAllPrefectures_ = nullptr;
     CheckList* prefectureList_ = nullptr;
     RunController* controller_ = nullptr;
+    QAction* siteAction_ = nullptr;
+
+    bool hostFromFile_ = false;  // tvr.ini names the site (else the build's default is used)
+    std::string defaultHost_;
 
     RunStatusLine statusLine_;             // the current run's
     bool workbookSaving_ = false;          // the run's workbook is being saved: a stop waits for it
     QString outputPath_;                   // the output file of the current or last run
     QString pageFilePath_;                 // the page file of the current or last run
     std::optional<PreparedRun> prepared_;  // the run being started, once its questions are asked
+    bool replacing_ = false;               // the run replaces a file that held a whole harvest
     // The kind of file chosen last, as tvr.ini keeps it: empty until the user has chosen the
     // workbook once (or tvr.ini names one), so a CSV user's tvr.ini gets no new line.
     std::string savedFormat_;

@@ -51,34 +51,65 @@ bool MainWindow::OutputReady() {
         FormatNamed(savedFormat_).value_or(OutputFormat::Csv) == OutputFormat::Workbook ? 1 : 0;
     outputPath_ = SaveDialogFolder(lastFolder_) + QLatin1Char('/') + words::ProposedFileStem() +
                   QLatin1Char('.') + dialog.suffixes.at(dialog.chosenFilter);
-    const std::optional<SaveDialogAnswer> chosen = dialogs_.AskSaveFileName(dialog, outputPath_);
-    if (!chosen) {
-        return false;
+    PageFile page = std::move(pageFile).Value();
+    for (;;) {
+        const std::optional<SaveDialogAnswer> chosen =
+            dialogs_.AskSaveFileName(dialog, outputPath_);
+        if (!chosen) {
+            return false;
+        }
+        // The name's suffix decides the kind of file.
+        outputPath_ = PathWithSuffix(chosen->path, dialog.suffixes, chosen->filter);
+        lastFolder_ = FolderToRemember(outputPath_);
+        dialog.chosenFilter = chosen->filter;
+        RunRequest request = request_;
+        request.outputPath = PathFromQString(outputPath_);
+        request.outputFormat = FormatOfPath(request.outputPath);
+        request.selection =
+            MakeSelection(categoryList_->CheckedRows(), prefectureList_->CheckedRows());
+        RememberFormat(request.outputFormat);
+        pageFilePath_ = QStringFromPath(page.Path());
+        prepared_.emplace(PrepareRun(request, std::move(page)));
+        switch (AskAboutChosenFile()) {
+            case FileAnswer::Go:
+                return true;
+            case FileAnswer::Refused:
+                prepared_.reset();
+                return false;
+            case FileAnswer::ChooseAgain:
+                page = std::move(prepared_->pageFile);
+                prepared_.reset();
+                break;
+        }
     }
-    // An existing file stays as it is until the run keeps its rows; a file another run is
-    // writing is refused by the run itself, before it fetches anything. The name's suffix
-    // decides the kind of file.
-    outputPath_ = PathWithSuffix(chosen->path, dialog.suffixes, chosen->filter);
-    lastFolder_ = FolderToRemember(outputPath_);
-    RunRequest request = request_;
-    request.outputPath = PathFromQString(outputPath_);
-    request.outputFormat = FormatOfPath(request.outputPath);
-    request.selection = MakeSelection(categoryList_->CheckedRows(), prefectureList_->CheckedRows());
-    RememberFormat(request.outputFormat);
-    pageFilePath_ = QStringFromPath(pageFile->Path());
-    prepared_.emplace(PrepareRun(request, std::move(pageFile).Value()));
-    prepared_->settings.resume = AskToResume(prepared_->resume);
-    return true;
 }
 
-bool MainWindow::AskToResume(const ResumeCheck& check) {
-    // Another selection or site is another run: the file is replaced as always. A run another
-    // window or command is making now is not resumable: the start is refused.
-    if (check.state != ResumeCheck::State::Resumable) {
-        return false;
+// The questions about the chosen file, in this order: a file another run (or program) holds is
+// refused now, before anything starts; a stopped run on it is offered to be continued (いいえ
+// starts over and replaces the file); any other existing file is replaced only when the user
+// says so. An existing file stays as it is until the run keeps its rows; a file taken in between
+// is still refused by the run, under its lock.
+MainWindow::FileAnswer MainWindow::AskAboutChosenFile() {
+    if (prepared_->outputBusy) {
+        ShowError(words::OutputErrorMessage(RunError::OutputBusy, outputPath_));
+        return FileAnswer::Refused;
     }
-    return dialogs_.ShowMessage(words::ResumeQuestion(check), words::ResumeCaption(),
-                                MessageStyle::Question) == MessageAnswer::Yes;
+    const ResumeCheck& check = prepared_->resume;
+    if (check.state == ResumeCheck::State::Resumable) {
+        prepared_->settings.resume =
+            dialogs_.ShowMessage(words::ResumeQuestion(check), words::ResumeCaption(),
+                                 MessageStyle::Question) == MessageAnswer::Yes;
+        return FileAnswer::Go;
+    }
+    // Another selection or site is another run: the file is replaced as always.
+    prepared_->settings.resume = false;
+    if (QFileInfo(outputPath_).isFile() &&
+        dialogs_.ShowMessage(words::ReplaceQuestion(QFileInfo(outputPath_).fileName()),
+                             saveDialog_.title,
+                             MessageStyle::QuestionNoDefault) != MessageAnswer::Yes) {
+        return FileAnswer::ChooseAgain;
+    }
+    return FileAnswer::Go;
 }
 
 void MainWindow::RememberFormat(OutputFormat format) {
@@ -104,6 +135,7 @@ void MainWindow::StartRun() {
     statusLabel_->SetText(words::StartStatus());
     statusLabel_->repaint();
 
+    replacing_ = !prepared_->settings.resume && prepared_->earlierHarvest.has_value();
     controller_->Start(std::move(*prepared_));
     prepared_.reset();
 }
@@ -114,7 +146,7 @@ void MainWindow::CancelRun() {
         return;
     }
     const MessageAnswer answer = dialogs_.ShowMessage(
-        words::CancelQuestion(), words::CancelCaption(), MessageStyle::Question);
+        words::CancelQuestion(replacing_), words::CancelCaption(), MessageStyle::Question);
     // The run may have ended while the question was open.
     if (answer == MessageAnswer::Yes) {
         controller_->Stop();
@@ -196,9 +228,9 @@ void MainWindow::ShowOutcome(const RunResult& result) {
                                      words::CompletionCaption(),
                                      MessageStyle::QuestionNoDefault) == MessageAnswer::Yes) {
                 if (QFileInfo::exists(outputPath_)) {
-                    if (!dialogs_.OpenDocument(outputPath_)) {
-                        ShowError(words::OpenFailedMessage(outputPath_));
-                    }
+                    const QString path = outputPath_;
+                    dialogs_.OpenDocument(
+                        path, this, [this, path] { ShowError(words::OpenFailedMessage(path)); });
                 } else {
                     ShowError(words::FileMissingMessage());
                 }
@@ -208,7 +240,7 @@ void MainWindow::ShowOutcome(const RunResult& result) {
             ShowInformation(words::NothingFoundMessage(), words::NothingFoundCaption());
             break;
         case RunOutcome::SiteUnreachable:
-            ShowError(words::UnreachableMessage(result, outputPath_));
+            ShowUnreachable(result);
             break;
         case RunOutcome::SearchesFailed:
             ShowError(words::SearchesFailedMessage(result));
@@ -243,8 +275,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    const MessageAnswer answer =
-        dialogs_.ShowMessage(words::CloseQuestion(), words::CloseCaption(), MessageStyle::Question);
+    const MessageAnswer answer = dialogs_.ShowMessage(
+        words::CloseQuestion(replacing_), words::CloseCaption(), MessageStyle::Question);
     if (answer == MessageAnswer::Yes) {
         if (controller_->state() == RunController::State::Idle) {
             // The run ended while the question was open: this is an idle close now.

@@ -186,12 +186,51 @@ QString ProposedFileStem() {
     return u"保険代理店一覧"_s;
 }
 
-QString SiteTooltip(const std::string& host, const std::string& proxy) {
+QString SiteLine(const std::string& host, const std::string& proxy) {
     QString target = u"取得先: %1"_s.arg(FromUtf8(host));
     if (!proxy.empty()) {
         target += u"（プロキシ %1 経由）"_s.arg(FromUtf8(proxy));
     }
     return target;
+}
+
+QString SiteTooltip(const std::string& host, const std::string& proxy,
+                    const QString& settingsFile) {
+    return SiteLine(host, proxy) +
+           u"\n設定ファイル: %1\n変更: ウィンドウを右クリック →「取得先の設定」(Ctrl+,)"_s.arg(
+               Native(settingsFile));
+}
+
+QString SiteSettingsAction() {
+    return u"取得先の設定(&S)..."_s;
+}
+
+QString SiteDialogTitle() {
+    return u"取得先の設定"_s;
+}
+
+QString NoSiteSetLines() {
+    return u"取得先のサイトはまだ設定されていません。\n"
+           u"「取得先の設定」で、取得するサイトのアドレスを入力してください\n"
+           u"（ウィンドウを右クリック、または Ctrl+,）。"_s;
+}
+
+QString ExampleOfValue(const std::string& key) {
+    return key == "Proxy" ? u"正しい書き方の例: Proxy=http://proxy.example.jp:8080"_s
+                          : u"正しい書き方の例: Host=directory.example.jp"
+                            u"（または Host=http://directory.example.jp/）"_s;
+}
+
+QString HostNotUsableMessage(const QString& typed) {
+    return u"取得先のサイト「%1」は使えません。\n"_s.arg(typed) + ExampleOfValue("Host");
+}
+
+QString ProxyNotUsableMessage(const QString& typed) {
+    return u"プロキシ「%1」は使えません。\n"_s.arg(typed) + ExampleOfValue("Proxy");
+}
+
+QString SiteNotSavedMessage(const QString& reason) {
+    return u"取得先の設定を保存できませんでした。\n%1"_s.arg(reason);
 }
 
 QString OkButton() {
@@ -250,9 +289,13 @@ QString PageFileMessage(const QString& programFolder, const QString& tempFolder)
 }
 
 QString ResumeQuestion(const ResumeCheck& check) {
-    // Searches the run never read may list more spots: the count left is then at least one.
+    // Searches the run never read may list more spots: the count left is then a least, and the
+    // searches are named so that "0件以上" never reads as "nothing left".
     const QString left =
-        QString::number(check.spotsLeft) + (check.someSearchesUnread ? u"件以上"_s : u"件"_s);
+        check.someSearchesUnread
+            ? u"未取得 %1件以上（まだ読んでいない検索 %2件）"_s.arg(check.spotsLeft)
+                  .arg(check.searchesUnread)
+            : u"未取得または失敗 %1件"_s.arg(check.spotsLeft);
     // The rows kept are as old as the run that began the journal.
     const QString age =
         check.started
@@ -262,18 +305,31 @@ QString ResumeQuestion(const ResumeCheck& check) {
                                                     .count())
                       .toString(u"yyyy/MM/dd HH:mm"_s))
             : QString();
-    return u"前回の取得は途中で終了しています（取得済み %1件、未取得または失敗 %2）。\n"
+    return u"前回の取得は途中で終了しています（取得済み %1件、%2）。\n"
            u"%3続きから取得しますか？"_s.arg(check.spotsFetched)
                .arg(left)
                .arg(age);
 }
 
-QString CancelQuestion() {
-    return u"取得処理を中断します。\nよろしいですか？"_s;
+QString ReplaceQuestion(const QString& fileName) {
+    return u"%1 は既に存在します。\n置き換えますか?"_s.arg(fileName);
 }
 
-QString CloseQuestion() {
-    return u"取得処理の実行中ですが終了しますか？"_s;
+// What a stop leaves in a file that held a whole harvest before the run.
+const QString kReplacedFileLines =
+    u"中断すると、ファイルには今回取得した分だけが残ります（前回の内容は残りません）。\n"
+    u"同じ条件でもう一度実行して「続きから」を選ぶと、残りを取得できます。"_s;
+
+QString CancelQuestion(bool replacingWholeFile) {
+    if (!replacingWholeFile) {
+        return u"取得処理を中断します。\nよろしいですか？"_s;
+    }
+    return u"取得処理を中断します。\n"_s + kReplacedFileLines + u"\nよろしいですか？"_s;
+}
+
+QString CloseQuestion(bool replacingWholeFile) {
+    const QString question = u"取得処理の実行中ですが終了しますか？"_s;
+    return replacingWholeFile ? question + QLatin1Char('\n') + kReplacedFileLines : question;
 }
 
 QString StartStatus() {
@@ -463,8 +519,8 @@ std::vector<QString> SettingsMessages(const ResolvedSettings& settings) {
     }
     for (const InvalidSetting& invalid : settings.site.invalid) {
         messages.push_back(
-            u"tvr.ini の %1 の値「%2」は正しくありません。\n既定の設定を使用します。"_s.arg(
-                FromUtf8(invalid.key), FromUtf8(invalid.value)));
+            u"tvr.ini の %1 の値「%2」は正しくありません。\n%3\n既定の設定を使用します。"_s.arg(
+                FromUtf8(invalid.key), FromUtf8(invalid.value), ExampleOfValue(invalid.key)));
     }
     for (const MisplacedSetting& misplaced : settings.site.misplaced) {
         messages.push_back(

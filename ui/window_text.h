@@ -24,8 +24,22 @@ QString IdleStatus();  // two ideographic spaces: the status line between runs
 QString SaveDialogTitle();
 QStringList SaveDialogFilters();  // CSV first, then the workbook
 QString ProposedFileStem();       // "保険代理店一覧"
-// The start button's tooltip: the site the runs harvest, and the proxy they go through.
-QString SiteTooltip(const std::string& host, const std::string& proxy);
+// 「取得先: HOST」, with the proxy the runs go through when there is one.
+QString SiteLine(const std::string& host, const std::string& proxy);
+// The start button's tooltip: the site line, the settings file that sets it, and how to change
+// it.
+QString SiteTooltip(const std::string& host, const std::string& proxy, const QString& settingsFile);
+// The dialog 「取得先の設定」: its menu entry and button, its title.
+QString SiteSettingsAction();  // "取得先の設定(&S)..."
+QString SiteDialogTitle();
+// Added to the unreachable site's message while the build's default site is in force.
+QString NoSiteSetLines();
+// One line showing the right form of the Host or Proxy value (`key`).
+QString ExampleOfValue(const std::string& key);
+// What the dialog was given cannot be used, with the right form; or tvr.ini could not be saved.
+QString HostNotUsableMessage(const QString& typed);
+QString ProxyNotUsableMessage(const QString& typed);
+QString SiteNotSavedMessage(const QString& reason);
 QString OkButton();
 QString YesButton();
 QString NoButton();
@@ -44,12 +58,16 @@ QString NoCategoryMessage();
 QString NoPrefectureMessage();
 // No page file in the program's folder nor in the temp folder.
 QString PageFileMessage(const QString& programFolder, const QString& tempFolder);
-// Whether to continue the output file's stopped run, with its counts.
+// Whether to continue the output file's stopped run, with its counts; asked instead of the
+// replace question.
 QString ResumeQuestion(const ResumeCheck& check);
+// Whether to replace the chosen file (`fileName`, without its folder), which exists.
+QString ReplaceQuestion(const QString& fileName);
 
-// During a run.
-QString CancelQuestion();
-QString CloseQuestion();
+// During a run. When the run replaces a file that held a whole harvest before it, the
+// questions also say what a stop leaves in it.
+QString CancelQuestion(bool replacingWholeFile = false);
+QString CloseQuestion(bool replacingWholeFile = false);
 // The status line a run starts with, until its first count.
 QString StartStatus();
 // "北海道 - 代理店 取得中 1/3件" ("全都道府県 - 全分類" for the whole site).

@@ -48,7 +48,15 @@ class ScriptedDialogs : public Dialogs {
                                                     const QString&) override {
         return SaveDialogAnswer{output_, settings.chosenFilter};
     }
-    bool OpenDocument(const QString&) override { return true; }
+    void OpenDocument(const QString&, QObject*, std::function<void()>) override {}
+    MessageAnswer ShowErrorWithAction(const QString&, const QString&) override {
+        ++messages;
+        return MessageAnswer::Ok;
+    }
+    std::optional<SiteDialogValues> AskSiteSettings(const SiteDialogValues&,
+                                                    const SiteDialogSettings&) override {
+        return std::nullopt;
+    }
 
     int messages = 0;
 

@@ -41,8 +41,10 @@ TEST(VersionTest, NamesTheDefaultSiteAndWhatTheProgramFoldersFileSays) {
          "settings file: FILE\nsite in FILE: directory.example.jp\nproxy in FILE: "
          "http://gate:80\n"},
         {"values not valid", "[Config]\r\nHost=a b\r\nProxy=https://gate\r\n",
-         "settings file: FILE\nFILE: Host=a b is not valid; the default is used\n"
-         "FILE: Proxy=https://gate is not valid; the default is used\n"},
+         "settings file: FILE\nFILE: Host=a b is not valid (e.g. Host=directory.example.jp or "
+         "Host=http://directory.example.jp/); the default is used\n"
+         "FILE: Proxy=https://gate is not valid (e.g. Proxy=http://proxy.example.jp:8080); the "
+         "default is used\n"},
     };
     for (const Case& c : cases) {
         fs::remove(programFolder / "tvr.ini");
@@ -84,7 +86,8 @@ TEST(HelpTest, NeedsNoDisplayAndNamesTheFileHostAndProxyTheWindowReads) {
         {"lines outside [Config] and a value not valid",
          "Host=directory.example.jp\r\n[Config]\r\nProxy=ftp://gate\r\n",
          {std::string("  Host      ") + kDefaultSiteHost + " (the default)\n",
-          "FILE: Proxy=ftp://gate is not valid; the default is used\n",
+          "FILE: Proxy=ftp://gate is not valid (e.g. Proxy=http://proxy.example.jp:8080); the "
+          "default is used\n",
           "FILE: Host=directory.example.jp is outside [Config] and not used\n"}},
         {"a file that cannot be read",
          "[Config]\r\nHost=directory.example.jp\r\n" + std::string(1, '\0'),

@@ -138,8 +138,9 @@ TEST_F(FetchCommandTest, UsageErrorsNameTheProblemInOneLineAndPointToTheHelp) {
          "kestrova-fetch: --delay-ms: 'fast' is not a number of milliseconds from 0 to 3600000"},
         {{"--area", "1", "--category", "1", "-o", "x.csv", "--proxy", "https://p:1"},
          "kestrova-fetch: --proxy: 'https://p:1' is not an http://HOST[:PORT] proxy URL or none"},
-        {{"--area", "1", "--category", "1", "-o", "x.csv", "--host=a/b"},
-         "kestrova-fetch: --host: 'a/b' is not HOST or HOST:PORT with a port from 1 to 65535"},
+        {{"--area", "1", "--category", "1", "-o", "x.csv", "--host=a b"},
+         "kestrova-fetch: --host: 'a b' is not HOST or HOST:PORT with a port from 1 to 65535 (e.g. "
+         "--host directory.example.jp or --host http://directory.example.jp/)"},
         {{"--area", "1", "--category", "1", "-o", "-", "--format", "xlsx"},
          "kestrova-fetch: --format xlsx: a workbook cannot go to standard output; name a file"},
     };
@@ -152,7 +153,7 @@ TEST_F(FetchCommandTest, UsageErrorsNameTheProblemInOneLineAndPointToTheHelp) {
         EXPECT_EQ(Fetch({help}), 0);
         for (const std::string listed :
              {"-o, --output FILE", "-q, --quiet", "-V, --version", "--proxy URL", "--format FORMAT",
-              "6    rows written, but some pages"})
+              "6    some pages could not be fetched: rows written"})
             EXPECT_NE(process->Stdout().find(listed), std::string::npos) << listed;
     }
 }
@@ -252,18 +253,21 @@ TEST_F(FetchCommandTest, TheSiteComesFromTheOptionsTheSettingsFileOrTheDefault) 
          {},
          "settings file: FILE\nhost: DEFAULT (the default)\n"
          "proxy: none, direct access (the default)\n"
-         "FILE: Host=a b is not valid; nothing is harvested until it is mended or --host is "
+         "FILE: Host=a b is not valid (e.g. Host=directory.example.jp or "
+         "Host=http://directory.example.jp/); nothing is harvested until it is mended or --host is "
          "given\n",
          2,
-         "kestrova-fetch: FILE: Host=a b is not valid; nothing is harvested until"},
+         "kestrova-fetch: FILE: Host=a b is not valid (e.g. Host=directory.example.jp"},
         {"a host not valid, replaced",
          "[Config]\r\nHost=a b\r\n",
          std::nullopt,
          {"--host", "SITE"},
          "settings file: FILE\nhost: SITE (from --host)\nproxy: none, direct access (the default)\n"
-         "FILE: Host=a b is not valid; --host is used instead\n",
+         "FILE: Host=a b is not valid (e.g. Host=directory.example.jp or "
+         "Host=http://directory.example.jp/); --host is used instead\n",
          1,
-         "kestrova-fetch: FILE: Host=a b is not valid; --host is used instead\n"},
+         "kestrova-fetch: FILE: Host=a b is not valid (e.g. Host=directory.example.jp or "
+         "Host=http://directory.example.jp/); --host is used instead\n"},
         {"a proxy outside [Config]",
          "Proxy=http://CLOSED\r\n[Config]\r\nHost=SITE\r\n",
          std::nullopt,
@@ -399,7 +403,10 @@ TEST_F(FetchCommandTest, ExitStatusTellsHowTheRunEndedAndEveryFailedPageIsTold) 
          6,
          {"kestrova-fetch: could not fetch entry page http://" + brokenSpot.Host() + "/spot/2: ",
           "kestrova-fetch: 2 rows written to " + Output() +
-              "; 1 page could not be fetched (0 searches, 1 entry page)\n"}},
+              "; 1 page could not be fetched (0 searches, 1 entry page)\n",
+          "kestrova-fetch: to continue where this run ended, run: " +
+              fs::path(KESTROVA_FETCH_BIN).string() + " --area 1 --category 1 -o " + Output() +
+              " --host " + brokenSpot.Host() + " --delay-ms 0 --quiet --resume\n"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = Run(c.host, c.output);
@@ -409,8 +416,9 @@ TEST_F(FetchCommandTest, ExitStatusTellsHowTheRunEndedAndEveryFailedPageIsTold) 
             EXPECT_NE(process->Stderr().find(message), std::string::npos) << process->Stderr();
     }
     // --quiet keeps the progress and the summary off; the failed pages and errors stay, and so
-    // does what changed since the harvest the file held (an earlier case's, of another host).
-    EXPECT_EQ(CountOf(process->Stderr(), "\n"), 3u) << process->Stderr();
+    // does what changed since the harvest the file held (an earlier case's, of another host),
+    // and how to continue the run.
+    EXPECT_EQ(CountOf(process->Stderr(), "\n"), 4u) << process->Stderr();
     EXPECT_NE(process->Stderr().find("kestrova-fetch: changes since the previous harvest: "),
               std::string::npos)
         << process->Stderr();
@@ -437,34 +445,45 @@ TEST_F(FetchCommandTest, ACsvRunTellsTheFieldsCp932CouldNotHold) {
 
 // Three entry pages in a row answer "503, try again now": an outage. Its one wait, limited by
 // --outage-limit, is told; the site is mended meanwhile, and the run ends with every row.
+// Under --quiet too, a run that told an outage ends with its closing line: a cron job's mail
+// says how it ended.
 TEST_F(FetchCommandTest, AnOutageWaitIsToldInOneLineAndTheRunGoesOnWhenTheSiteAnswers) {
     testsite::HostileServer site;
     const std::vector<std::string> ids =
         testsite::ExpectedSpotIds(testsite::DefaultSiteModel(), "&pref_code=13&category_code=01");
     ASSERT_GE(ids.size(), 5u);
-    for (std::size_t spot = 1; spot <= 3; ++spot)
-        site.Script("/spot/" + ids[spot], {testsite::BusyAnswer(503, "0")});
-    process.emplace(
-        std::vector<std::string>{"--area", "13", "--category", "1", "-o", Output(), "--host",
-                                 site.Host(), "--delay-ms", "0", "--outage-limit", "3s"},
-        dir, Streams::Pipe);
-    EXPECT_EQ(process->ReadLine().rfind("[1/1] 東京都 - 代理店 5件  0/5 spots, ", 0), 0u);
-    const std::string wait = process->ReadLine();
-    EXPECT_EQ(wait.rfind("kestrova-fetch: the site cannot be reached (HTTP 503); waiting 3 s, "
-                         "next try at ",
-                         0),
-              0u)
-        << wait;
-    for (std::size_t spot = 1; spot <= 3; ++spot)
-        site.Script("/spot/" + ids[spot], {testsite::SiteAnswer()});
-    EXPECT_EQ(process->ReadLine().rfind("kestrova-fetch: the site answers again after ", 0), 0u);
-    EXPECT_EQ(process->ReadLine(), "kestrova-fetch: 5 rows written to " + Output());
-    EXPECT_EQ(process->Wait(), 0);
-    std::string expected = testsite::ExpectedHeaderLine();
-    for (const std::string& id : ids)
-        expected += testsite::CsvLine(
-            *testsite::ExpectedFields(testsite::DefaultSiteModel(), id, site.Host()));
-    EXPECT_EQ(ReadFileBytes(Output()), expected);
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "--quiet" : "");
+        fs::remove(Output());  // each run a first harvest: no line of what changed
+        for (std::size_t spot = 1; spot <= 3; ++spot)
+            site.Script("/spot/" + ids[spot], {testsite::BusyAnswer(503, "0")});
+        std::vector<std::string> arguments{"--area",     "13",     "--category",     "1",
+                                           "-o",         Output(), "--host",         site.Host(),
+                                           "--delay-ms", "0",      "--outage-limit", "3s"};
+        if (quiet)
+            arguments.push_back("--quiet");
+        process.emplace(arguments, dir, Streams::Pipe);
+        if (!quiet) {
+            EXPECT_EQ(process->ReadLine().rfind("[1/1] 東京都 - 代理店 5件  0/5 entries, ", 0), 0u);
+        }
+        const std::string wait = process->ReadLine();
+        EXPECT_EQ(wait.rfind("kestrova-fetch: the site cannot be reached (HTTP 503); waiting 3 s, "
+                             "next try at ",
+                             0),
+                  0u)
+            << wait;
+        for (std::size_t spot = 1; spot <= 3; ++spot)
+            site.Script("/spot/" + ids[spot], {testsite::SiteAnswer()});
+        EXPECT_EQ(process->ReadLine().rfind("kestrova-fetch: the site answers again after ", 0),
+                  0u);
+        EXPECT_EQ(process->ReadLine(), "kestrova-fetch: 5 rows written to " + Output());
+        EXPECT_EQ(process->Wait(), 0);
+        std::string expected = testsite::ExpectedHeaderLine();
+        for (const std::string& id : ids)
+            expected += testsite::CsvLine(
+                *testsite::ExpectedFields(testsite::DefaultSiteModel(), id, site.Host()));
+        EXPECT_EQ(ReadFileBytes(Output()), expected);
+    }
 }
 
 TEST_F(FetchCommandTest, MessagesNameTheCauseAndASecondRunOnTheSameFileIsRefused) {
@@ -508,7 +527,7 @@ TEST_F(FetchCommandTest, FileAndStandardOutputGetTheRunsBytesAndALogGetsALinePer
     for (const std::string search : {"\n[2/4] 北海道 - 事故連絡先 ", "\n[3/4] 東京都 - 代理店 ",
                                      "\n[4/4] 東京都 - 事故連絡先 "})
         EXPECT_NE(log.find(search), std::string::npos) << log;
-    EXPECT_EQ(CountOf(log, " spots, "), 4u) << log;
+    EXPECT_EQ(CountOf(log, " entries, "), 4u) << log;
     EXPECT_EQ(CountOf(log, "\n"), 6u) << log;
     EXPECT_NE(log.find(" fields hold characters CP932 lacks"), std::string::npos) << log;
     EXPECT_EQ(log.find("取得中"), std::string::npos) << log;
@@ -692,8 +711,13 @@ TEST_F(FetchCommandTest, ASecondSigintEndsAHangingDownloadAtOnceAndLeavesNoTempF
     EXPECT_EQ(process->Wait(), 130);
     EXPECT_TRUE(process->TempFolderEmpty());
     EXPECT_FALSE(std::filesystem::exists(Output())) << "a run that wrote no row made a file";
-    // The run's own closing line, or the fixed one of a second signal that came first.
+    // The run's own closing line, or the fixed one of a second signal that came first; either
+    // way, the command that continues the run.
     EXPECT_NE(process->Stderr().find("kestrova-fetch: interrupted"), std::string::npos)
+        << process->Stderr();
+    EXPECT_NE(process->Stderr().find("run: " + fs::path(KESTROVA_FETCH_BIN).string() +
+                                     " --area 1 --category 1 -o " + Output()),
+              std::string::npos)
         << process->Stderr();
 }
 
@@ -769,6 +793,9 @@ TEST_F(FetchCommandTest, AnInterruptedRunResumesToTheUninterruptedBytes) {
         EXPECT_NE(process->Stderr().find("resuming: 5 entries fetched before, at least "),
                   std::string::npos)
             << process->Stderr();
+        EXPECT_NE(process->Stderr().find(" not yet or failed (1 search not read yet); its rows "),
+                  std::string::npos)
+            << process->Stderr();
         EXPECT_EQ(ReadFileBytes(Output()), expected);
         std::map<std::string, int> asked;
         for (const auto& request : site.Requests())
@@ -778,6 +805,46 @@ TEST_F(FetchCommandTest, AnInterruptedRunResumesToTheUninterruptedBytes) {
         EXPECT_TRUE(std::filesystem::is_empty(dir / "state" / "kestrova"))
             << "a finished run leaves no journal";
     }
+}
+
+// A crontab may always say --resume: with no stopped run for the file, the run starts afresh and
+// says so; its stop then tells the command that continues it.
+TEST_F(FetchCommandTest, AResumeWithNothingToResumeStartsAfreshAndAStopTellsHowToContinue) {
+    SiteServer site;
+    std::vector<std::string> arguments = Run(site.Host(), Output());
+    arguments.push_back("--resume");
+    EXPECT_EQ(Fetch(arguments), 0);
+    EXPECT_NE(process->Stderr().find("kestrova-fetch: --resume: there is no stopped run to "
+                                     "continue for " +
+                                     Output() + "; starting a fresh run\n"),
+              std::string::npos)
+        << process->Stderr();
+    EXPECT_EQ(process->Stderr().find("to continue where"), std::string::npos) << process->Stderr();
+    arguments.push_back("--quiet");
+    fs::remove(Output());
+    EXPECT_EQ(Fetch(arguments), 0);
+    // A monthly job's mail tells nothing about the fresh start nor about continuing.
+    EXPECT_EQ(process->Stderr().find("--resume"), std::string::npos) << process->Stderr();
+
+    // Stopped by SIGTERM after its first row: the journal stays, and the way on is told.
+    const fs::path stopped = dir / "stopped run.csv";
+    process.emplace(
+        std::vector<std::string>{"--area", "13", "--category", "1", "-o", stopped.string(),
+                                 "--host", site.Host(), "--quiet", "--delay-ms", "20000"},
+        dir);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (CountOf(ReadFileBytes(stopped), "\r\n") < 2 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    process->Signal(SIGTERM);
+    EXPECT_EQ(process->Wait(), 143);
+    EXPECT_NE(
+        process->Stderr().find("kestrova-fetch: to continue where this run ended, run: " +
+                               (fs::path(KESTROVA_FETCH_BIN)).string() +
+                               " --area 13 --category 1 -o '" + stopped.string() + "' --host " +
+                               site.Host() + " --quiet --delay-ms 20000 --resume\n"),
+        std::string::npos)
+        << process->Stderr();
 }
 
 // --resume needs the interrupted run's journal for the same file, selection and site.
@@ -792,9 +859,6 @@ TEST_F(FetchCommandTest, AResumeWithoutAMatchingJournalIsAUsageErrorThatSaysWhat
         std::vector<std::string> arguments;
         std::string says;
     } cases[] = {
-        {{"--area", "1", "--category", "1", "-o", (dir / "other.csv").string(), "--host",
-          site.Host()},
-         "no interrupted run to resume for " + (dir / "other.csv").string()},
         // In the words --area and --category take, not the lists' positions.
         {{"--area", "2", "--category", "1", "-o", Output(), "--host", site.Host()},
          "other prefectures: --area 1 北海道, not 2 青森県"},
@@ -871,7 +935,7 @@ TEST_F(FetchCommandTest, AReaderThatGoesAwayNeverEndsTheCommand) {
     const std::vector<std::string> toFile = {"--area", "13",     "--category", "1",          "-o",
                                              Output(), "--host", site.Host(),  "--delay-ms", "300"};
     process.emplace(toFile, dir, Streams::Pipe);
-    EXPECT_EQ(process->ReadLine(), "[1/1] 東京都 - 代理店 5件  0/5 spots, 0:00 elapsed");
+    EXPECT_EQ(process->ReadLine(), "[1/1] 東京都 - 代理店 5件  0/5 entries, 0:00 elapsed");
     process->CloseReader();  // the closing line comes more than a second later
     EXPECT_EQ(process->Wait(), 0);
     EXPECT_TRUE(process->TempFolderEmpty());

@@ -125,6 +125,23 @@ TEST(RunReport, EachEndingHasItsExitStatusAndAClosingLineThatTellsIt) {
     }
 }
 
+// A copy that was never told its site tried the build's default: the line says how to name one.
+TEST(RunReport, AnUnreachableDefaultSiteSaysHowToNameTheSite) {
+    RunResult result;
+    result.failures = {Failed(PageKind::Search, "connection refused", true)};
+    RunDescription run;
+    run.outputName = "out.csv";
+    run.host = "127.0.0.1:8470";
+    run.defaultSite = true;
+    EXPECT_EQ(ClosingLine(result, run),
+              "the site 127.0.0.1:8470 could not be reached: connection refused; no site is set, "
+              "so this copy's default was tried: name the directory site with --host HOST or a "
+              "Host= line in tvr.ini (kestrova-fetch --version names the file)");
+    run.defaultSite = false;
+    EXPECT_EQ(ClosingLine(result, run),
+              "the site 127.0.0.1:8470 could not be reached: connection refused");
+}
+
 // 128 + the number of the signal that stopped the run; only a stopped run tells it.
 TEST(RunReport, AStoppedRunsExitStatusNamesTheSignal) {
     const struct {

@@ -18,7 +18,7 @@ using std::chrono::seconds;
 
 TEST(ProgressLine, FillsBySearchesAndTheSpotsOfTheCurrentOneAndFitsTheTerminal) {
     const std::string status = "東京都 - 代理店 取得中 2/4件";  // 29 columns wide
-    const std::string pace = "6/40 spots, 0:12 elapsed";        // 24 columns
+    const std::string pace = "6/40 entries, 0:12 elapsed";      // 26 columns
     struct Case {
         std::int32_t steps, total, done, hits;
         std::string status, pace;
@@ -46,16 +46,16 @@ TEST(PaceText, TellsSpotsOfThoseKnownTheTimeSinceTheStartAndTheEstimate) {
         const char* text;
     } cases[] = {
         {{.spotsDone = 0, .spotsKnown = 0, .elapsed = milliseconds(400)},
-         "0/0 spots, 0:00 elapsed"},
+         "0/0 entries, 0:00 elapsed"},
         {{.spotsDone = 12, .spotsKnown = 40, .elapsed = seconds(250), .timeLeft = seconds(40)},
-         "12/40 spots, 4:10 elapsed, about 40 s left"},
+         "12/40 entries, 4:10 elapsed, about 40 s left"},
         {{.spotsDone = 120,
           .spotsKnown = 480,
           .elapsed = minutes(64) + seconds(5),
           .timeLeft = minutes(11) + milliseconds(1)},
-         "120/480 spots, 1:04:05 elapsed, about 12 min left"},
+         "120/480 entries, 1:04:05 elapsed, about 12 min left"},
         {{.spotsDone = 1, .spotsKnown = 9000, .elapsed = seconds(1), .timeLeft = minutes(125)},
-         "1/9000 spots, 0:01 elapsed, about 2 h 05 min left"},
+         "1/9000 entries, 0:01 elapsed, about 2 h 05 min left"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PaceText(c.progress), c.text);
@@ -194,9 +194,9 @@ TEST(TerminalObserver, PagesAndOutagesAlwaysGetTheirOwnLineAndALogGetsOneLinePer
     // Each search's line comes with its count, before its spots' lines; one whose page links
     // no spot gets its line too.
     EXPECT_EQ(Written(false, 0),
-              searchFailed + "[1/3] 北海道 - 代理店 0件  0/0 spots, 0:00 elapsed\n" +
-                  "[2/3] 北海道 - 事故連絡先 2件  0/2 spots, 0:00 elapsed\n" + spotFailed +
-                  "[3/3] 北海道 - その他 5件  2/2 spots, 0:02 elapsed\n" + shortSearch + outage);
+              searchFailed + "[1/3] 北海道 - 代理店 0件  0/0 entries, 0:00 elapsed\n" +
+                  "[2/3] 北海道 - 事故連絡先 2件  0/2 entries, 0:00 elapsed\n" + spotFailed +
+                  "[3/3] 北海道 - その他 5件  2/2 entries, 0:02 elapsed\n" + shortSearch + outage);
     EXPECT_EQ(Written(true, 0), searchFailed + spotFailed + shortSearch + outage);
     EXPECT_EQ(Written(true, 80), searchFailed + spotFailed + shortSearch + outage);
     // In a terminal a message takes the bar's line, and the bar comes back below it.
@@ -208,7 +208,7 @@ TEST(TerminalObserver, PagesAndOutagesAlwaysGetTheirOwnLineAndALogGetsOneLinePer
               std::string::npos)
         << bar;
     EXPECT_NE(bar.find("\r\x1b[K[#############-------] 2/3  北海道 - 事故連絡先 取得中 2/2件  "
-                       "2/2 spots, 0:02 elapsed\r"),
+                       "2/2 entries, 0:02 elapsed\r"),
               std::string::npos)
         << bar;
 }

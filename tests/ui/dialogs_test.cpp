@@ -76,7 +76,7 @@ TEST(QuestionBoxTest, YAndNAnswerAndNeitherEscapeNorTheCloseButtonDoes) {
               MessageAnswer::Yes);
 }
 
-// An "Error" box warns; an information box informs; a question asks. Each has the icon of its
+// An "Error" box informs, as an information box does; a question asks. Each has the icon of its
 // kind, and an OK box ends with its one button.
 TEST(MessageBoxTest, EachStyleCarriesTheIconOfItsKind) {
     const struct {
@@ -85,7 +85,7 @@ TEST(MessageBoxTest, EachStyleCarriesTheIconOfItsKind) {
         int buttons;
     } cases[] = {
         {MessageStyle::Information, QMessageBox::Information, 1},
-        {MessageStyle::Error, QMessageBox::Warning, 1},
+        {MessageStyle::Error, QMessageBox::Information, 1},
         {MessageStyle::Question, QMessageBox::Question, 2},
         {MessageStyle::QuestionNoDefault, QMessageBox::Question, 2},
     };
@@ -103,6 +103,59 @@ TEST(MessageBoxTest, EachStyleCarriesTheIconOfItsKind) {
         QtDialogs dialogs;
         dialogs.ShowMessage(Utf8("分類は1つ以上を選択してください。"), Utf8("Error"), c.style);
         EXPECT_TRUE(seen);
+    }
+}
+
+// The unreachable site's box: an information box whose second button is the way out.
+TEST(MessageBoxTest, AnErrorWithAnActionInformsAndTellsWhichButtonWasPressed) {
+    for (const bool act : {true, false}) {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->icon(), QMessageBox::Information);
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("Error"));
+            auto* action = box->findChild<QPushButton*>(QStringLiteral("actionButton"));
+            ASSERT_NE(action, nullptr);
+            EXPECT_EQ(action->text(), Utf8("取得先の設定(&S)..."));
+            EXPECT_NE(box->defaultButton(), action);
+            if (act) {
+                action->click();
+            } else {
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        QtDialogs dialogs;
+        EXPECT_EQ(dialogs.ShowErrorWithAction(Utf8("サイトへのアクセスができませんでした。"),
+                                              Utf8("取得先の設定(&S)...")),
+                  act ? MessageAnswer::Yes : MessageAnswer::Ok);
+    }
+}
+
+// The dialog 「取得先の設定」 opens on the values in force and gives back what was typed.
+TEST(SiteDialogTest, TheFieldsStartFromTheValuesAndOkGivesWhatWasTyped) {
+    for (const bool confirm : {true, false}) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), Utf8("取得先の設定"));
+            auto* host = dialog->findChild<QLineEdit*>(QStringLiteral("hostField"));
+            auto* proxy = dialog->findChild<QLineEdit*>(QStringLiteral("proxyField"));
+            ASSERT_NE(host, nullptr);
+            ASSERT_NE(proxy, nullptr);
+            EXPECT_EQ(host->text(), Utf8("old.example.jp"));
+            EXPECT_EQ(proxy->text(), QString());
+            EXPECT_EQ(dialog->focusWidget(), host);
+            QTest::keyClicks(host, QStringLiteral("http://directory.example.jp/ "));
+            QTest::keyClick(dialog, confirm ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        QtDialogs dialogs;
+        const std::optional<SiteDialogValues> values = dialogs.AskSiteSettings(
+            {Utf8("old.example.jp"), QString()}, {Utf8("127.0.0.1:8470"), Utf8("/x/tvr.ini")});
+        ASSERT_EQ(values.has_value(), confirm);
+        if (confirm) {
+            EXPECT_EQ(values->host, Utf8("http://directory.example.jp/"));
+            EXPECT_EQ(values->proxy, QString());
+        }
     }
 }
 

@@ -39,9 +39,10 @@ TEST_F(WindowRunTest, AnOutageLongerThanTheLimitKeepsTheRowsAndSaysSo) {
     EXPECT_EQ(dialogs_.messages[0].text,
               Utf8("サイトに接続できない状態が続いたため、取得を中断しました。\n"
                    "%1件の代理店情報を「%2」に保存しました。\n"
-                   "しばらく時間を置いてから再度実行してください。")
+                   "しばらく時間を置いてから再度実行してください。\n取得先: %3")
                   .arg(rows)
-                  .arg(QStringFromPath(OutputFile())));
+                  .arg(QStringFromPath(OutputFile()))
+                  .arg(QString::fromStdString(engine_.siteHost)));
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
     ExpectIdle();
 }

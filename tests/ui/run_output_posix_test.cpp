@@ -18,19 +18,14 @@ QString Utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// An output that cannot be opened says why: the in-use message only for a file another run
-// holds (its lock), its own message for a folder or file the user may not write, and for
-// anything else. The run fetches nothing and the file keeps its content.
+// An output that cannot be opened says why: its own message for a folder or file the user may
+// not write, and for anything else (a file another run holds is refused before the run starts,
+// run_test.cpp). The run fetches nothing and the file keeps its content.
 TEST_F(WindowRunTest, AnOutputThatCannotBeOpenedSaysWhyAndIsLeftUntouched) {
     ShownWindow();
     Tick({PairWithHits(1)});
     const std::filesystem::path folderInTheWay = OutputFile("busy.csv");
     std::filesystem::create_directories(folderInTheWay / "inside");
-    const std::filesystem::path locked = OutputFile("locked.csv");
-    WriteFileBytes(locked, "rows another run is writing\r\n");
-    const int lockHolder = ::open(locked.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(lockHolder, 0);
-    ASSERT_EQ(::flock(lockHolder, LOCK_EX | LOCK_NB), 0);
     const std::filesystem::path readOnly = Folder() / "read-only";
     std::filesystem::create_directory(readOnly);
     WriteFileBytes(readOnly / "old.csv", "old rows\r\n");
@@ -50,7 +45,6 @@ TEST_F(WindowRunTest, AnOutputThatCannotBeOpenedSaysWhyAndIsLeftUntouched) {
               "別の名前か別のフォルダーを選んでください。")
              .arg(path(folderInTheWay)),
          "Is a directory"},
-        {locked, kInUse, kOutputBusyError},
         {fifo,
          Utf8("選択されたファイルは通常のファイルではありません（名前付きパイプなど）。\n%1\n"
               "別の名前か別のフォルダーを選んでください。")
@@ -72,6 +66,9 @@ TEST_F(WindowRunTest, AnOutputThatCannotBeOpenedSaysWhyAndIsLeftUntouched) {
         const WithoutFileOverride asAnOrdinaryUser;
         for (const auto& c : cases) {
             dialogs_.messages.clear();
+            if (std::filesystem::is_regular_file(c.file)) {
+                dialogs_.replaceAnswers = {MessageAnswer::Yes};
+            }
             Start(c.file);
             ASSERT_TRUE(WaitForEnd());
             EXPECT_EQ(LastResult().Outcome(), RunOutcome::OutputNotWritable) << c.file;
@@ -81,14 +78,13 @@ TEST_F(WindowRunTest, AnOutputThatCannotBeOpenedSaysWhyAndIsLeftUntouched) {
             EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
             EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Error);
             ExpectIdle();
+            EXPECT_EQ(dialogs_.unexpected, 0);
         }
     }
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
     EXPECT_TRUE(server_.Requests().empty());
-    EXPECT_EQ(ReadFile(locked), "rows another run is writing\r\n");
     EXPECT_EQ(ReadFile(readOnly / "old.csv"), "old rows\r\n");
     EXPECT_FALSE(std::filesystem::exists(readOnly / "new.csv"));
-    ::close(lockHolder);
 }
 
 // A run that cannot write its rows (the disk is full) ends on an error told in Japanese; the

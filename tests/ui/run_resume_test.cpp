@@ -14,21 +14,25 @@
 namespace kestrova::test {
 namespace {
 
-// `left` is at least one when the stopped run had not read every search's results page; the
-// rows are as old as the stopped run's start.
-QString ResumeQuestion(std::int32_t fetched, std::int32_t left, bool atLeast,
+// `left` is at least one, and the searches never read are named, when the stopped run had not
+// read every search's results page; the rows are as old as the stopped run's start.
+QString ResumeQuestion(std::int32_t fetched, std::int32_t left, std::int32_t searchesUnread,
                        std::chrono::system_clock::time_point started) {
     const QString when =
         QDateTime::fromSecsSinceEpoch(
             std::chrono::duration_cast<std::chrono::seconds>(started.time_since_epoch()).count())
             .toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+    const QString rest = searchesUnread > 0
+                             ? QString::fromUtf8("未取得 %1件以上（まだ読んでいない検索 %2件）")
+                                   .arg(left)
+                                   .arg(searchesUnread)
+                             : QString::fromUtf8("未取得または失敗 %1件").arg(left);
     return QString::fromUtf8(
-               "前回の取得は途中で終了しています（取得済み %1件、未取得または失敗 %2件%3）。\n"
-               "取得済みの情報は %4 に始めた取得のものです。\n"
+               "前回の取得は途中で終了しています（取得済み %1件、%2）。\n"
+               "取得済みの情報は %3 に始めた取得のものです。\n"
                "続きから取得しますか？")
         .arg(fetched)
-        .arg(left)
-        .arg(atLeast ? QString::fromUtf8("以上") : QString())
+        .arg(rest)
         .arg(when);
 }
 
@@ -97,10 +101,13 @@ TEST_P(WindowResumeTest, AStoppedRunIsContinuedOnlyWhenTheUserSaysSo) {
 
     EXPECT_EQ(ReadFile(OutputFile()), all);
     ASSERT_EQ(dialogs_.messages.size(), 2u);
-    EXPECT_EQ(
-        dialogs_.messages[0].text,
-        ResumeQuestion(journal->SpotsFetched(), journal->SpotsLeft(), true, *journal->started));
+    EXPECT_EQ(dialogs_.messages[0].text,
+              ResumeQuestion(journal->SpotsFetched(), journal->SpotsLeft(),
+                             journal->SearchesUnread(), *journal->started));
+    EXPECT_GT(journal->SearchesUnread(), 0);
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Question);
+    // Asked instead of whether to replace the file: いいえ starts over and replaces it.
+    EXPECT_TRUE(dialogs_.replaceAsked.empty());
     EXPECT_EQ(dialogs_.messages[1].text, Done(RowCount(all), OutputFile()));
     EXPECT_EQ(dialogs_.unexpected, 0);
     // Continued, no spot with a row is asked for again (the one whose page the stop cut off
@@ -131,8 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ResumeCase{"CancelThenStartAgain", false, MessageAnswer::No}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-// Another selection on the same file is another run: nothing is asked, and the file is replaced.
-TEST_F(WindowRunTest, AJournalForAnotherSelectionAsksNothing) {
+// Another selection on the same file is another run: nothing is asked about continuing it, and
+// the file is replaced once the user agrees.
+TEST_F(WindowRunTest, AJournalForAnotherSelectionAsksOnlyWhetherToReplace) {
     engine_.spotPause = std::chrono::milliseconds(40);
     engine_.journalFolder = Folder() / "state";
     const Pair pair = PairWithHits(3);
@@ -146,17 +154,20 @@ TEST_F(WindowRunTest, AJournalForAnotherSelectionAsksNothing) {
     dialogs_.messages.clear();
     Prefectures().SetChecked(pair.prefecture == 0 ? 1 : 0, true);
 
+    dialogs_.replaceAnswers = {MessageAnswer::Yes};
     dialogs_.answers = {MessageAnswer::No};
     Start(OutputFile());
     ASSERT_TRUE(WaitForEnd());
 
+    EXPECT_EQ(dialogs_.replaceAsked.size(), 1u);
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_TRUE(dialogs_.messages[0].text.startsWith(QString::fromUtf8("代理店情報の取得が完了")));
     EXPECT_EQ(dialogs_.unexpected, 0);
 }
 
 // A stopped run's file that another run has since taken up: the start is refused as in use,
-// without first asking whether to continue a run that is going on elsewhere.
+// before anything starts, without first asking whether to continue a run that is going on
+// elsewhere or whether to replace the file.
 TEST_F(WindowRunTest, AJournalAnotherRunHoldsAsksNothing) {
     engine_.spotPause = std::chrono::milliseconds(40);
     engine_.journalFolder = Folder() / "state";
@@ -173,11 +184,14 @@ TEST_F(WindowRunTest, AJournalAnotherRunHoldsAsksNothing) {
         LockedFile::Open(JournalPathFor(Folder() / "state", OutputFile()));
     ASSERT_TRUE(otherRun) << otherRun.Error().text;
 
+    const int endsBefore = Ends();
     Start(OutputFile());
-    ASSERT_TRUE(WaitForEnd());
 
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text, kInUse);
+    EXPECT_TRUE(dialogs_.replaceAsked.empty());
+    EXPECT_EQ(Ends(), endsBefore);
+    ExpectIdle();
     EXPECT_EQ(dialogs_.unexpected, 0);
 }
 

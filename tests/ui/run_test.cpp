@@ -9,6 +9,7 @@
 
 #include "output/csv_file.h"
 #include "output/locked_file.h"
+#include "run/run_journal.h"
 #include "run_fixture.h"
 #include "site/item_lists.h"
 #include "tests/support/scoped_env.h"
@@ -95,7 +96,8 @@ TEST_F(WindowRunTest, ARunWithRowsWritesTheSitesRowsAndOffersToOpenTheFile) {
     EXPECT_EQ(dialogs_.saveDialogs[0].filters,
               (QStringList{Utf8("CSVファイル (*.csv)"), Utf8("Excelブック (*.xlsx)")}));
     EXPECT_EQ(dialogs_.saveDialogs[0].chosenFilter, 0);
-    EXPECT_TRUE(dialogs_.saveDialogs[0].overwritePrompt);
+    // The window asks whether to replace a file itself, after the dialog (resume comes first).
+    EXPECT_FALSE(dialogs_.saveDialogs[0].overwritePrompt);
     EXPECT_TRUE(dialogs_.saveDialogs[0].resizable);
     EXPECT_FALSE(TempFileLeft());
     ExpectIdle();
@@ -157,6 +159,7 @@ TEST_F(WindowRunTest, AnsweringNoOpensNothingAndAVanishedFileIsReported) {
 
     // The second run replaces the file; it is gone by the time the user says Yes.
     dialogs_.messages.clear();
+    dialogs_.replaceAnswers = {MessageAnswer::Yes};
     dialogs_.answers = {MessageAnswer::Yes};
     dialogs_.whileAsking = [&] { std::filesystem::remove(path); };
     Start(path);
@@ -228,6 +231,7 @@ TEST_P(RunFailureTest, FailuresEndWithTheirOwnMessage) {
     const std::string old = "an earlier harvest the user still needs\r\n";
     if (outputThere) {
         WriteFileBytes(path, old);
+        dialogs_.replaceAnswers = {MessageAnswer::Yes};
     }
     Start(path);
     ASSERT_TRUE(WaitForEnd());
@@ -238,6 +242,7 @@ TEST_P(RunFailureTest, FailuresEndWithTheirOwnMessage) {
     QString message = GetParam().message;
     message.replace(QStringLiteral("FOLDER"), QStringFromPath(Folder() / "missing"));
     message.replace(QStringLiteral("FILE"), QStringFromPath(path));
+    message.replace(QStringLiteral("HOST"), QString::fromStdString(engine_.siteHost));
     EXPECT_EQ(dialogs_.messages[0].text, message);
     EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
     EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Error);
@@ -249,7 +254,11 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, RunFailureTest,
     ::testing::Values(FailureCase{"SiteUnreachable", Fault::SiteDown,
                                   Utf8("サイトへのアクセスができませんでした。\r\n"
-                                       "しばらく時間を置いてから再度実行してください。")},
+                                       "しばらく時間を置いてから再度実行してください。\n"
+                                       "取得先: HOST\n"
+                                       "取得先のサイトはまだ設定されていません。\n"
+                                       "「取得先の設定」で、取得するサイトのアドレスを入力して"
+                                       "ください\n（ウィンドウを右クリック、または Ctrl+,）。")},
                       FailureCase{"SearchesFailed", Fault::SearchesAnswerWithAnError,
                                   Utf8("サイトから検索結果を取得できませんでした（HTTP 500）。\r\n"
                                        "しばらく時間を置いてから再度実行してください。")},
@@ -344,26 +353,48 @@ TEST_F(WindowRunTest, TheSaveDialogOpensInDocumentsThenWhereTheLastFileWent) {
     EXPECT_EQ(dialogs_.unexpected, 0);
 }
 
-// A file another run is writing (the run's own lock holds it): the run fetches nothing, the file
-// keeps its content, and the in-use message is shown.
-TEST_F(WindowRunTest, AnOutputAnotherRunIsWritingIsRefusedUntouched) {
-    ShownWindow();
-    Tick({PairWithHits(1)});
-    const std::filesystem::path locked = OutputFile("locked.csv");
-    WriteFileBytes(locked, "rows another run is writing\r\n");
-    const Result<LockedFile> otherRun = LockedFile::Open(locked);
-    ASSERT_TRUE(otherRun) << otherRun.Error().text;
-    Start(locked);
-    ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(LastResult().Outcome(), RunOutcome::OutputNotWritable);
-    EXPECT_EQ(LastResult().problem.text, kOutputBusyError);
-    ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].text, kInUse);
-    EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
-    EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Error);
-    ExpectIdle();
-    EXPECT_TRUE(server_.Requests().empty());
-    EXPECT_EQ(ReadFile(locked), "rows another run is writing\r\n");
+// A file another run holds, by the file's lock or by its journal (a run of another selection
+// on the same file): the in-use message comes while the window is still at rest (controls,
+// status line, cursor), nothing starts and nothing else is asked, and the file keeps its content.
+TEST_F(WindowRunTest, AnOutputAnotherRunIsWritingIsRefusedBeforeAnythingStarts) {
+    engine_.journalFolder = Folder() / "state";
+    for (const bool byJournal : {false, true}) {
+        SCOPED_TRACE(byJournal ? "its journal" : "the file's lock");
+        ShownWindow();
+        Tick({PairWithHits(1)});
+        const std::filesystem::path locked = OutputFile("locked.csv");
+        WriteFileBytes(locked, "rows another run is writing\r\n");
+        std::optional<Result<LockedFile>> fileLock;
+        std::optional<Result<RunJournal>> journalLock;
+        if (byJournal) {
+            journalLock.emplace(RunJournal::Lock(
+                engine_.journalFolder,
+                JournalKeyFor(
+                    locked, server_.Host(), OutputFormat::Csv,
+                    MakeSelection(std::vector<std::int32_t>{8}, std::vector<std::int32_t>{46}))));
+            ASSERT_TRUE(*journalLock) << journalLock->Error().text;
+        } else {
+            fileLock.emplace(LockedFile::Open(locked));
+            ASSERT_TRUE(*fileLock) << (*fileLock).Error().text;
+        }
+        dialogs_.behindEachBox = [&](const AskedMessage&) {
+            ExpectIdle(Utf8("\u3000\u3000"));
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        };
+        Start(locked);
+        dialogs_.behindEachBox = nullptr;
+        EXPECT_EQ(Texts(dialogs_.messages), std::vector<QString>{kInUse});
+        EXPECT_EQ(dialogs_.messages[0].caption, Utf8("Error"));
+        EXPECT_EQ(dialogs_.messages[0].style, MessageStyle::Error);
+        EXPECT_TRUE(dialogs_.replaceAsked.empty());
+        EXPECT_EQ(Ends(), 0);
+        ExpectIdle(Utf8("\u3000\u3000"));
+        EXPECT_TRUE(server_.Requests().empty());
+        EXPECT_EQ(ReadFile(locked), "rows another run is writing\r\n");
+        EXPECT_EQ(dialogs_.unexpected, 0);
+        CloseWindow();
+        dialogs_.messages.clear();
+    }
 }
 
 TEST_F(WindowRunTest, APageFileThatFitsNeitherFolderIsReportedBeforeAnythingIsAsked) {
@@ -406,10 +437,19 @@ TEST_F(WindowRunTest, AnExistingOutputFileIsReplaced) {
     Tick({pair});
     const std::filesystem::path path = OutputFile("OLD.Csv");
     WriteFileBytes(path, "old contents that are longer than the new file could ever be......");
+    // Asked whether to replace it, in the file's name: No goes back to the save dialog, which
+    // opens on the name chosen; Yes replaces the file.
+    dialogs_.replaceAnswers = {MessageAnswer::No, MessageAnswer::Yes};
+    dialogs_.saveNames.push_back(QStringFromPath(path));
     dialogs_.answers = {MessageAnswer::No};
     Start(path);
     ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(dialogs_.replaceAsked,
+              std::vector<QString>(2, Utf8("OLD.Csv は既に存在します。\n置き換えますか?")));
+    ASSERT_EQ(dialogs_.proposedNames.size(), 2u);
+    EXPECT_EQ(dialogs_.proposedNames[1], QStringFromPath(path));
     EXPECT_EQ(ReadFile(path), ExpectedCsv({pair.prefecture}, {pair.category}));
+    EXPECT_EQ(dialogs_.unexpected, 0);
 }
 
 // The two questions a run asks, Cancel's and a close's: answered No, the run goes on to its

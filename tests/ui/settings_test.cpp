@@ -175,7 +175,11 @@ TEST_P(SiteSettingsTest, HostAndProxyComeFromTheFileAndStayInIt) {
     WriteSettings(original);
     MainWindow& window = ShownWindow();
     QApplication::processEvents();
-    EXPECT_EQ(StartButton().toolTip().toStdString(), GetParam().tooltip);
+    // The site first, then the file that sets it.
+    const QString tooltip = StartButton().toolTip();
+    EXPECT_EQ(tooltip.section(QLatin1Char('\n'), 0, 0).toStdString(), GetParam().tooltip);
+    EXPECT_EQ(tooltip.section(QLatin1Char('\n'), 1, 1).toStdString(),
+              "設定ファイル: " + PathText(SettingsFile()));
     std::vector<std::string> texts;
     for (const AskedMessage& message : dialogs_.messages) {
         texts.push_back(message.text.toStdString());
@@ -194,8 +198,12 @@ std::string DefaultTarget(const std::string& proxyPart = "") {
 }
 
 std::string Invalid(const char* key, const char* value) {
-    return std::string("tvr.ini の ") + key + " の値「" + value +
-           "」は正しくありません。\n既定の設定を使用します。";
+    const std::string example = std::string(key) == "Proxy"
+                                    ? "正しい書き方の例: Proxy=http://proxy.example.jp:8080"
+                                    : "正しい書き方の例: Host=directory.example.jp"
+                                      "（または Host=http://directory.example.jp/）";
+    return std::string("tvr.ini の ") + key + " の値「" + value + "」は正しくありません。\n" +
+           example + "\n既定の設定を使用します。";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,10 +219,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "Host=10.0.0.5:8080\r\nProxy=http://gate/\r\n",
                  "取得先: 10.0.0.5:8080（プロキシ http://gate:80 経由）",
                  {}},
+        // A pasted address gives its host alone: its path never reaches a URL.
+        SiteCase{"PastedAddress",
+                 "Host=http://example.jp/evil?x=\r\nProxy=http://gate:8080\r\n",
+                 "取得先: example.jp（プロキシ http://gate:8080 経由）",
+                 {}},
         SiteCase{"BadHost",
-                 "Host=example.jp/evil?x=\r\nProxy=http://gate:8080\r\n",
+                 "Host=example.jp:99999\r\nProxy=http://gate:8080\r\n",
                  DefaultTarget("（プロキシ http://gate:8080 経由）"),
-                 {Invalid("Host", "example.jp/evil?x=")}},
+                 {Invalid("Host", "example.jp:99999")}},
         SiteCase{"BadBoth",
                  "Host=a b\r\nProxy=https://gate:8443\r\n",
                  DefaultTarget(),
