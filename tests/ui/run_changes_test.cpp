@@ -24,6 +24,7 @@ TEST_F(WindowRunTest, TheCompletionBoxTellsWhatChangedSinceTheEarlierHarvest) {
 
     ShownWindow();
     Tick({pair});
+    dialogs_.replaceAnswers = {MessageAnswer::Yes};
     dialogs_.answers = {MessageAnswer::No};
     Start(path);
     ASSERT_TRUE(WaitForEnd());
