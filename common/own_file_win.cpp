@@ -11,28 +11,10 @@
 #include <utility>
 
 #include "common/own_file.h"
+#include "common/windows_errno.h"
 
 namespace kestrova {
 namespace {
-
-int ErrnoOf(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            return EEXIST;
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:
-            return ENOENT;
-        case ERROR_DISK_FULL:
-            return ENOSPC;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            return EBUSY;
-        default:
-            return EACCES;
-    }
-}
 
 struct Found {
     NotOwn kind = NotOwn::None;
@@ -68,7 +50,7 @@ OwnFileOpen OpenOnce(const std::filesystem::path& path, OwnFileMode mode) {
         create ? CREATE_NEW : OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        result.error = ErrnoOf(GetLastError());
+        result.error = ErrnoOfWindowsError(GetLastError());
         return result;
     }
     Found found = NotOwnFile(handle);

@@ -7,33 +7,10 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "common/windows_errno.h"
 #include "output/locked_file.h"
 
 namespace kestrova {
-namespace {
-
-int ErrnoOf(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            return EEXIST;
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:
-            return ENOENT;
-        case ERROR_DISK_FULL:
-            return ENOSPC;
-        case ERROR_WRITE_PROTECT:
-            return EROFS;
-        case ERROR_SHARING_VIOLATION:  // another program has it open without sharing (in use)
-        case ERROR_LOCK_VIOLATION:
-            return EBUSY;
-        default:
-            return EACCES;
-    }
-}
-
-}  // namespace
 
 std::FILE* LockedFile::OpenStream(const std::filesystem::path& path, bool create) {
     // The wide name, never the ANSI code page. Shared for reading, so the rows can be looked at
@@ -43,7 +20,7 @@ std::FILE* LockedFile::OpenStream(const std::filesystem::path& path, bool create
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     create ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        errno = ErrnoOf(GetLastError());
+        errno = ErrnoOfWindowsError(GetLastError());
         return nullptr;
     }
     const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_BINARY);

@@ -117,7 +117,7 @@ QString Cp932LossLines(const RunResult& result, const QString& outputPath) {
         FormatOfPath(PathFromQString(outputPath)) == OutputFormat::Workbook) {
         return {};
     }
-    return u"CP932 にない文字が「?」や似た文字になった項目があります（%1件）。\n"
+    return u"Shift_JIS にない文字が「?」や似た文字になった項目があります（%1件）。\n"
            u"Excelブック（.xlsx）に保存すると、サイトの文字のまま残ります。\n"_s.arg(
                result.fieldsCp932Changed);
 }

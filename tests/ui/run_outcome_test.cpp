@@ -161,7 +161,7 @@ TEST_F(WindowRunTest, TheQuestionOfACsvRunTellsTheFieldsCp932CouldNotHold) {
     ASSERT_FALSE(dialogs_.messages.empty());
     EXPECT_EQ(dialogs_.messages[0].text,
               Utf8("代理店情報の取得が完了しました。\n%1件の代理店情報を「%2」に保存しました。\n"
-                   "CP932 にない文字が「?」や似た文字になった項目があります（5件）。\n"
+                   "Shift_JIS にない文字が「?」や似た文字になった項目があります（5件）。\n"
                    "Excelブック（.xlsx）に保存すると、サイトの文字のまま残ります。\n"
                    "保存したファイルを開きますか？")
                   .arg(rows)
