@@ -15,6 +15,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/observers.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/workbook_check.h"
 #include "testsite/site_server.h"
 
 namespace kestrova::test {
@@ -69,12 +70,16 @@ TEST_F(ChangeSheetTest, TheReportSheetHoldsTheCompanionsRowsWithNotesOnTheChange
     ASSERT_TRUE(Run(*site, dir / "list.xlsx").changes);
     const std::filesystem::path companion = dir / "list_前回との違い.csv";
     EXPECT_EQ(SheetProblems(dir / "list.xlsx", companion), "");
+    // Both sheets, the notes on the changed cells and their fills, as Excel's own validator reads
+    // them.
+    EXPECT_EQ(OpenXmlProblems(dir / "list.xlsx"), "");
 
     // The same report from the two files alone, as a workbook of its own.
     const FilesCompared compared =
         CompareHarvestFiles(dir / "before.csv", dir / "list.xlsx", dir / "report.xlsx");
     ASSERT_EQ(compared.end, FilesCompared::End::Written) << compared.error;
     EXPECT_EQ(SheetProblems(dir / "report.xlsx", companion), "");
+    EXPECT_EQ(OpenXmlProblems(dir / "report.xlsx"), "");
 }
 
 // Calc saves a workbook with shared strings and formula results of its own: the harvest it holds
