@@ -21,7 +21,6 @@
 #include "kestrova_config.h"
 #include "output/change_report.h"
 #include "run/run.h"
-#include "run/run_journal.h"
 #include "settings/settings_place.h"
 
 namespace kestrova {
@@ -96,14 +95,6 @@ std::string ContinueCommand(std::span<const std::string_view> arguments,
         resume = resume || argument == "--resume";
     }
     return resume ? command : command + " --resume";
-}
-
-// Whether the run left a journal to continue from: a file's run that was cut short or ended with
-// pages it could not fetch. A file another run holds keeps that run's journal.
-bool JournalLeft(const FetchArgs& args, const RunResult& result) {
-    std::error_code unknown;
-    return !args.outputToStdout && result.Outcome() != RunOutcome::OutputNotWritable &&
-           std::filesystem::exists(JournalPathFor(UserStateFolder(), args.output), unknown);
 }
 
 RunRequest RequestOf(const FetchArgs& args, const CommandSite& site, std::FILE* standardOutput) {
@@ -208,7 +199,7 @@ int Run(const FetchArgs& args, const CommandSite& site, std::span<const std::str
     run.workbook = args.format == OutputFormat::Workbook;
     run.stopCause = StopCauseOfRun();
     run.printedBefore = observer.Printed();
-    if (JournalLeft(args, result))
+    if (result.journalKept)
         run.continueCommand = ContinueCommand(arguments, programFolder);
     return ReportRunEnd(result, run, err);
 }

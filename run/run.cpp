@@ -197,14 +197,17 @@ Result<JournalAtStart> OpenJournal(const EngineSettings& settings, const Selecti
 
 // A run that ended with nothing left to fetch again leaves no journal; one that walked every
 // search with failures says so in it, and one cut short leaves it as it is, to be resumed.
-void CloseJournal(RunJournal& journal, const EngineSettings& settings, const RunResult& result) {
+// Whether the journal stays.
+bool CloseJournal(RunJournal& journal, const EngineSettings& settings, const RunResult& result) {
     const RunOutcome outcome = result.Outcome();
     if (outcome == RunOutcome::RowsWritten || outcome == RunOutcome::NothingFound) {
         journal.Remove();
         ForgetEarlierHarvest(settings);
-    } else if (result.end == RunEnd::Walked) {
-        journal.Finished();
+        return false;
     }
+    if (result.end == RunEnd::Walked)
+        journal.Finished();
+    return true;
 }
 
 }  // namespace
@@ -318,7 +321,7 @@ RunResult CarryOutRun(const EngineSettings& settings, const Selection& selection
             FinishOutput(**output, changes.get(), result);
         }
         if (output && journal->journal)
-            CloseJournal(*journal->journal, settings, result);
+            result.journalKept = CloseJournal(*journal->journal, settings, result);
     } catch (...) {
         EndWith(result, RunEnd::Failed, CurrentProblem());
     }

@@ -182,6 +182,8 @@ struct RunResult {
     ListChanges listChanges{};
     // Texts longer than a workbook cell holds, cut to its 32,767 characters.
     std::int64_t textsCut = 0;
+    // The run's journal stays for a resume: the run was cut short, or some pages failed.
+    bool journalKept = false;
 
     // NotStarted gives OutputNotWritable, Failed gives Failed, Stopped gives Stopped, GaveUp gives
     // SiteUnreachable; a walked run's outcome follows from its rows and failures.
