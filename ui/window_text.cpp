@@ -117,8 +117,8 @@ QString Cp932LossLines(const RunResult& result, const QString& outputPath) {
         FormatOfPath(PathFromQString(outputPath)) == OutputFormat::Workbook) {
         return {};
     }
-    return u"Shift_JIS にない文字が「?」や似た文字になった項目があります（%1件）。\n"
-           u"Excelブック（.xlsx）に保存すると、サイトの文字のまま残ります。\n"_s.arg(
+    return u"%1件の項目で Shift_JIS にない文字が「?」などになりました。\n"
+           u"Excelブック（.xlsx）ならサイトの文字のまま残ります。\n"_s.arg(
                result.fieldsCp932Changed);
 }
 

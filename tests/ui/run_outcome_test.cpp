@@ -161,8 +161,8 @@ TEST_F(WindowRunTest, TheQuestionOfACsvRunTellsTheFieldsCp932CouldNotHold) {
     ASSERT_FALSE(dialogs_.messages.empty());
     EXPECT_EQ(dialogs_.messages[0].text,
               Utf8("代理店情報の取得が完了しました。\n%1件の代理店情報を「%2」に保存しました。\n"
-                   "Shift_JIS にない文字が「?」や似た文字になった項目があります（5件）。\n"
-                   "Excelブック（.xlsx）に保存すると、サイトの文字のまま残ります。\n"
+                   "5件の項目で Shift_JIS にない文字が「?」などになりました。\n"
+                   "Excelブック（.xlsx）ならサイトの文字のまま残ります。\n"
                    "保存したファイルを開きますか？")
                   .arg(rows)
                   .arg(QStringFromPath(OutputFile())));
