@@ -9,6 +9,7 @@
 
 #include "common/path_text.h"
 #include "common/result.h"
+#include "output/library_messages.h"
 
 namespace kestrova {
 namespace {
@@ -53,37 +54,6 @@ char32_t CodePointAt(const std::string& text, std::size_t at) {
 bool IsNarrow(char32_t point) {
     return point < 0x370 || (point >= 0xFF61 && point <= 0xFF9F);  // half-width kana
 }
-
-// Keeps the library's own "[ERROR][./src/packager.c:…]" lines off the user's terminal while it
-// writes the file: its error code says what went wrong, in the run's words. glibc's stderr is a
-// plain variable for this; the run's own messages go to streams taken before (and to fd 2), so
-// they still show. Elsewhere the library's lines stay.
-class LibraryMessagesSilenced {
-  public:
-    LibraryMessagesSilenced() {
-#ifdef __GLIBC__
-        sink_ = std::fopen("/dev/null", "w");
-        if (sink_ != nullptr) {
-            saved_ = stderr;
-            stderr = sink_;
-        }
-#endif
-    }
-    ~LibraryMessagesSilenced() {
-#ifdef __GLIBC__
-        if (sink_ != nullptr) {
-            stderr = saved_;
-            std::fclose(sink_);
-        }
-#endif
-    }
-    LibraryMessagesSilenced(const LibraryMessagesSilenced&) = delete;
-    LibraryMessagesSilenced& operator=(const LibraryMessagesSilenced&) = delete;
-
-  private:
-    std::FILE* sink_ = nullptr;
-    std::FILE* saved_ = nullptr;
-};
 
 }  // namespace
 
