@@ -10,34 +10,11 @@
 #                     [--screenshots DIR]
 set -euo pipefail
 
-windows_build="" site="" expected="" prefix="" screenshots=""
-while (($#)); do
-  case "$1" in
-    --windows-build) windows_build=$2 ;;
-    --site) site=$2 ;;
-    --expected) expected=$2 ;;
-    --wine-prefix) prefix=$2 ;;
-    --screenshots) screenshots=$2 ;;
-    *) echo "unknown argument: $1" >&2; exit 2 ;;
-  esac
-  shift 2
-done
-if [[ ! -d "$windows_build" || ! -x "$site" || ! -x "$expected" || -z "$prefix" ]]; then
-  echo "usage: installer_wine.sh --windows-build DIR --site PROGRAM --expected PROGRAM" \
-    "--wine-prefix DIR [--screenshots DIR]" >&2
-  exit 2
-fi
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine_e2e_start.sh"
 source "$here/wine_display.sh"
-readonly skip=77
-for tool in wine wineserver Xvfb xdotool python3 makensis import; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $skip; }
-done
-if [[ ! -f "$windows_build/app/kestrova.exe" ]]; then
-  echo "SKIP: the Windows build has no kestrova.exe (Qt for Windows is missing: tools/windows-deps)"
-  exit $skip
-fi
-[[ -z "$screenshots" ]] || mkdir -p "$screenshots"
+wine_e2e_arguments installer_wine.sh "$@"
+wine_e2e_requires wine wineserver Xvfb xdotool python3 makensis import
 
 source "$here/../support/e2e_helpers.sh"
 e2e_begin installer

@@ -10,35 +10,12 @@
 #                      [--screenshots DIR]
 set -euo pipefail
 
-windows_build="" site="" expected="" prefix="" screenshots=""
-while (($#)); do
-  case "$1" in
-    --windows-build) windows_build=$2 ;;
-    --site) site=$2 ;;
-    --expected) expected=$2 ;;
-    --wine-prefix) prefix=$2 ;;
-    --screenshots) screenshots=$2 ;;
-    *) echo "unknown argument: $1" >&2; exit 2 ;;
-  esac
-  shift 2
-done
-if [[ ! -d "$windows_build" || ! -x "$site" || ! -x "$expected" || -z "$prefix" ]]; then
-  echo "usage: window_wine_e2e.sh --windows-build DIR --site PROGRAM --expected PROGRAM" \
-    "--wine-prefix DIR [--screenshots DIR]" >&2
-  exit 2
-fi
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine_e2e_start.sh"
 source "$here/wine_display.sh"
-readonly skip=77
-for tool in wine wineserver Xvfb xdotool xprop python3 import; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $skip; }
-done
-if [[ ! -f "$windows_build/app/kestrova.exe" ]]; then
-  echo "SKIP: the Windows build has no kestrova.exe (Qt for Windows is missing: tools/windows-deps)"
-  exit $skip
-fi
+wine_e2e_arguments window_wine_e2e.sh "$@"
+wine_e2e_requires wine wineserver Xvfb xdotool xprop python3 import
 
-[[ -z "$screenshots" ]] || mkdir -p "$screenshots"
 source "$here/../support/e2e_helpers.sh"
 e2e_begin wine-e2e
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
