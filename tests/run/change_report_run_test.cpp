@@ -14,6 +14,7 @@
 #include "output/harvest_reader.h"
 #include "run/run.h"
 #include "tests/support/observers.h"
+#include "tests/support/run_settings.h"
 #include "tests/support/temp_folder.h"
 #include "testsite/site_server.h"
 
@@ -65,13 +66,7 @@ class ChangeReportRunTest : public ::testing::Test {
 
     RunResult Run(const std::filesystem::path& output, bool resume = false,
                   std::optional<int> stopAfterSpots = std::nullopt, bool compare = true) {
-        EngineSettings settings;
-        settings.siteHost = site->Host();
-        settings.tempFile = dir / "tmp.dat";
-        settings.outputPath = output;
-        settings.outputFormat = FormatOfPath(output);
-        settings.spotPause = std::chrono::milliseconds(0);
-        settings.retryWaits = {std::chrono::milliseconds(1), std::chrono::milliseconds(1)};
+        EngineSettings settings = FastRunSettings(site->Host(), dir.Path(), output);
         settings.journalFolder = dir / "state";
         settings.resume = resume;
         settings.compare = compare;

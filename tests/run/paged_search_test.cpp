@@ -17,6 +17,7 @@
 #include "run/run_journal.h"
 #include "site/site_urls.h"
 #include "tests/support/observers.h"
+#include "tests/support/run_settings.h"
 #include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"
 #include "testsite/site_pages.h"
@@ -69,13 +70,7 @@ class PagedSearchTest : public ::testing::Test {
     void Serve(PagerTrap trap) { site = std::make_unique<SiteServer>(&ModelWith(trap)); }
 
     EngineSettings Settings() const {
-        EngineSettings settings;
-        settings.siteHost = site->Host();
-        settings.tempFile = dir / "tmp.dat";
-        settings.outputPath = dir / "out.csv";
-        settings.spotPause = std::chrono::milliseconds(0);
-        settings.retryWaits = {std::chrono::milliseconds(1), std::chrono::milliseconds(1)};
-        return settings;
+        return FastRunSettings(site->Host(), dir.Path(), dir / "out.csv");
     }
 
     RunResult Run(const EngineSettings& settings) {

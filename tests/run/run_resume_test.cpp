@@ -17,6 +17,7 @@
 #include "run/run_journal.h"
 #include "site/site_urls.h"
 #include "tests/support/observers.h"
+#include "tests/support/run_settings.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/workbook_check.h"
 #include "testsite/site_server.h"
@@ -34,13 +35,7 @@ Selection TwoSearches() {
 class ResumeTest : public ::testing::Test {
   protected:
     EngineSettings Settings(const std::filesystem::path& output, bool resume) const {
-        EngineSettings settings;
-        settings.siteHost = site.Host();
-        settings.tempFile = dir / "tmp.dat";
-        settings.outputPath = output;
-        settings.outputFormat = FormatOfPath(output);
-        settings.spotPause = std::chrono::milliseconds(0);
-        settings.retryWaits = {std::chrono::milliseconds(1), std::chrono::milliseconds(1)};
+        EngineSettings settings = FastRunSettings(site.Host(), dir.Path(), output);
         settings.journalFolder = dir / "state";
         settings.resume = resume;
         return settings;

@@ -20,6 +20,7 @@
 #include "site/item_lists.h"
 #include "site/site_urls.h"
 #include "tests/support/observers.h"
+#include "tests/support/run_settings.h"
 #include "tests/support/temp_folder.h"
 #include "testsite/expected_rows.h"
 #include "testsite/site_pages.h"
@@ -73,13 +74,7 @@ std::string GoldenLine(const std::string& stem, const std::string& host) {
 class CarryOutRunTest : public ::testing::Test {
   protected:
     EngineSettings Settings() const {
-        EngineSettings settings;
-        settings.siteHost = site.Host();
-        settings.tempFile = dir / "tmp.dat";
-        settings.outputPath = dir / "out.csv";
-        settings.spotPause = std::chrono::milliseconds(0);
-        settings.retryWaits = {std::chrono::milliseconds(1), std::chrono::milliseconds(1)};
-        return settings;
+        return FastRunSettings(site.Host(), dir.Path(), dir / "out.csv");
     }
 
     RunResult Run(const Selection& selection, const EngineSettings& settings) {
@@ -549,11 +544,7 @@ TEST(CarryOutRunHarvest, RowsMatchTheSitesOwnEntries) {
     SiteServer site;
     TempFolder dir;
     RecordingObserver observer;
-    EngineSettings settings;
-    settings.siteHost = site.Host();
-    settings.tempFile = dir / "tmp.dat";
-    settings.outputPath = dir / "out.csv";
-    settings.spotPause = std::chrono::milliseconds(0);
+    const EngineSettings settings = FastRunSettings(site.Host(), dir.Path(), dir / "out.csv");
 
     const RunResult result = CarryOutRun(settings, Pick({0}, {0}), observer, NoStop());
 

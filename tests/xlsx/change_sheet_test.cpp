@@ -14,6 +14,7 @@
 #include "run/run.h"
 #include "tests/support/child_process.h"
 #include "tests/support/observers.h"
+#include "tests/support/run_settings.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/workbook_check.h"
 #include "testsite/site_server.h"
@@ -26,12 +27,7 @@ using testsite::SiteServer;
 class ChangeSheetTest : public ::testing::Test {
   protected:
     RunResult Run(const SiteServer& site, const std::filesystem::path& output) {
-        EngineSettings settings;
-        settings.siteHost = site.Host();
-        settings.tempFile = dir / "tmp.dat";
-        settings.outputPath = output;
-        settings.outputFormat = FormatOfPath(output);
-        settings.spotPause = std::chrono::milliseconds(0);
+        const EngineSettings settings = FastRunSettings(site.Host(), dir.Path(), output);
         NullObserver observer;
         return CarryOutRun(
             settings, MakeSelection(std::vector<std::int32_t>{0}, std::vector<std::int32_t>{0}),

@@ -13,6 +13,7 @@
 #include "run/run.h"
 #include "site/site_urls.h"
 #include "tests/support/observers.h"
+#include "tests/support/run_settings.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/workbook_check.h"
 #include "testsite/expected_rows.h"
@@ -36,13 +37,7 @@ class WorkbookCellsTest : public ::testing::Test {
     // Runs the selection into `name` in the format its extension names; with `stopAfterFirstSpot`
     // a stop comes once the first spot is done.
     RunResult Run(SiteServer& site, const std::string& name, bool stopAfterFirstSpot = false) {
-        EngineSettings settings;
-        settings.siteHost = site.Host();
-        settings.tempFile = dir / "tmp.dat";
-        settings.outputPath = dir / name;
-        settings.outputFormat = FormatOfPath(settings.outputPath);
-        settings.spotPause = std::chrono::milliseconds(0);
-        settings.retryWaits = {std::chrono::milliseconds(1), std::chrono::milliseconds(1)};
+        const EngineSettings settings = FastRunSettings(site.Host(), dir.Path(), dir / name);
         RecordingObserver observer;
         observer.onCall = [&](const std::string& call) {
             if (stopAfterFirstSpot && call == "spot 1")
